@@ -3,6 +3,8 @@
 #include "views/arrangement/CtvrDragComp.h"
 #include "views/arrangement/ScrollBarButton.h"
 
+#include "resources/CtvrJInputState.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -11,13 +13,6 @@ namespace
 constexpr int pagingFirstDelayMs = 400;
 constexpr int pagingRepeatDelayMs = 40;
 constexpr double gripThicknessRatio = 0.33;
-
-bool isMouseButtonHeld()
-{
-    // The modifier state the peer keeps up to date with every mouse event; unlike the
-    // real-time query it needs no round trip to the display server.
-    return juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
-}
 } // namespace
 
 //==============================================================================
@@ -468,7 +463,7 @@ void CtvrScrollBar::mouseUp (const juce::MouseEvent&)
 
 void CtvrScrollBar::timerCallback()
 {
-    if (! isMouseButtonHeld())
+    if (! CtvrJInputState::isMouseButtonDown())
     {
         stopTimer();
         return;
