@@ -325,6 +325,20 @@ TEST_F (SharedLook, ScrollBarGripAndChevronsOnlyWhenVertical)
     // Between the thumb's ends and the panel only the thumb fill: no chevrons.
     const juce::Rectangle<int> thumbEnd (thumbStart + 3, 5, 6, 9);
     EXPECT_EQ (countPixels (h, thumbEnd, isFrameGrey), 0);
+
+    // The timeline's own scroll bar reaches the same drawing through its hook.
+    CtvrScrollBar timelineBar (true, false);
+    CtvrScrollBar::LookAndFeelMethods& hook = look;
+    auto viaHook = drawToImage (19, 240, [&] (juce::Graphics& g) {
+        hook.drawCtvrScrollBar (g, timelineBar, 0, 0, 19, 240, true, thumbStart, thumbSize, false, false);
+        hook.drawCtvrScrollBarButton (g, timelineBar, 19, 19, 0, true, true, true);
+    });
+    EXPECT_EQ (countPixels (v, v.getBounds(), [&] (juce::Colour) { return true; }), 19 * 240);
+    int differing = 0;
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 19; ++x)
+            differing += pixelAt (v, x, y) != pixelAt (viaHook, x, y) ? 1 : 0;
+    EXPECT_EQ (differing, 0);
 }
 
 TEST_F (SharedLook, AlertWindowsOwnTheirShadowAndOutliveTheLook)
