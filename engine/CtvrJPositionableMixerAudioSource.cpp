@@ -18,12 +18,13 @@ void setInside (ListType& list, int index, const ValueType& value)
         list.getReference (index) = value;
 }
 
-// Equal-power pan law normalised to unity at the centre.
+// Equal-power pan law normalised to unity at the centre: sqrt ((1 -+ p) / 2) × sqrt 2, written
+// as sqrt (1 -+ p) so that the centre gain is exactly the volume.
 void trackGains (float volume, float pan, float& left, float& right)
 {
     const float p = juce::jlimit (-1.0f, 1.0f, pan);
-    left = std::sqrt ((1.0f - p) * 0.5f) * volume * juce::MathConstants<float>::sqrt2;
-    right = std::sqrt ((1.0f + p) * 0.5f) * volume * juce::MathConstants<float>::sqrt2;
+    left = std::sqrt (1.0f - p) * volume;
+    right = std::sqrt (1.0f + p) * volume;
 }
 
 bool sameFile (ReaderSource* a, ReaderSource* b)

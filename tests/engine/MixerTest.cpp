@@ -76,6 +76,12 @@ TEST (Mixer, PanLawAndVolume)
             expectConstant (out, 0, 0.4f * c.left, "left");
             expectConstant (out, 1, 0.4f * c.right, "right");
 
+            if (c.volume == 1.0f && c.pan == 0.0f && voices == 1)
+            {
+                for (int ch = 0; ch < 2; ++ch)
+                    EXPECT_EQ (out.getSample (ch, 17), 0.4f) << "centre at unity is bit-exact";
+            }
+
             // Levels are per-channel peaks after gain, the loudest voice of the track.
             const float perVoice = 0.4f / (float) voices;
             EXPECT_NEAR (mixer.getTrackLevel (0, 0), perVoice * c.left, 1e-5f);
