@@ -98,6 +98,22 @@ void CtvrJCantorelLookandFeel::drawScrollbarButton (juce::Graphics&, juce::Scrol
 void CtvrJCantorelLookandFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar&, int x, int y, int width, int height,
                                               bool vertical, int thumbStart, int thumbSize, bool, bool)
 {
+    paintScrollbar (g, x, y, width, height, vertical, thumbStart, thumbSize);
+}
+
+void CtvrJCantorelLookandFeel::drawCtvrScrollBar (juce::Graphics& g, CtvrScrollBar&, int x, int y, int width, int height,
+                                                  bool vertical, int thumbStart, int thumbSize, bool, bool)
+{
+    paintScrollbar (g, x, y, width, height, vertical, thumbStart, thumbSize);
+}
+
+void CtvrJCantorelLookandFeel::drawCtvrScrollBarButton (juce::Graphics&, CtvrScrollBar&, int, int, int, bool, bool, bool)
+{
+}
+
+void CtvrJCantorelLookandFeel::paintScrollbar (juce::Graphics& g, int x, int y, int width, int height, bool vertical,
+                                               int thumbStart, int thumbSize)
+{
     const auto track = rgb (80, 80, 90);
     const auto trackLight = rgb (130, 130, 140);
 

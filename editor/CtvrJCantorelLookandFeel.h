@@ -3,9 +3,12 @@
 // removed and deleted by the last.
 #pragma once
 
+#include "views/arrangement/CtvrScrollBar.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
-class CtvrJCantorelLookandFeel : public juce::LookAndFeel_V3
+class CtvrJCantorelLookandFeel : public juce::LookAndFeel_V3,
+                                 public CtvrScrollBar::LookAndFeelMethods
 {
 public:
     CtvrJCantorelLookandFeel();
@@ -32,6 +35,12 @@ public:
     void drawScrollbar (juce::Graphics&, juce::ScrollBar&, int x, int y, int width, int height, bool isScrollbarVertical,
                         int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
     int getDefaultScrollbarWidth() override;
+
+    // The timeline's own scroll bar, drawn like JUCE's.
+    void drawCtvrScrollBar (juce::Graphics&, CtvrScrollBar&, int x, int y, int width, int height, bool isVertical,
+                            int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown) override;
+    void drawCtvrScrollBarButton (juce::Graphics&, CtvrScrollBar&, int width, int height, int direction,
+                                  bool isVertical, bool isMouseOverButton, bool isButtonDown) override;
 
     // Look-and-feel
     juce::Typeface::Ptr getTypefaceForFont (const juce::Font&) override;
@@ -61,6 +70,9 @@ public:
                           const juce::String& textToShow) override;
 
 private:
+    static void paintScrollbar (juce::Graphics&, int x, int y, int width, int height, bool vertical,
+                                int thumbStart, int thumbSize);
+
     juce::Typeface::Ptr unibodyTypeface;
     juce::Typeface::Ptr arialTypeface, arialBoldTypeface;
     juce::Typeface::Ptr comfortaaTypeface, comfortaaBoldTypeface;
