@@ -1,0 +1,42 @@
+-- Loads the plug-in into a headless session, lists its parameters, sets one, saves, reloads
+-- and reads it back. Lines starting with "RESULT" are what the test checks.
+-- The runner puts the globals dir, name, param and value in front of this text.
+AudioEngine:set_backend ("None (Dummy)", "", "")
+
+local s = create_session (dir, name, 48000)
+assert (s, "no session")
+
+local function find_plugin (route)
+	local proc = route:nth_plugin (0)
+	assert (not proc:isnil (), "plug-in not in the route")
+	return proc
+end
+
+local tracks = s:new_audio_track (1, 2, nil, 1, "Harmony", ARDOUR.PresentationInfo.max_order, ARDOUR.TrackMode.Normal, true)
+local route = tracks:front ()
+local plugin = ARDOUR.LuaAPI.new_plugin (s, "cantorel2", ARDOUR.PluginType.LXVST, "")
+assert (not plugin:isnil (), "plug-in not found")
+assert (route:add_processor_by_index (plugin, 0, nil, true) == 0, "insert failed")
+
+local proc = find_plugin (route)
+local plug = proc:to_insert ():plugin (0)
+print ("RESULT count " .. plug:parameter_count ())
+for j = 0, plug:parameter_count () - 1 do
+	print ("RESULT name " .. j .. " " .. plug:parameter_label (j))
+end
+
+assert (param < plug:parameter_count (), "no parameter " .. param)
+assert (ARDOUR.LuaAPI.set_processor_param (proc, param, value), "set failed")
+print ("RESULT set " .. ARDOUR.LuaAPI.get_processor_param (proc, param, true))
+
+s:save_state ("", false, false, false, false, false)
+close_session ()
+
+s = load_session (dir, name)
+assert (s, "reload failed")
+route = s:route_by_name ("Harmony")
+assert (not route:isnil (), "track lost")
+proc = find_plugin (route)
+print ("RESULT reloaded " .. ARDOUR.LuaAPI.get_processor_param (proc, param, true))
+close_session ()
+print ("RESULT done")
