@@ -1,5 +1,7 @@
 #include "dsp/analysis/TvrfLibrary.h"
 
+#include "dsp/primitives/CpuFeatures.h"
+
 #if defined(__x86_64__) || defined(__i386__)
 #include <cpuid.h>
 #define TVRF_X86 1
@@ -7,12 +9,13 @@
 
 namespace
 {
-// Whether the signal primitives' own probe reports AVX (or the system's support for it).
-// Kept in one place so it can follow the primitives' probe; until that probe is part of the
-// build, AVX is not claimed.
+// Whether the signal primitives' own probe reports AVX or the system's support for it.
 bool primitivesProbeReportsAvx() noexcept
 {
-    return false;
+    CpuFeatureMask mask = 0;
+    if (cpuGetFeatures (&mask, nullptr) != kPrimOk)
+        return false;
+    return (mask & (kCpuFeatureAvx | kCpuFeatureAvxUsable)) != 0;
 }
 
 #if TVRF_X86

@@ -2,6 +2,7 @@
 
 #include "dsp/analysis/CtvrfCcf_If.h"
 #include "dsp/analysis/TvrfOperationTable.h"
+#include "dsp/primitives/CpuFeatures.h"
 #include "support/core/GuardedBuffer.h"
 
 #include <gtest/gtest.h>
@@ -516,3 +517,13 @@ TEST_P (SpectrumOps, ProductsTreatDcAndNyquistAsRealAndTheBinsAsComplex)
 }
 
 INSTANTIATE_FOR_EVERY_LEVEL (SpectrumOps);
+
+TEST (ProcessorLevelSelection, AvxIsReportedExactlyWhenTheSystemSupportsIt)
+{
+    const int features = tvrfDetectProcessor();
+    EXPECT_EQ ((features & tvrfFeatureAVX) != 0, cpuHasOsAvx() != 0);
+    if ((features & tvrfFeatureAVX) != 0)
+    {
+        EXPECT_NE (features & tvrfFeatureSSE42, 0);  // no processor has AVX without SSE4.2
+    }
+}
