@@ -13,7 +13,9 @@ enum : int
 {
     tvrfOk = 0,
     tvrfErrOutOfMemory = 1000001,
-    tvrfErrBadArgument = 5000003
+    tvrfErrWrongState = 5000002,
+    tvrfErrBadArgument = 5000003,
+    tvrfErrSampleRateTooLow = 5000004
 };
 
 // Processor levels, as recorded in the table.
