@@ -273,8 +273,8 @@ TEST (AudioFile, ModificationTime)
 TEST (AudioFileWrapper, ReadsThroughTheReaderAndClampsAtTheEnd)
 {
     TemporaryFolder folder;
-    const auto file = folder.file ("voice.flac");
-    ASSERT_TRUE (testsupport::writeAudioFile (file, ramp (2, 1000), 44100.0, AudioFileKind::flac, 24));
+    const auto file = folder.file ("voice.aif");
+    ASSERT_TRUE (testsupport::writeAudioFile (file, ramp (2, 1000), 44100.0, AudioFileKind::aiff, 24));
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
@@ -298,7 +298,7 @@ TEST (AudioFileWrapper, ReadsThroughTheReaderAndClampsAtTheEnd)
     EXPECT_EQ (wrapper.seek (900), 900);
     Planar block (2, 256);
     ASSERT_EQ (wrapper.readBlock (block.get(), 256), 100);
-    EXPECT_NEAR (block.data[1][99], sampleAt (1, 999), 1e-6f);
+    EXPECT_NEAR (block.data[1][99], sampleAt (1, 999), 1e-6f);  // 24-bit
     for (int k = 100; k < 256; ++k)
         ASSERT_EQ (block.data[0][static_cast<std::size_t> (k)], 0.0f);
     EXPECT_EQ (wrapper.getPosition(), 1156);

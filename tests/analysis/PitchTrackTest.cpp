@@ -158,7 +158,12 @@ TEST (PitchTrack, NoiseIsMostlyUnvoiced)
     const auto run = track (*tracker, noise);
     int voiced = 0;
     for (const auto& r : run.results)
+    {
         voiced += r.voicing > 0.0f ? 1 : 0;
+        // A flat spectrum gives a wide, blunt peak: finite, and more than a sharp one's.
+        ASSERT_TRUE (std::isfinite (r.peakSpread));
+        ASSERT_TRUE (std::isfinite (r.frequency));
+    }
     std::printf ("tracker on white noise: voiced %d/%zu\n", voiced, run.results.size());
     EXPECT_LT (voiced, static_cast<int> (run.results.size()) / 2);
 }
