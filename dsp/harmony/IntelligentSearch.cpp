@@ -37,19 +37,36 @@ float lookUp (const float (&table)[N], int cls)
 int floorHalf (int w) { return w >= 0 ? w / 2 : -((-w + 1) / 2); }
 } // namespace
 
+namespace
+{
+// Scale notes among the pitch classes pc .. pc + d of every scale row, built once.
+struct StepCounts
+{
+    std::int8_t counts[QuorvaneV2::kNumScales][12][12];
+    StepCounts()
+    {
+        for (int scale = 0; scale < QuorvaneV2::kNumScales; ++scale)
+            for (int pc = 0; pc < 12; ++pc)
+            {
+                int n = 0;
+                for (int d = 0; d < 12; ++d)
+                {
+                    n += isInScale (scale, 0, pc + d);
+                    counts[scale][pc][d] = static_cast<std::int8_t> (n);
+                }
+            }
+    }
+};
+} // namespace
+
 CIntelligentSearch::CIntelligentSearch (CQuorvane& e) : engine (e)
 {
+    static const StepCounts table;
     const int scale = engine.outputScale;
-    for (int pc = 0; pc < 12; ++pc)
-    {
-        int n = 0;
-        for (int d = 0; d < 12; ++d)
-        {
-            n += isInScale (scale, 0, pc + d);
-            counts[static_cast<size_t> (pc)][static_cast<size_t> (d)] = static_cast<std::int8_t> (n);
-        }
-    }
-    octaveSize = QuorvaneV2::scaleSize (scale);
+    for (size_t pc = 0; pc < 12; ++pc)
+        for (size_t d = 0; d < 12; ++d)
+            counts[pc][d] = table.counts[scale][pc][d];
+    octaveSize = counts[0][11];
 }
 
 int CIntelligentSearch::steps (int p, int q) const
@@ -141,7 +158,8 @@ void CIntelligentSearch::prepareTables()
 
     const float range = static_cast<float> (engine.highestOffset - engine.lowestOffset);
     const float d = h == 3 ? 0.1f : h == 2 ? 0.2f : 0.3f;
-    for (int span = 0; span < 64; ++span)
+    const int widest = std::min (engine.highestOffset - engine.lowestOffset, 63);
+    for (int span = 0; span <= widest; ++span)
     {
         const float x = (static_cast<float> (span) / range - engine.spreadTarget) / d;
         spreadValue[span] = std::max (std::exp (-(x * x)), 1e-10f);
@@ -304,13 +322,18 @@ int CIntelligentSearch::run (int melody, const ClassicChord& chord, ClassicVoici
     int chosen[3] = { 0, 0, 0 };
     for (int i1 = 0; i1 < end1; ++i1)
         for (int i2 = 0; i2 < end2; ++i2)
+        {
+            float* row = cube + (static_cast<size_t> (i1) * n + static_cast<size_t> (i2)) * n;
             for (int i3 = 0; i3 < end3; ++i3)
             {
-                const int voice[3] = { i1, i2, i3 };
                 // Voices out of ascending order score 0.
-                const bool ascending = (h < 2 || i1 <= i2) && (h < 3 || i2 <= i3);
-                const float e = ascending ? score (voice) : 0.0f;
-                cube[(static_cast<size_t> (i1) * n + static_cast<size_t> (i2)) * n + static_cast<size_t> (i3)] = e;
+                float e = 0.0f;
+                if ((h < 2 || i1 <= i2) && (h < 3 || i2 <= i3))
+                {
+                    const int voice[3] = { i1, i2, i3 };
+                    e = score (voice);
+                }
+                row[i3] = e;
                 if (e >= best)
                 {
                     best = e;
@@ -319,6 +342,7 @@ int CIntelligentSearch::run (int melody, const ClassicChord& chord, ClassicVoici
                     chosen[2] = i3;
                 }
             }
+        }
 
     for (int v = 0; v < h; ++v)
         out[static_cast<size_t> (v + 1)] = pitch[chosen[v]];
