@@ -160,7 +160,7 @@ TEST (PitchTrack, NoiseIsMostlyUnvoiced)
     for (const auto& r : run.results)
     {
         voiced += r.voicing > 0.0f ? 1 : 0;
-        // A flat spectrum gives a wide, blunt peak: finite, and more than a sharp one's.
+        // A flat spectrum must leave the peak measures defined.
         ASSERT_TRUE (std::isfinite (r.peakSpread));
         ASSERT_TRUE (std::isfinite (r.frequency));
     }
