@@ -44,7 +44,11 @@ bool AbstractParameter::hasListeners() const
 
 void AbstractParameter::sendChange (bool skipImmediate)
 {
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    // The framework's own thread test takes a mutex; the host's thread must take none but the
+    // queue's, so compare with the message thread's id directly.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool onMessageThread = messageManager != nullptr
+                                 && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
     if (! onMessageThread && listenerCount.load() == 0)
         return;
 

@@ -30,8 +30,9 @@ void AutomatedAudioProcessor::startTimers()
 AutomatedAudioProcessor::~AutomatedAudioProcessor()
 {
     // Each parameter holds its handle and each handle its parameter: let go of both sides.
+    // A parameter that another processor registered since keeps that one's handle.
     for (auto* handle : handles)
-        if (auto parameter = handle->getParameter())
+        if (auto parameter = handle->getParameter(); parameter != nullptr && parameter->getAutomationHandle().get() == handle)
             parameter->removeAutomationHandle();
     handles.clear();
     tvrControllableLib::stopParameterTypeTimers();

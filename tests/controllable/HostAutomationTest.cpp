@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <dlfcn.h>
+#include <pthread.h>
 #include <thread>
 
 using namespace tvrControllableLib;
@@ -39,6 +41,22 @@ thread_local int allocations = 0;
 }
 [[gnu::noinline]] void operator delete (void* p) noexcept { std::free (p); }
 [[gnu::noinline]] void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+
+// Counts the mutex locks of the thread that asks for it; the lock itself is glibc's.
+namespace
+{
+thread_local bool countingLocks = false;
+thread_local int locks = 0;
+} // namespace
+
+extern "C" int pthread_mutex_lock (pthread_mutex_t* mutex)
+{
+    using Lock = int (*) (pthread_mutex_t*);
+    static const auto next = reinterpret_cast<Lock> (dlsym (RTLD_NEXT, "pthread_mutex_lock"));
+    if (countingLocks)
+        ++locks;
+    return next (mutex);
+}
 
 namespace
 {
@@ -268,7 +286,7 @@ TEST_F (HostAutomation, HostWritesGoStraightIntoTheStorage)
     wild->removeListener (&wildCalls, true);
 }
 
-TEST_F (HostAutomation, HostWriteFromAnotherThreadAllocatesNothing)
+TEST_F (HostAutomation, HostWriteFromAnotherThreadAllocatesNothingAndLocksOnlyTheQueue)
 {
     auto gain = floatParameter ("gain", -60.0, 12.0, 0.0);
     auto on = parameterTypeSingletons().boolType->createParameter ("on");
@@ -279,17 +297,23 @@ TEST_F (HostAutomation, HostWriteFromAnotherThreadAllocatesNothing)
     gain->addListener (&later, false);
     on->addListener (&onLater, false);
 
-    int counted = -1, probed = 0;
+    int counted = -1, probed = 0, locked = -1;
     std::thread hostThread ([&] {
         allocations = 0;
         countingAllocations = true;
+        locks = 0;
         for (int i = 0; i < 100; ++i)
         {
             host (0).setValue ((float) (i % 10) / 10.0f);
+            // Only message-thread listeners here: the change goes through the queue alone.
+            countingLocks = true;
             host (1).setValue (i % 2 == 0 ? 1.0f : 0.0f);
+            countingLocks = false;
         }
+        host (1).setValue (0.0f); // unchanged: no lock at all
         countingAllocations = false;
         counted = allocations;
+        locked = locks;
 
         // The counter does see allocations.
         allocations = 0;
@@ -301,6 +325,8 @@ TEST_F (HostAutomation, HostWriteFromAnotherThreadAllocatesNothing)
     hostThread.join();
     EXPECT_EQ (counted, 0);
     EXPECT_GT (probed, 0);
+    EXPECT_EQ (locked, 100); // the type queue's, once per write
+
     EXPECT_EQ (immediate.calls, 100); // at once, in the host's thread
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return later.calls == 100 && onLater.calls == 100; }));
 
