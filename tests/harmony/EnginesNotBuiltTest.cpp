@@ -1,4 +1,4 @@
-// Until the intelligent search and the chord-rule pipeline exist, harmonizing in their modes
+// Until the intelligent search exists, harmonizing in its modes
 // reports a wrong state and leaves the voice rows as prepareVoices made them.
 #include "dsp/harmony/QuorvaneV2.h"
 
@@ -6,7 +6,7 @@
 
 TEST (ChordEngineWithoutSearch, UnbuiltModesLeaveRowsAlone)
 {
-    for (int mode : { kModeFourVoiced, kModeThreeVoiced, kModeTwoVoiced, kModeChordRules })
+    for (int mode : { kModeFourVoiced, kModeThreeVoiced, kModeTwoVoiced })
     {
         QuorvaneV2::CQuorvaneV2 e;
         HarmonyNoteList list;
