@@ -369,7 +369,8 @@ float CVoicingRules::evaluateRules (Subject subject, float prior) const
         return 0.0f;
     if (count == 0)
         return 1.0f;
-    const float logPrior = std::log (prior);
+    // ln(product) + ln(prior) < -35, with the logarithm taken once.
+    const float limit = std::exp (kLogCut - std::log (prior));
     float product = 1.0f;
     int active = 0;
     for (int r = 0; r < count; ++r)
@@ -377,9 +378,7 @@ float CVoicingRules::evaluateRules (Subject subject, float prior) const
         if (weights[r] == 0.0f)
             continue;
         product *= rules[r](subject, context) * weights[r];
-        if (product == 0.0f)
-            return 0.0f;
-        if (std::log (product) + logPrior < kLogCut)
+        if (product == 0.0f || product < limit)
             return 0.0f;
         ++active;
     }

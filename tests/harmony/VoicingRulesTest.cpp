@@ -1,7 +1,10 @@
 #include "dsp/harmony/VoicingRules.h"
 
+#include "dsp/harmony/ChordsAndScales.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using QuorvaneV2::CVoicingRules;
@@ -156,4 +159,28 @@ TEST (VoicingRules, StepRules)
     const VoicingCandidate* bad[4] = { &tonic, &secondary, nullptr, nullptr };
     EXPECT_FLOAT_EQ (r.ruleValue (5, good), 1.0f);
     EXPECT_FLOAT_EQ (r.ruleValue (5, bad), 0.0001f);
+}
+
+TEST (VoicingRules, ScaleStepsMatchCountingTheScale)
+{
+    // The rules count scale steps through a prefix table; it must agree with counting the
+    // scale's members one semitone at a time.
+    auto counted = [] (int x, int y, int scale, int root) {
+        int xs = x - root + 12;
+        int ys = y - root + 12;
+        if (xs < ys)
+            xs += 12 * ((ys - xs) / 12);
+        else
+            ys += 12 * ((xs - ys) / 12);
+        int members = 0;
+        for (int p = std::min (xs, ys); p <= std::max (xs, ys); ++p)
+            members += QuorvaneV2::isInScale (scale, 0, p);
+        return ((members - 1) % 8 + 8) % 8;
+    };
+    for (int scale = 0; scale < 14; ++scale)
+        for (int root : { 0, 5, 11, 14 })
+            for (int x = -13; x < 40; x += 1)
+                for (int y = -13; y < 40; y += 1)
+                    ASSERT_EQ (QuorvaneV2::scaleStepInterval (x, y, scale, root).steps, counted (x, y, scale, root))
+                        << x << " " << y << " " << scale << " " << root;
 }
