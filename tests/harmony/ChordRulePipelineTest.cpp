@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -103,13 +102,17 @@ TEST (ChordRulePipeline, HarmonizesAMelodyThroughTheInterface)
         std::string line;
         std::getline (lines, line);
         EXPECT_EQ (line, "Voicing Matrix holds " + std::to_string (entries) + " entries");
-        const std::regex scoreLine ("t = (\\d+), best score: -?\\d\\.\\d{6}e[+-]\\d\\d");
         std::vector<int> traced;
         while (std::getline (lines, line))
         {
-            std::smatch m;
-            ASSERT_TRUE (std::regex_match (line, m, scoreLine)) << line;
-            traced.push_back (std::stoi (m[1]));
+            // Each line must read back into exactly itself.
+            int t = -1;
+            double score = 0.0;
+            ASSERT_EQ (std::sscanf (line.c_str(), "t = %d, best score: %le", &t, &score), 2) << line;
+            char again[64];
+            std::snprintf (again, sizeof (again), "t = %i, best score: %e", t, score);
+            EXPECT_EQ (line, again);
+            traced.push_back (t);
         }
         ASSERT_GE (traced.size(), 2u);
         EXPECT_EQ (traced[0], static_cast<int> (pitches.size()) - 1);
