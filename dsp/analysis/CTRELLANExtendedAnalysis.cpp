@@ -58,7 +58,8 @@ int CTRELLANExtendedAnalysis::reanalyseRange (const float* const* arrays, int n,
 
     auto placeMarks = [&]
     {
-        while (fill >= 2 * blockLength && fill >= analysisLength)
+        // The correlation reads one and a half analysis lengths.
+        while (fill >= analysisLength + halfLength)
         {
             const std::int64_t candidate = lastMark + halfLength;
             const int k = findLag();
