@@ -200,6 +200,8 @@ int CMelodyAnalyzer::processNextBlock()
 {
     if (audio == nullptr || ! audio->isOpen() || cacheOpen)
         return stepFailed;
+    if (done != 0 && ! started)
+        return stepFinished;  // restored from the cache: nothing to compute
 
     if (! started)
     {

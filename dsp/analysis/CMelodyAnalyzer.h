@@ -19,7 +19,7 @@ public:
     // processNextBlock results.
     enum StepResult
     {
-        stepFinished = 0,     // the analysis is done (and further calls change nothing)
+        stepFinished = 0,     // the analysis is done or was restored (further calls change nothing)
         stepReading = 1,      // a block of the recording was read
         stepStage = 2,        // one post-processing stage ran
         stepFailed = -1,      // no analysis can run: no file, a cache is open, or no memory
