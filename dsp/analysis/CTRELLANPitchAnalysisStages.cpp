@@ -20,6 +20,18 @@ int walkLimit (int numFrames)
 }
 
 bool above (float pitch, float reference) { return pitch > reference; }
+
+// Positions rise frame by frame, so the searches below are binary. Both look at frames
+// 0 .. last-1 and give last when none qualifies.
+int firstAfter (const AnalysisFrame* f, int last, std::int64_t s)
+{
+    return static_cast<int> (std::upper_bound (f, f + last, s, [] (std::int64_t v, const AnalysisFrame& x) { return v < x.position; }) - f);
+}
+
+int firstAtOrAfter (const AnalysisFrame* f, int last, std::int64_t s)
+{
+    return static_cast<int> (std::lower_bound (f, f + last, s, [] (const AnalysisFrame& x, std::int64_t v) { return x.position < v; }) - f);
+}
 } // namespace
 
 // ---- shared procedures ------------------------------------------------------------------
@@ -119,10 +131,7 @@ void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& 
                                           int span, int& first, int& end) const
 {
     const int last = lastFrame();
-    int i = 0;
-    while (i < last && f[i].position <= s)
-        ++i;
-    first = std::max (0, i - 1);
+    first = std::max (0, firstAfter (f, last, s) - 1);
     while (first < last && f[first].voiced == 0)
         ++first;
 
@@ -222,10 +231,7 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
         else
         {
             s += time50 / 8;
-            int i = 0;
-            while (i < last && w[i].position < s)
-                ++i;
-            s = std::max<std::int64_t> (s, w[i].position);
+            s = std::max<std::int64_t> (s, w[firstAtOrAfter (w, last, s)].position);
         }
         e = s + time50;
     }
@@ -280,10 +286,7 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
         if (maxima.size() < 2 || minima.size() < 2)
         {
             restartAt (std::min (r + 1, last));
-            int i = 0;
-            while (i < last && w[i].position < s + time25)
-                ++i;
-            r = std::max (0, i - 1);
+            r = std::max (0, firstAtOrAfter (w, last, s + time25) - 1);
             continue;
         }
 
