@@ -79,6 +79,11 @@ TEST (Key, ProfilesDecideAmongTheScaleCandidates)
     // pick C minor.
     const auto minorTriad = equalNotes ({ 60, 63, 67 });
     EXPECT_EQ (estimateKey (minorTriad.data(), 3, 0.0f, 0), 12);
+
+    // All twelve pitch classes alike: the minor templates hold eight, the major ones seven,
+    // so the twelve minor keys are the candidates and tie exactly; the first one stays.
+    const auto chromatic = equalNotes ({ 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71 });
+    EXPECT_EQ (estimateKey (chromatic.data(), 12, 0.0f, 0), 12);
 }
 
 TEST (Key, NoNoteOfPositiveLengthGivesMinusOne)
