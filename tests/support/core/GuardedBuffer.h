@@ -22,8 +22,8 @@ public:
 
     void* data() noexcept { return region; }
     const void* data() const noexcept { return region; }
-    template <typename T> T* as() noexcept { return static_cast<T*> (region); }
-    template <typename T> const T* as() const noexcept { return static_cast<const T*> (region); }
+    template <typename T> T* as() noexcept { return static_cast<T*> (static_cast<void*> (region)); }
+    template <typename T> const T* as() const noexcept { return static_cast<const T*> (static_cast<const void*> (region)); }
 
     std::size_t bytes() const noexcept { return regionBytes; }
 
