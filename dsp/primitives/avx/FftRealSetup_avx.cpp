@@ -1,11 +1,11 @@
 // Size query and set-up of the AVX-level real FFT record.
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
 
+#include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/detail/FftMemoryTesting.h"
 
 #include <immintrin.h>
 
-#include <cstring>
 
 namespace fft_setup_avx
 {
@@ -123,7 +123,11 @@ PrimStatus vecZeroBytes_avx (void* ptr, std::int32_t bytes)
         return kPrimErrNullPointer;
     if (bytes < 1)
         return kPrimErrBadLength;
-    std::memset (ptr, 0, static_cast<std::size_t> (bytes));
+    const auto count = static_cast<std::size_t> (bytes);
+    if (count > 2097152)
+        vecZeroStreaming_avx (ptr, count);
+    else
+        vecZeroPlain_avx (ptr, count);
     return kPrimOk;
 }
 
