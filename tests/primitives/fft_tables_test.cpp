@@ -177,7 +177,9 @@ TEST (FftTables, IndexTables)
     for (int k = 1; k < 1024; ++k)
     {
         if (k < rev10 (k))
+        {
             EXPECT_EQ (seen[static_cast<std::size_t> (k)], 1) << k;
+        }
     }
 
     // Permutation tables (19, 6): 128 reversed high parts shifted by 6, then the same list.
