@@ -1,5 +1,5 @@
 // Real FFT of the AVX level against single-precision FFTW (r2c / c2r planned with
-// FFTW_MEASURE, c2r preserving its input), forward and inverse, out of place, orders 6 to 16 with the data in cache.
+// FFTW_MEASURE), forward and inverse, out of place, orders 6 to 16 with the data in cache.
 // After the runs a table gives the time per transform of both and our time over FFTW's.
 #include "dsp/primitives/FftRealSpec.h"
 #include "dsp/primitives/VectorMemory.h"
@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <random>
 #include <string>
@@ -93,12 +94,12 @@ struct Fftw
     fftwf_complex* spectrum = nullptr;
     fftwf_plan plan = nullptr;
 
-    Fftw (std::int64_t size, bool inverse) : n (size)
+    Fftw (std::int64_t size, bool inverse, unsigned inverseFlags = FFTW_MEASURE | FFTW_PRESERVE_INPUT) : n (size)
     {
         real = fftwf_alloc_real (static_cast<std::size_t> (n));
         spectrum = fftwf_alloc_complex (static_cast<std::size_t> (n / 2 + 1));
         const int len = static_cast<int> (n);
-        plan = inverse ? fftwf_plan_dft_c2r_1d (len, spectrum, real, FFTW_MEASURE | FFTW_PRESERVE_INPUT)
+        plan = inverse ? fftwf_plan_dft_c2r_1d (len, spectrum, real, inverseFlags)
                        : fftwf_plan_dft_r2c_1d (len, real, spectrum, FFTW_MEASURE);
         fillRandom (real, static_cast<std::size_t> (n));
         fillRandom (reinterpret_cast<float*> (spectrum), static_cast<std::size_t> (n + 2));
@@ -137,10 +138,27 @@ void BM_RealFftInverse_fftw (benchmark::State& state)
     state.counters["abnormal"] = static_cast<double> (abnormal);
 }
 
+// c2r as planned by default (free to overwrite its input), fed a fresh copy of the spectrum
+// before each run; the copy is timed with it, so this bounds FFTW's inverse from the other side.
+void BM_RealFftInverse_fftwDestroyingInput (benchmark::State& state)
+{
+    Fftw f (state.range (0), true, FFTW_MEASURE);
+    std::vector<float> spectrum (static_cast<std::size_t> (f.n + 2));
+    fillRandom (spectrum.data(), spectrum.size());
+    for (auto _ : state)
+    {
+        std::memcpy (f.spectrum, spectrum.data(), spectrum.size() * sizeof (float));
+        fftwf_execute (f.plan);
+        benchmark::DoNotOptimize (f.real);
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK (BM_RealFftForward)->RangeMultiplier (2)->Range (64, 65536);
 BENCHMARK (BM_RealFftForward_fftw)->RangeMultiplier (2)->Range (64, 65536);
 BENCHMARK (BM_RealFftInverse)->RangeMultiplier (2)->Range (64, 65536);
 BENCHMARK (BM_RealFftInverse_fftw)->RangeMultiplier (2)->Range (64, 65536);
+BENCHMARK (BM_RealFftInverse_fftwDestroyingInput)->RangeMultiplier (2)->Range (64, 65536);
 
 // Prints the usual console output, then ours against FFTW's per direction and size.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -157,7 +175,8 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\n%-8s %8s %14s %14s %8s\n", "dir", "N", "ours ns", "fftw ns", "ratio");
+        std::printf ("\n%-8s %8s %12s %12s %8s %18s %8s\n", "dir", "N", "ours ns", "fftw ns", "ratio",
+                     "fftw copy+c2r ns", "ratio");
         for (const char* dir : { "Forward", "Inverse" })
             for (std::int64_t n = 64; n <= 65536; n *= 2)
             {
@@ -166,8 +185,12 @@ public:
                 const std::string theirs = std::string ("BM_RealFft") + dir + "_fftw" + size;
                 if (times.count (ours) == 0 || times.count (theirs) == 0)
                     continue;
-                std::printf ("%-8s %8lld %14.1f %14.1f %8.2f\n", dir, static_cast<long long> (n), times[ours],
-                             times[theirs], times[ours] / times[theirs]);
+                const std::string destroying = std::string ("BM_RealFft") + dir + "_fftwDestroyingInput" + size;
+                std::printf ("%-8s %8lld %12.1f %12.1f %8.2f", dir, static_cast<long long> (n), times[ours], times[theirs],
+                             times[ours] / times[theirs]);
+                if (times.count (destroying) != 0)
+                    std::printf (" %18.1f %8.2f", times[destroying], times[ours] / times[destroying]);
+                std::printf ("\n");
             }
     }
 
