@@ -154,11 +154,6 @@ void BM_RealFftInverse_fftwDestroyingInput (benchmark::State& state)
     }
 }
 
-BENCHMARK (BM_RealFftForward)->RangeMultiplier (2)->Range (64, 65536);
-BENCHMARK (BM_RealFftForward_fftw)->RangeMultiplier (2)->Range (64, 65536);
-BENCHMARK (BM_RealFftInverse)->RangeMultiplier (2)->Range (64, 65536);
-BENCHMARK (BM_RealFftInverse_fftw)->RangeMultiplier (2)->Range (64, 65536);
-BENCHMARK (BM_RealFftInverse_fftwDestroyingInput)->RangeMultiplier (2)->Range (64, 65536);
 
 // Prints the usual console output, then ours against FFTW's per direction and size.
 class RatioReporter : public benchmark::ConsoleReporter
@@ -213,6 +208,16 @@ private:
 int main (int argc, char** argv)
 {
     benchmark::Initialize (&argc, argv);
+    // Ours and FFTW's side by side for each size, so that a change in machine load between
+    // them is as small as it can be.
+    for (std::int64_t n = 64; n <= 65536; n *= 2)
+    {
+        benchmark::RegisterBenchmark ("BM_RealFftForward", BM_RealFftForward)->Arg (n);
+        benchmark::RegisterBenchmark ("BM_RealFftForward_fftw", BM_RealFftForward_fftw)->Arg (n);
+        benchmark::RegisterBenchmark ("BM_RealFftInverse", BM_RealFftInverse)->Arg (n);
+        benchmark::RegisterBenchmark ("BM_RealFftInverse_fftw", BM_RealFftInverse_fftw)->Arg (n);
+        benchmark::RegisterBenchmark ("BM_RealFftInverse_fftwDestroyingInput", BM_RealFftInverse_fftwDestroyingInput)->Arg (n);
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
     benchmark::Shutdown();
