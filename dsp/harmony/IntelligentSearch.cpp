@@ -35,6 +35,17 @@ float lookUp (const float (&table)[N], int cls)
 }
 
 int floorHalf (int w) { return w >= 0 ? w / 2 : -((-w + 1) / 2); }
+
+// 0.5^w for w = 0 .. 200, exact (the small ones are denormal, the rest 0).
+struct HalfPowers
+{
+    float value[201];
+    HalfPowers()
+    {
+        for (int w = 0; w <= 200; ++w)
+            value[w] = std::ldexp (1.0f, -w);
+    }
+};
 } // namespace
 
 namespace
@@ -155,6 +166,7 @@ void CIntelligentSearch::prepareTables()
 
     if (hasPrevious)
     {
+        static const HalfPowers halfPowers;
         for (int pos = 0; pos <= h; ++pos)
         {
             const int from = previous[static_cast<size_t> (pos)];
@@ -173,7 +185,7 @@ void CIntelligentSearch::prepareTables()
                 {
                     const int w = pos == 0 ? floorHalf (m) : m;
                     // Powers of two scale exactly, so one factor equals the two products in turn.
-                    float f = std::ldexp (1.0f, -std::min (std::abs (w), 200));
+                    float f = halfPowers.value[std::min (std::abs (w), 200)];
                     if (std::abs (to - from) == 1)
                         f *= 1.6f;
                     leading[pos][i] = f;

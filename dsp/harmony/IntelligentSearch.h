@@ -78,25 +78,26 @@ private:
     // The score of an entry is a product of factors taken, rule by rule, from the tables
     // below; where a rule leaves a note alone its factor is exactly 1, which leaves the
     // product's bits as they were.
+    // Scratch filled by prepareTables for notes 0 .. c before any read, so not zeroed.
     // Per note (candidates 0 .. c-1, the melody at c).
-    int pitch[kNotes] {};
-    float offSide[3][kNotes] {};           // by voice
-    std::uint8_t chordToneBit[kNotes] {};  // root, third, fifth, seventh by the upward class
-    float bassValue[kNotes] {};
-    float twoVoiceValue[kNotes] {};    // the note paired with the melody
+    int pitch[kNotes];
+    float offSide[3][kNotes];           // by voice
+    std::uint8_t chordToneBit[kNotes];  // root, third, fifth, seventh by the upward class
+    float bassValue[kNotes];
+    float twoVoiceValue[kNotes];    // the note paired with the melody
     // Chord quality by the chord-tone bits present.
-    float completeness[16] {};
+    float completeness[16];
     // Per position of the previous voicing and note.
-    float leading[kMaxNotes][kNotes] {};
-    float rise[kMaxNotes][kNotes] {};
-    float continuation[kMaxNotes][kNotes] {};
-    std::int8_t motionClass[kMaxNotes][kNotes] {};
+    float leading[kMaxNotes][kNotes];
+    float rise[kMaxNotes][kNotes];
+    float continuation[kMaxNotes][kNotes];
+    std::int8_t motionClass[kMaxNotes][kNotes];
     // Per pair of notes, lower first.
-    float doubledValue[kNotes][kNotes] {};     // same pitch class
-    float unisonValue[kNotes][kNotes] {};      // same pitch
-    float closeValue[kNotes][kNotes] {};
-    float parallelValue[2][kNotes][kNotes] {};  // motion class 1, then any other
-    float spreadValue[64] {};          // by top - bottom in semitones
+    float doubledValue[kNotes][kNotes];     // same pitch class
+    float unisonValue[kNotes][kNotes];      // same pitch
+    float closeValue[kNotes][kNotes];
+    float parallelValue[2][kNotes][kNotes];  // motion class 1, then any other
+    float spreadValue[64];          // by top - bottom in semitones
 };
 
 } // namespace QuorvaneClassic
