@@ -380,7 +380,10 @@ int CIntelligentSearch::run (int melody, const ClassicChord& chord, ClassicVoici
     const size_t used = static_cast<size_t> (h) + 1;
     for (size_t k = 0; k < used && k < memory.size(); ++k)
         memory[k] = out[k];
-    std::sort (memory.begin(), memory.begin() + static_cast<std::ptrdiff_t> (std::min (used, memory.size())));
+    // At most four notes: an insertion sort (std::sort here trips a false bounds warning).
+    for (size_t k = 1; k < used && k < memory.size(); ++k)
+        for (size_t j = k; j > 0 && memory[j - 1] > memory[j]; --j)
+            std::swap (memory[j - 1], memory[j]);
     engine.previousVoicing = memory;
 
     return best > 0.0f ? kResultOk : kResultEmptyInput;
