@@ -84,6 +84,11 @@ function(cantorel_add_test_suite name)
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     cantorel_warnings(${exe})
+    if(ARG_GUI)
+      # Real windows need an X display: the launcher starts Xvfb when there is none.
+      set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
+        ${PROJECT_SOURCE_DIR}/tests/support/juce/run-with-display.sh)
+    endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

@@ -11,7 +11,7 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   xvfb xauth
-  fonts-liberation fonts-comfortaa fonts-quicksand fonts-dejavu-core
+  fonts-liberation fonts-liberation2 fonts-comfortaa fonts-quicksand fonts-dejavu-core
 )
 
 missing=()

@@ -1,5 +1,7 @@
 // main() for test suites that use JUCE: exactly one ScopedJuceInitialiser_GUI per process,
 // held by a GoogleTest global environment (several initialisers can leave Timers idle).
+#include "support/juce/TestDisplay.h"
+
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -21,6 +23,7 @@ private:
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    testsupport::prepareTestDisplay();
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();
 }

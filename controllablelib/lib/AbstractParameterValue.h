@@ -1,0 +1,36 @@
+// What every value shares: its owning parameter, its role, the undefined flag and the choice index.
+#pragma once
+
+#include "controllablelib/api/Parameter.h"
+
+namespace tvrControllableLib
+{
+
+class AbstractParameterValue : public tvrControllableAPI::ParameterValue
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<AbstractParameterValue>;
+
+    AbstractParameterValue (tvrControllableAPI::Parameter* parameter, int kind);
+
+    bool isUndefined() const override { return undefined; }
+    int getChoiceIndex() const override { return choiceIndex; }
+    int setUndefined() override;
+    int assign (ParameterValue& other) override;
+    int replaceWith (ParameterValue* newValue) override;
+    tvrControllableAPI::Parameter* getParameter() const override { return parameter; }
+    int getKind() const override { return kind; }
+    tvrControllableAPI::ValueConverter* getConverter() const override { return parameter->getConverter(); }
+    virtual tvrControllableAPI::ValueModifier* getModifier() const { return parameter->getModifier(); }
+
+protected:
+    // Announces a change of the owning parameter through its present change strategy.
+    void announceChange();
+
+    tvrControllableAPI::Parameter* const parameter;
+    const int kind;
+    bool undefined = true;
+    int choiceIndex = 0;
+};
+
+} // namespace tvrControllableLib

@@ -1,0 +1,85 @@
+// Scale tables, chord notes, chord names, chord identification and the chord lists of the
+// chord menu. Pure computation on a root and a scale row.
+#pragma once
+
+#include "dsp/harmony/HarmonyTypes.h"
+
+#include <cstdint>
+#include <string>
+
+namespace QuorvaneV2
+{
+
+constexpr int kNumScales = 14;
+constexpr int kChromaticScale = 13;
+constexpr int kNumChordTypes = 17;
+
+// Row r: the pitch classes 0-11 above the root that belong to scale r.
+extern const std::int32_t scaleMaskTable[kNumScales][12];
+// Row t: semitone offsets of chord type t from its root; -1 for types without notes.
+extern const std::int32_t chordIntervalTable[kNumChordTypes][4];
+
+// A true modulo 12 (negative values wrap into 0-11).
+inline int mod12 (int value) { return ((value % 12) + 12) % 12; }
+
+inline bool isValidScale (int scale) { return scale >= 0 && scale < kNumScales; }
+
+// Number of pitch classes in a scale row.
+int scaleSize (int scale);
+
+// 1 when the pitch's class, relative to root, is in the scale; 0 otherwise (also for a
+// scale index outside the table).
+int isInScale (int scale, int root, int pitch);
+
+// The chord's MIDI notes around C4; places without a note hold -1.
+void getChordNotes (const ChordDescriptor& chord, std::int32_t notes[4]);
+
+// 1 when every note of the chord lies in the scale (output-scale form).
+int chordFitsScale (const ChordDescriptor& chord, int scale, int root);
+// The input-scale form: the first three notes (four for a four-note chord) are tested,
+// a missing note as well.
+int chordFitsInputScale (const ChordDescriptor& chord, int scale, int root);
+// 1 when a chord note shares the pitch's pitch class.
+int chordContainsPitchClass (int pitch, const ChordDescriptor& chord);
+
+// Accidental styles of the note names.
+constexpr int kSharps = 0;
+constexpr int kFlats = 1;
+
+// "--" for a negative root; otherwise the root's name with the type's suffix.
+std::string getChordName (int root, int type, int style);
+
+// The chord of up to four held MIDI notes (-1 for none, used notes first).
+ChordDescriptor identifyChord (const std::int32_t notes[4]);
+
+// The terminator written after the last listed chord.
+ChordDescriptor chordListTerminator();
+
+// Chords that fit the scale, for every scale note upward from the root: the triads, then
+// the sevenths. At most capacity - 1 chords are written, then the terminator; returns the
+// number of chords written.
+int listScaleChords (int scale, int root, ChordDescriptor* out, int capacity);
+
+// Chords that fit the scale and contain the pitch's class, for every scale note upward
+// from the pitch. Same capacity rule.
+int listChordsFromRoot (int scale, int root, int pitch, ChordDescriptor* out, int capacity);
+
+// The interval between two MIDI pitches measured in steps of a scale.
+struct ScaleStepInterval
+{
+    int steps = 0;       // 0 unison ... 6 seventh in seven-note scales, 0-7
+    int octaves = 0;     // |x - y| / 12
+    int direction = 1;   // +1 upward or equal, -1 downward
+    int membership = 0;  // 1: x outside the scale, +2: y outside the scale
+
+    int size() const { return 7 * octaves + steps; }
+    bool operator== (const ScaleStepInterval& o) const
+    {
+        return steps == o.steps && octaves == o.octaves && direction == o.direction
+               && membership == o.membership;
+    }
+};
+
+ScaleStepInterval scaleStepInterval (int x, int y, int scale, int root);
+
+} // namespace QuorvaneV2

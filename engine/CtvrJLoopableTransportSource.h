@@ -1,0 +1,77 @@
+// The transport of one processor: plays the current mixer with start and stop, a position in
+// seconds, a loop region crossfaded at its end, scrubbing that slews towards a target, a short
+// fade-out after a stop, and an optional read-ahead and resampling stage in front of the source.
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <memory>
+
+class CtvrJLoopableTransportSource : public juce::PositionableAudioSource,
+                                     public juce::ChangeBroadcaster
+{
+public:
+    CtvrJLoopableTransportSource();
+    ~CtvrJLoopableTransportSource() override;
+
+    // Builds the chain outside the lock and swaps it in under the lock; never playing after.
+    void setSource (juce::PositionableAudioSource* newSource, int readAheadSize, double sourceSampleRate);
+    juce::PositionableAudioSource* getSource() const noexcept { return source; }
+
+    void start (bool sendChange = true);
+    void stop (bool sendChange = true);
+    bool isPlaying() const noexcept { return playing; }
+    bool hasStreamFinished() const noexcept { return endReached; }
+
+    void setPosition (double seconds, bool sendChange = false);
+    double getCurrentPosition() const;
+
+    void setScrubbing (bool shouldScrub) noexcept { scrubbing = shouldScrub ? 1 : 0; }
+    bool isScrubbing() const noexcept { return scrubbing.load() != 0; }
+
+    void setLoopStart (double seconds) noexcept { loopStart = seconds; }
+    double getLoopStart() const noexcept { return loopStart; }
+    void setLoopEnd (double seconds);
+    double getLoopEnd() const;
+    void setLoopEnabled (bool enabled) noexcept { loopEnabled = enabled; }
+
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+    void setNextReadPosition (juce::int64 newPosition) override;
+    juce::int64 getNextReadPosition() const override;
+    juce::int64 getTotalLength() const override;
+    bool isLooping() const override { return loopEnabled.load(); }
+    void setLooping (bool) override {} // looping is set with setLoopEnabled
+
+private:
+    juce::PositionableAudioSource* source = nullptr;
+    std::unique_ptr<juce::ResamplingAudioSource> resampler;
+    std::unique_ptr<juce::BufferingAudioSource> readAhead;
+    juce::PositionableAudioSource* positionable = nullptr;
+    juce::TimeSliceThread readAheadThread { "BufferingAudioThread" };
+    juce::AudioSource* master = nullptr;
+    juce::AudioSampleBuffer workBuffer { 2, 0 };
+    juce::CriticalSection lock;
+    std::atomic<bool> playing { false };
+    std::atomic<bool> stopped { true };
+    double sampleRate = 44100.0;
+    double sourceSampleRate = 0.0;
+    int blockSize = 128;
+    int readAheadSize = 0;
+    bool prepared = false;
+    std::atomic<bool> endReached { false };
+    std::atomic<bool> loopEnabled { false };
+    std::atomic<int> scrubbing { 0 };
+    std::atomic<double> loopStart { 0.0 };
+    double loopEnd = 0.0;
+    std::atomic<double> currentPosition { 0.0 };
+    std::atomic<double> scrubTarget { 0.0 };
+
+    JUCE_DECLARE_NON_COPYABLE (CtvrJLoopableTransportSource)
+};

@@ -1,0 +1,319 @@
+#include "engine/CtvrJMovableStretchableAudioFormatReaderSource.h"
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+// Seconds read from a document, as a sample count; a corrupt value (not finite or beyond the
+// 32-bit range) must not become undefined behaviour. Rounded: the stored seconds are the
+// quotient of a whole sample count, and truncating them loses a sample about every 14th time.
+int storedSecondsToSamples (double seconds, double sampleRate)
+{
+    const double samples = seconds * sampleRate;
+
+    if (! std::isfinite (samples))
+        return 0;
+
+    const double limit = (double) std::numeric_limits<int>::max();
+    return (int) std::llround (juce::jlimit (-limit, limit, samples));
+}
+
+int clampToInt (double value)
+{
+    if (! std::isfinite (value))
+        return 0;
+
+    const double limit = (double) std::numeric_limits<int>::max();
+    return (int) juce::jlimit (-limit, limit, value);
+}
+} // namespace
+
+CtvrJMovableStretchableAudioFormatReaderSource::CtvrJMovableStretchableAudioFormatReaderSource (
+    CtvrJAudioFormatReaderProviderBase* providerToUse, bool shouldOwnProvider)
+    : provider (providerToUse), ownsProvider (shouldOwnProvider)
+{
+    takeReaderFromProvider();
+
+    if (reader != nullptr)
+    {
+        sampleRate = (float) reader->sampleRate;
+        originalFileLength = clampToInt ((double) reader->lengthInSamples);
+    }
+
+    sourceName = getSourceFile().getFileName();
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource::~CtvrJMovableStretchableAudioFormatReaderSource()
+{
+    if (ownsProvider)
+        delete provider;
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::takeReaderFromProvider()
+{
+    reader = provider != nullptr ? provider->getReader() : nullptr;
+}
+
+juce::File CtvrJMovableStretchableAudioFormatReaderSource::getSourceFile() const
+{
+    if (reader != nullptr)
+        if (auto* fileStream = dynamic_cast<juce::FileInputStream*> (reader->input))
+            return fileStream->getFile();
+
+    return {};
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::prepareToPlay (int, double) {}
+void CtvrJMovableStretchableAudioFormatReaderSource::releaseResources() {}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    if (reader == nullptr)
+    {
+        info.clearActiveBufferRegion();
+        return;
+    }
+
+    int done = 0;
+
+    while (done < info.numSamples)
+    {
+        juce::int64 filePosition = readPosition;
+        int count = info.numSamples - done;
+
+        if (looping && originalFileLength > 0)
+        {
+            filePosition %= originalFileLength;
+            count = (int) juce::jmin ((juce::int64) count, (juce::int64) originalFileLength - filePosition);
+        }
+
+        reader->read (info.buffer, info.startSample + done, count, filePosition, true, true);
+        readPosition += count;
+        done += count;
+    }
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setNextReadPosition (juce::int64 newPosition)
+{
+    readPosition = newPosition;
+}
+
+juce::int64 CtvrJMovableStretchableAudioFormatReaderSource::getNextReadPosition() const
+{
+    return looping && originalFileLength > 0 ? readPosition % originalFileLength : readPosition;
+}
+
+juce::int64 CtvrJMovableStretchableAudioFormatReaderSource::getTotalLength() const
+{
+    return (juce::int64) (((double) playbackOffset + (double) originalFileLength - (double) tailCut) * stretchFactor);
+}
+
+bool CtvrJMovableStretchableAudioFormatReaderSource::isLooping() const { return looping; }
+void CtvrJMovableStretchableAudioFormatReaderSource::setLooping (bool shouldLoop) { looping = shouldLoop; }
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setPlaybackOffset (double seconds)
+{
+    const int samples = clampToInt ((double) sampleRate * seconds * (double) inverseStretchFactor);
+
+    if (samples != playbackOffset)
+    {
+        playbackOffset = samples;
+        changeBroadcaster.sendChangeMessage();
+    }
+}
+
+double CtvrJMovableStretchableAudioFormatReaderSource::getPlaybackOffset() const
+{
+    return sampleRate > 0.0f ? playbackOffset / (double) sampleRate * stretchFactor : 0.0;
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setHeadCut (double seconds)
+{
+    const int samples = clampToInt (std::round ((double) sampleRate * seconds * (double) inverseStretchFactor));
+
+    if (samples != headCut)
+    {
+        headCut = samples;
+        changeBroadcaster.sendChangeMessage();
+    }
+}
+
+double CtvrJMovableStretchableAudioFormatReaderSource::getHeadCut() const
+{
+    return sampleRate > 0.0f ? headCut / (double) sampleRate * stretchFactor : 0.0;
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setTailCut (double seconds)
+{
+    const int samples = clampToInt (std::round ((double) sampleRate * seconds * (double) inverseStretchFactor));
+
+    if (samples != tailCut)
+    {
+        tailCut = samples;
+        changeBroadcaster.sendChangeMessage();
+    }
+}
+
+double CtvrJMovableStretchableAudioFormatReaderSource::getTailCut() const
+{
+    return sampleRate > 0.0f ? tailCut / (double) sampleRate * stretchFactor : 0.0;
+}
+
+int CtvrJMovableStretchableAudioFormatReaderSource::getStretchedFileLength() const
+{
+    return clampToInt ((double) originalFileLength * stretchFactor);
+}
+
+int CtvrJMovableStretchableAudioFormatReaderSource::getUsedLength() const
+{
+    return clampToInt (((double) originalFileLength - headCut - tailCut) * stretchFactor);
+}
+
+bool CtvrJMovableStretchableAudioFormatReaderSource::isValidTempo (double bpm) noexcept
+{
+    return std::isfinite (bpm) && bpm > 0.0;
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setExternalTempo (float bpm)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isValidTempo (bpm))
+        return;
+
+    externalBPM = bpm;
+    setStretchFactor (enableTempoAdaption != 0 ? selfBPM / bpm : 1.0f);
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setOwnTempo (float bpm, bool keepPosition)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (! isValidTempo (bpm))
+        return;
+
+    if (keepPosition && enableTempoAdaption != 0)
+        playbackOffset = clampToInt (((double) headCut + playbackOffset) * ((double) selfBPM / bpm) - headCut);
+
+    selfBPM = bpm;
+    setStretchFactor (enableTempoAdaption != 0 ? bpm / externalBPM : 1.0f);
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setTempoAdaption (bool enabled)
+{
+    if ((enableTempoAdaption != 0) == enabled)
+        return;
+
+    enableTempoAdaption = enabled ? 1 : 0;
+    setOwnTempo (selfBPM, false);
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setProvider (CtvrJAudioFormatReaderProviderBase* newProvider)
+{
+    provider = newProvider;
+    takeReaderFromProvider();
+}
+
+bool CtvrJMovableStretchableAudioFormatReaderSource::getAllowResizing() const { return allowResizingOfObject != 0; }
+void CtvrJMovableStretchableAudioFormatReaderSource::setAllowResizing (bool allow) { allowResizingOfObject = allow ? 1 : 0; }
+
+bool CtvrJMovableStretchableAudioFormatReaderSource::overlapsRange (juce::int64 start, juce::int64 count) const
+{
+    return start + count > playbackOffset && start < getTotalLength();
+}
+
+void CtvrJMovableStretchableAudioFormatReaderSource::setStretchFactor (float factor)
+{
+    if (factor == stretchFactor)
+        return;
+
+    stretchFactor = factor;
+    inverseStretchFactor = 1.0f / factor;
+    changeBroadcaster.sendChangeMessage();
+}
+
+float CtvrJMovableStretchableAudioFormatReaderSource::getLevelAtTime (double) { return 0.0f; }
+int CtvrJMovableStretchableAudioFormatReaderSource::runAnalysisStep() { return 1; }
+
+int CtvrJMovableStretchableAudioFormatReaderSource::getAndSetFirstUseFlag()
+{
+    const int flag = firstUseFlag;
+    firstUseFlag = 1;
+    return flag;
+}
+
+double CtvrJMovableStretchableAudioFormatReaderSource::getEndTime() const
+{
+    return sampleRate > 0.0f ? (double) getTotalLength() / sampleRate : 0.0;
+}
+
+double CtvrJMovableStretchableAudioFormatReaderSource::getLengthInSeconds() const
+{
+    return sampleRate > 0.0f ? getUsedLength() / (double) sampleRate : 0.0;
+}
+
+double CtvrJMovableStretchableAudioFormatReaderSource::getStretchedFileLengthInSeconds() const
+{
+    return sampleRate > 0.0f ? getStretchedFileLength() / (double) sampleRate : 0.0;
+}
+
+juce::XmlElement* CtvrJMovableStretchableAudioFormatReaderSource::createXml (const juce::String& tagName, int)
+{
+    const double rate = sampleRate > 0.0f ? (double) sampleRate : 0.0;
+    auto samplesToSeconds = [rate] (int samples) { return rate > 0.0 ? samples / rate : 0.0; };
+
+    // Times are stored unstretched, so that they survive a tempo change.
+    auto* xml = new juce::XmlElement (tagName);
+    xml->setAttribute ("PlaybackOffset", samplesToSeconds (playbackOffset));
+    xml->setAttribute ("Start", samplesToSeconds (headCut));
+    xml->setAttribute ("End", samplesToSeconds (tailCut));
+    xml->setAttribute ("SelfBPM", (double) selfBPM);
+    xml->setAttribute ("EnableTempoAdaption", enableTempoAdaption != 0 ? 1 : 0);
+    xml->setAttribute ("ExternalBPM", (double) externalBPM);
+    xml->setAttribute ("SourceName", sourceName);
+    xml->setAttribute ("UUID", uuid.toString());
+    xml->setAttribute ("SourceColor", sourceColour.toString());
+    xml->setAttribute ("OriginalFileLength", originalFileLength);
+    return xml;
+}
+
+int CtvrJMovableStretchableAudioFormatReaderSource::restoreFromXml (const juce::XmlElement* element, int)
+{
+    if (element == nullptr)
+        return 0;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        // A stored tempo of zero, below zero or not a number would give an unusable stretch.
+        const double storedSelf = element->getDoubleAttribute ("SelfBPM", selfBPM);
+        const double storedExternal = element->getDoubleAttribute ("ExternalBPM", externalBPM);
+
+        if (isValidTempo (storedSelf) && isValidTempo ((float) storedSelf))
+            selfBPM = (float) storedSelf;
+
+        if (isValidTempo (storedExternal) && isValidTempo ((float) storedExternal))
+            externalBPM = (float) storedExternal;
+
+        enableTempoAdaption = element->getIntAttribute ("EnableTempoAdaption", enableTempoAdaption) != 0 ? 1 : 0;
+
+        // The stretch follows the stored tempos whatever the adaption flag says; the next tempo
+        // change or setTempoAdaption applies the flag again.
+        stretchFactor = selfBPM / externalBPM;
+        inverseStretchFactor = externalBPM / selfBPM;
+
+        const double rate = (double) sampleRate;
+        playbackOffset = storedSecondsToSamples (element->getDoubleAttribute ("PlaybackOffset", 0.0), rate);
+        headCut = storedSecondsToSamples (element->getDoubleAttribute ("Start", 0.0), rate);
+        tailCut = storedSecondsToSamples (element->getDoubleAttribute ("End", 0.0), rate);
+
+        sourceName = element->getStringAttribute ("SourceName", getSourceFile().getFileName());
+        uuid = juce::Uuid (element->getStringAttribute ("UUID", uuid.toString()));
+        sourceColour = juce::Colour::fromString (element->getStringAttribute ("SourceColor", sourceColour.toString()));
+        originalFileLength = element->getIntAttribute ("OriginalFileLength", originalFileLength);
+    }
+
+    changeBroadcaster.sendChangeMessage();
+    return 1;
+}

@@ -1,0 +1,163 @@
+// One mixer: voices placed on numbered tracks, per-track volume, pan, mute, solo, visibility,
+// activation, colour and name, and level meters, rendered as one positionable source. Besides the
+// stereo mix each track's signal, before volume and pan, can go to its own output channel pair.
+#pragma once
+
+#include "engine/CtvrJXMLProperties.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+class CtvrJMidiListener;
+class CtvrJMovableStretchableAudioFormatReaderSource;
+
+class CtvrJPositionableMixerAudioSource : public juce::PositionableAudioSource,
+                                          public juce::ChangeBroadcaster,
+                                          public juce::ChangeListener,
+                                          public CtvrJXMLProperties
+{
+public:
+    explicit CtvrJPositionableMixerAudioSource (juce::Colour defaultTrackColour);
+    ~CtvrJPositionableMixerAudioSource() override;
+
+    // Audio source
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+    void setNextReadPosition (juce::int64 newPosition) override;
+    juce::int64 getNextReadPosition() const override;
+    juce::int64 getTotalLength() const override;
+    bool isLooping() const override;
+    void setLooping (bool) override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    juce::XmlElement* createXml (const juce::String& tagName, int flag) override;
+    int restoreFromXml (const juce::XmlElement* element, int flag) override;
+
+    // Voices
+    void addSourceToTrack (juce::PositionableAudioSource* voice, int track, bool trim, bool owned);
+    void addSource (juce::PositionableAudioSource* voice, bool owned);
+    void insertSource (juce::PositionableAudioSource* voice, int listPosition, int track, bool owned);
+    void removeSource (juce::PositionableAudioSource* voice, bool deleteVoice);
+    void removeAllSources();
+    void moveSourceToTrack (juce::PositionableAudioSource* voice, int track);
+    int getTrackOfSource (juce::PositionableAudioSource* voice) const;
+    CtvrJMovableStretchableAudioFormatReaderSource* getSourceAtTime (double seconds, int track) const;
+    juce::int64 getTrackLength (int track) const;
+    int getNumSources() const;
+    juce::PositionableAudioSource* getSource (int index) const;
+    juce::PositionableAudioSource* getMostRecentSource() const noexcept { return mostRecentSource; }
+
+    // Tracks
+    void addTrack();
+    void ensureTrack (int index);
+    void removeTrack (int track);
+    void swapTracks (int a, int b);
+    int getNumTracks() const;
+    int getActiveTrack() const noexcept { return activeTrack; }
+
+    void setTrackActive (int track, bool active);
+    void setTrackSoloed (int track, bool soloed);
+    void setTrackMuted (int track, bool muted);
+    void setTrackVisible (int track, bool visible);
+    void setTrackVolume (int track, float volume);
+    void setTrackPan (int track, float pan);
+    void setTrackColour (int track, juce::Colour colour);
+    void setTrackName (int track, const juce::String& name);
+
+    bool isTrackActive (int track) const;
+    bool isTrackVisible (int track) const;
+    bool isTrackMuted (int track) const;
+    bool isTrackSoloed (int track) const;
+    float getTrackVolume (int track) const;
+    float getTrackPan (int track) const;
+    int getTrackState (int track) const;
+    juce::Colour getTrackColour (int track) const;
+    juce::String getTrackName (int track) const;
+    bool isAnyTrackSoloed() const noexcept { return anySolo != 0; }
+
+    // Channel 0 or 1 of the last block; -1 gives the larger of the two.
+    float getTrackLevel (int track, int channel) const;
+
+    void setMultiTrackOutputEnabled (bool enabled) { multiTrackOutput = enabled ? 1 : 0; }
+    bool isMultiTrackOutputEnabled() const noexcept { return multiTrackOutput != 0; }
+    void setShowOnlyActive (bool shouldShowOnlyActive) { showOnlyActive = shouldShowOnlyActive; }
+    bool getShowOnlyActive() const noexcept { return showOnlyActive; }
+    void setSoloFollowsActivation (bool follows) { soloFollowsActivation = follows; }
+    bool getSoloFollowsActivation() const noexcept { return soloFollowsActivation; }
+    void setTimeEditable (bool editable) { timeEditable = editable ? 1 : 0; }
+    bool isTimeEditable() const noexcept { return timeEditable != 0; }
+
+    // Not owned; handed to every voice that broadcasts MIDI when it is added.
+    void setMidiListener (CtvrJMidiListener* listener) noexcept { midiListener = listener; }
+    CtvrJMidiListener* getMidiListener() const noexcept { return midiListener; }
+
+    juce::Colour getDefaultColour() const noexcept { return defaultColour; }
+
+    // Settings the voices share
+    void setTargetTuningFreq (float hz);
+    float getTargetTuningFreq() const noexcept { return targetTuningFreq; }
+    void setTargetTuningFreqCompensationEnabled (bool enabled);
+    bool isTargetTuningFreqCompensationEnabled() const noexcept { return tuningCompensation; }
+    void setHostTempo (float bpm);
+    float getHostTempo() const noexcept { return hostTempo; }
+    void setHostTempoSyncEnabled (bool enabled);
+    bool isHostTempoSyncEnabled() const noexcept { return tempoSync; }
+    void pushSettingsToSources();
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    const juce::CriticalSection& getLock() const noexcept { return lock; }
+
+private:
+    void attachVoice (juce::PositionableAudioSource* voice, int track);
+    void prepareVoice (juce::PositionableAudioSource* voice);
+    void appendTrack (const juce::String& name, int active);
+    void resolveOverlaps (CtvrJMovableStretchableAudioFormatReaderSource* newVoice, int track);
+    CtvrJMovableStretchableAudioFormatReaderSource* takeSplitCopy (CtvrJMovableStretchableAudioFormatReaderSource* original);
+    bool isInSplitPool (juce::PositionableAudioSource* voice) const;
+    void detachVoice (juce::PositionableAudioSource* voice);
+
+    // Stores at an index inside the list, appends under the lock at or past its end.
+    template <class ListType, class ValueType>
+    void storeTrackValue (ListType& list, int track, const ValueType& value);
+
+    juce::Array<juce::PositionableAudioSource*> sources;
+    juce::Array<int> sourceTracks;
+    juce::Array<bool> sourceOwned;
+
+    juce::Array<float> volumes;
+    juce::Array<float> pans;
+    juce::Array<int> states;
+    juce::Array<float> levels0;
+    juce::Array<float> levels1;
+    juce::Array<int> mutes;
+    juce::Array<int> solos;
+    juce::Array<int> visibles;
+    juce::Array<int> actives;
+    juce::StringArray names;
+    juce::Array<juce::Colour> colours;
+
+    juce::CriticalSection lock;
+    juce::AudioSampleBuffer tempBuffer { 2, 0 };
+    double sampleRate = 0.0;
+    int blockSize = 0;
+    int readPosition = 0;
+    int activeTrack = -1;
+    int anySolo = 0;
+    bool showOnlyActive = false;
+    bool soloFollowsActivation = false;
+    int multiTrackOutput = 0;
+    CtvrJMidiListener* midiListener = nullptr;
+    juce::OwnedArray<CtvrJMovableStretchableAudioFormatReaderSource> splitPool;
+    juce::Colour defaultColour;
+    juce::PositionableAudioSource* mostRecentSource = nullptr;
+    int timeEditable = 1;
+    float targetTuningFreq = 440.0f;
+    float hostTempo = 120.0f;
+    bool tuningCompensation = false;
+    bool tempoSync = false;
+
+    JUCE_DECLARE_NON_COPYABLE (CtvrJPositionableMixerAudioSource)
+};

@@ -1,0 +1,133 @@
+// Counts heap allocations made by the measuring thread while counting is switched on, to show
+// that the audio-thread paths allocate nothing per block.
+#include "engine/CtvrJLoopableTransportSource.h"
+#include "engine/CtvrJPositionableMixerAudioSource.h"
+#include "support/engine/TestVoice.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+namespace
+{
+thread_local bool countingOnThisThread = false;
+std::atomic<int> allocations { 0 };
+
+struct CountAllocations
+{
+    CountAllocations()
+    {
+        allocations = 0;
+        countingOnThisThread = true;
+    }
+    ~CountAllocations() { countingOnThisThread = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingOnThisThread)
+        ++allocations;
+
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size) { return operator new (size); }
+void operator delete (void* p) noexcept { std::free (p); }
+void operator delete[] (void* p) noexcept { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept { std::free (p); }
+
+namespace
+{
+constexpr int block = 512;
+
+struct FourVoiceRig
+{
+    CtvrJPositionableMixerAudioSource mixer { juce::Colours::red };
+    CtvrJLoopableTransportSource transport;
+
+    FourVoiceRig()
+    {
+        mixer.setMultiTrackOutputEnabled (true);
+        mixer.ensureTrack (3);
+
+        for (int t = 0; t < 4; ++t)
+        {
+            mixer.addSourceToTrack (new testsupport::TestVoice(), t, false, true);
+            mixer.setTrackPan (t, -0.5f + 0.3f * (float) t);
+        }
+
+        mixer.setTrackSoloed (2, true);
+        mixer.setTrackSoloed (2, false);
+        transport.setSource (&mixer, 0, 0.0);
+        transport.prepareToPlay (block, 44100.0);
+        transport.setLoopStart (0.5);
+        transport.setLoopEnd (0.6);
+        transport.setLoopEnabled (true);
+        transport.start (false);
+    }
+};
+} // namespace
+
+TEST (Allocation, CountingSeesAllocations)
+{
+    CountAllocations counting;
+    void* p = ::operator new (16);
+    ::operator delete (p);
+    EXPECT_EQ (allocations.load(), 1);
+}
+
+TEST (Allocation, MixerBlocksOfVaryingSizeAllocateNothing)
+{
+    FourVoiceRig rig;
+    rig.mixer.prepareToPlay (block, 44100.0);
+    juce::AudioSampleBuffer buffer (10, block);
+
+    CountAllocations counting;
+
+    for (int n : { 512, 100, 300, 1, 512, 257 })
+        rig.mixer.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, n));
+
+    rig.mixer.setNextReadPosition (1000);
+    EXPECT_EQ (allocations.load(), 0);
+}
+
+TEST (Allocation, TransportLoopCrossingsStopAndScrubAllocateNothing)
+{
+    for (int channels : { 2, 10 })
+    {
+        FourVoiceRig rig;
+        juce::AudioSampleBuffer buffer (channels, block);
+        const juce::AudioSourceChannelInfo info (&buffer, 0, block);
+
+        // More output channels than the two the crossing buffer is prepared with: it grows at the
+        // first crossing and never again.
+        if (channels > 2)
+            for (int b = 0; b < 12; ++b)
+                rig.transport.getNextAudioBlock (info);
+
+        CountAllocations counting;
+
+        for (int b = 0; b < 60; ++b) // about seven loop crossings
+            rig.transport.getNextAudioBlock (info);
+
+        rig.transport.setScrubbing (true);
+        rig.transport.setPosition (0.2);
+
+        for (int b = 0; b < 4; ++b)
+            rig.transport.getNextAudioBlock (info);
+
+        rig.transport.setScrubbing (false);
+        rig.transport.stop (false);
+        rig.transport.getNextAudioBlock (info);
+        rig.transport.getNextAudioBlock (info);
+
+        EXPECT_EQ (allocations.load(), 0) << channels << " channels";
+    }
+}
