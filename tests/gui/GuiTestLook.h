@@ -1,13 +1,10 @@
-// The look the timeline-widget tests set explicitly: JUCE's V3 look with the product's
-// scroll-bar thickness, so layouts do not depend on whatever the default look is.
+// The look the timeline-widget tests set explicitly: the product look, so layouts use its
+// scroll-bar thickness and drawing whatever the default look is.
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "editor/CtvrJCantorelLookandFeel.h"
 
 namespace guitest
 {
-struct WidgetTestLook : juce::LookAndFeel_V3
-{
-    int getDefaultScrollbarWidth() override { return 19; }
-};
+using WidgetTestLook = CtvrJCantorelLookandFeel;
 } // namespace guitest

@@ -450,7 +450,7 @@ TEST_F (HorizontalBar, ListenersAreCalledLaterLastRegisteredFirst)
 
 TEST_F (HorizontalBar, PaintsThroughTheLooksHookWhenThereIsOne)
 {
-    struct HookLook : guitest::WidgetTestLook, CtvrScrollBar::LookAndFeelMethods
+    struct HookLook : juce::LookAndFeel_V3, CtvrScrollBar::LookAndFeelMethods
     {
         void drawCtvrScrollBar (juce::Graphics& g, CtvrScrollBar&, int x, int y, int w, int h, bool vertical,
                                 int start, int size, bool, bool) override
@@ -471,11 +471,13 @@ TEST_F (HorizontalBar, PaintsThroughTheLooksHookWhenThereIsOne)
     EXPECT_EQ (hook.args, (std::vector<int> { 19, 0, 262, 19, 0, bar.getThumbStart(), bar.getThumbSize() }));
     std::sort (hook.directions.begin(), hook.directions.end());
     EXPECT_EQ (hook.directions, (std::vector<int> { 1, 3 }));
-    bar.setLookAndFeel (&look);
 
     // Without a hook the default drawing shows a thumb.
+    juce::LookAndFeel_V3 plainLook;
+    bar.setLookAndFeel (&plainLook);
     const auto image = testsupport::paintToImage (bar);
     const auto thumbColour = testsupport::pixelAt (image, bar.getThumbStart() + bar.getThumbSize() / 2, 9);
     const auto trackColour = testsupport::pixelAt (image, 30, 9);
     EXPECT_NE (thumbColour, trackColour);
+    bar.setLookAndFeel (&look);
 }

@@ -1,12 +1,12 @@
-// Until the intelligent search and the chord-rule pipeline exist, harmonizing in their modes
-// reports a wrong state and leaves the voice rows as prepareVoices made them.
+// Until the chord-rule pipeline exists, harmonizing in its mode reports a wrong state and
+// leaves the voice rows as prepareVoices made them.
 #include "dsp/harmony/QuorvaneV2.h"
 
 #include <gtest/gtest.h>
 
 TEST (ChordEngineWithoutSearch, UnbuiltModesLeaveRowsAlone)
 {
-    for (int mode : { kModeFourVoiced, kModeThreeVoiced, kModeTwoVoiced, kModeChordRules })
+    for (int mode : { kModeChordRules })
     {
         QuorvaneV2::CQuorvaneV2 e;
         HarmonyNoteList list;

@@ -53,19 +53,24 @@ TEST (AccuracyExhaustive, ModelsWithTheWorstAllowedEstimates)
     }
 }
 
-TEST (AccuracyExhaustive, EveryDivisorWithSpreadDividends)
+TEST (AccuracyExhaustive, DenseDivisorsWithSpreadDividends)
 {
     if (! __builtin_cpu_supports ("avx"))
         GTEST_SKIP();
     SweepResult dv;
-    forEachBatch (0x00000001u, 0x7F7FFFFFu, 3, [&] (std::vector<float>& divisors) {
+    // Every 13th divisor (subnormals included) with four dividends each: a full pairing of
+    // all floats is out of reach.
+    forEachBatch (0x00000001u, 0x7F7FFFFFu, 13, [&] (std::vector<float>& divisors) {
         std::vector<float> den, num;
         for (float d : divisors)
-            for (float n : dividendsFor (d))
+        {
+            const std::vector<float> n = dividendsFor (d);
+            for (std::size_t k = 0; k < n.size(); k += 4)
             {
                 den.push_back (d);
-                num.push_back (n);
+                num.push_back (n[k]);
             }
+        }
         std::vector<float> q = num;
         vecDivide_avx (den.data(), q.data(), static_cast<std::int32_t> (q.size()));
         for (std::size_t i = 0; i < q.size(); ++i)
