@@ -210,9 +210,10 @@ __m128 phaseGroup (__m128 re, __m128 im)
     const __m128 special = _mm_or_ps (_mm_or_ps (zeroA, _mm_cmpeq_ps (a0, inf)),
                                       _mm_or_ps (_mm_cmpunord_ps (a0, b), _mm_cmpeq_ps (b, inf)));
     // The estimates cannot serve a subnormal real part or a ratio |im|/|re| of 2^126 or more
-    // (it may overflow): those lanes are computed in double.
+    // (it may overflow): those lanes are computed in double. The ratio test scales b down, so
+    // that it can raise only the underflow flag, which is cleared at the end anyway.
     const __m128 exact = _mm_andnot_ps (special, _mm_or_ps (_mm_cmplt_ps (a0, _mm_set1_ps (FLT_MIN)),
-                                                            _mm_cmpge_ps (b, _mm_mul_ps (a0, _mm_set1_ps (0x1p126f)))));
+                                                            _mm_cmpge_ps (_mm_mul_ps (b, _mm_set1_ps (0x1p-126f)), a0)));
     const int fix = _mm_movemask_ps (_mm_or_ps (special, exact));
     if (fix == 0)
         return angle;
