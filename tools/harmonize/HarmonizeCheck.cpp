@@ -163,6 +163,10 @@ TEST (HarmonizeTool, PrintsTheEnginesChordsAndRows)
     {
         int code = 0;
         const std::string expected = engineResult (c, code);
+        if (c.mode == 7)
+        {
+            EXPECT_EQ (code, 0) << "the chord-rule mode must harmonize";
+        }
         const Result r = runCommand ("'" + toolPath + "' " + c.args + " '" + melody.path + "'");
         if (code == 0)
         {

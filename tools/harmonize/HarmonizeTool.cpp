@@ -9,11 +9,41 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 namespace harmonize
 {
 
 namespace
 {
+// The chord-rule engine prints its diagnostic lines on standard output; while it runs they go
+// to standard error, so that the tool's standard output holds only the JSON result.
+class StdoutToStderr
+{
+public:
+    StdoutToStderr()
+    {
+        std::fflush (stdout);
+        saved = ::dup (STDOUT_FILENO);
+        if (saved >= 0)
+            ::dup2 (STDERR_FILENO, STDOUT_FILENO);
+    }
+    ~StdoutToStderr()
+    {
+        std::fflush (stdout);
+        if (saved >= 0)
+        {
+            ::dup2 (saved, STDOUT_FILENO);
+            ::close (saved);
+        }
+    }
+    StdoutToStderr (const StdoutToStderr&) = delete;
+    StdoutToStderr& operator= (const StdoutToStderr&) = delete;
+
+private:
+    int saved = -1;
+};
+
 bool parseInt (const std::string& text, int low, int high, int& out)
 {
     if (text.empty())
@@ -227,7 +257,11 @@ bool run (const Settings& s, const HarmonyNoteList& melody, std::string& json, s
     engine->getChords (&chords);
     if (! chords->empty())
         (*chords)[0].Root = -1;
-    const int rc = engine->harmonize();
+    int rc = kResultOk;
+    {
+        const StdoutToStderr diagnosticsAside;
+        rc = engine->harmonize();
+    }
     if (rc != kResultOk)
     {
         error = "the engine refused to harmonize (code " + std::to_string (rc) + ")";

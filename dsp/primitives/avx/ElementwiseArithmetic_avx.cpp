@@ -12,6 +12,17 @@ namespace cantorel_avx
 {
 namespace
 {
+// Bitwise select (b where mask is set, else a). The blend instruction with a compare
+// result as its mask gets split into per-lane branches by GCC 12 at this level.
+inline __m256 bitSelect (__m256 a, __m256 b, __m256 mask)
+{
+    return _mm256_or_ps (_mm256_and_ps (mask, b), _mm256_andnot_ps (mask, a));
+}
+inline __m128 bitSelect4 (__m128 a, __m128 b, __m128 mask)
+{
+    return _mm_or_ps (_mm_and_ps (mask, b), _mm_andnot_ps (mask, a));
+}
+
 std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
 
 // Elements from p up to the next multiple of `alignment` bytes (p must be 4-byte aligned).
@@ -175,13 +186,13 @@ void vecThresholdLessKernel_avx (const float* src, float* dst, std::int32_t len,
         {
             const __m256 x = _mm256_loadu_ps (src + i);
             const __m256 keep = _mm256_cmp_ps (l8, x, _CMP_LE_OQ);
-            _mm256_storeu_ps (dst + i, _mm256_blendv_ps (v8, x, keep));
+            _mm256_storeu_ps (dst + i, bitSelect (v8, x, keep));
         }
         if (len - i >= 4)
         {
             const __m128 x = _mm_loadu_ps (src + i);
             const __m128 keep = _mm_cmp_ps (_mm_set1_ps (lv), x, _CMP_LE_OQ);
-            _mm_store_ps (dst + i, _mm_blendv_ps (_mm_set1_ps (val), x, keep));
+            _mm_store_ps (dst + i, bitSelect4 (_mm_set1_ps (val), x, keep));
             i += 4;
         }
     }
