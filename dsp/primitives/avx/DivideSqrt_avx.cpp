@@ -1,6 +1,7 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/avx/ArithmeticKernels_avx.h"
 #include "dsp/primitives/avx/VectorHelpers_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -13,7 +14,7 @@ namespace cantorel_avx
 {
 namespace
 {
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 constexpr std::uint32_t kZeroDivNaNBits = 0x7FBFFFFFu;
 

@@ -2,6 +2,7 @@
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/avx/ArithmeticKernels_avx.h"
 #include "dsp/primitives/avx/VectorHelpers_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -13,7 +14,7 @@ namespace cantorel_avx
 {
 namespace
 {
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 // Elements from p up to the next multiple of `alignment` bytes (p must be 4-byte aligned).
 std::int32_t elementsToBoundary (const float* p, std::uintptr_t alignment)

@@ -9,6 +9,7 @@
 #include "dsp/primitives/avx/FftRealPasses_avx.h"
 #include "dsp/primitives/avx/FftSmallKernels_avx.h"
 #include "dsp/primitives/detail/FftMemoryTesting.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,7 @@ public:
             return;
         if (callerWork != nullptr)
         {
-            const auto address = reinterpret_cast<std::uintptr_t> (callerWork);
-            area = reinterpret_cast<float*> ((address + 31) & ~static_cast<std::uintptr_t> (31));
+            area = cantorel_prim::alignUp32 (static_cast<float*> (callerWork));
             return;
         }
         owned = fftAllocateBlock (spec.workBytes);

@@ -1,6 +1,7 @@
 #include "dsp/primitives/VectorStatistics.h"
 #include "dsp/primitives/avx/StatisticsKernels_avx.h"
 #include "dsp/primitives/avx/VectorHelpers_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +11,7 @@ namespace cantorel_avx
 {
 namespace
 {
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 // Elements before src's 32-byte boundary, at most len.
 std::int32_t headTo32 (const float* src, std::int32_t len)
