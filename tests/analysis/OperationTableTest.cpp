@@ -213,7 +213,8 @@ const std::vector<ElementCase>& elementCases()
           [] (double d, double a, double) { return d - a; } },
         { "multiply", -4, 4, 1e-7, [] (auto& o, float* d, const float* a, const float*, int n) { o.multiply (d, a, n); },
           [] (double d, double a, double) { return d * a; } },
-        { "divide", 0.5f, 4, 1e-7, [] (auto& o, float* d, const float* a, const float*, int n) { o.divide (d, a, n); },
+        // The processor levels divide and take roots by refined estimates (within 3 and 6 ulp).
+        { "divide", 0.5f, 4, 4e-7, [] (auto& o, float* d, const float* a, const float*, int n) { o.divide (d, a, n); },
           [] (double d, double a, double) { return d / a; } },
         { "maxElementwise", -4, 4, 0, [] (auto& o, float* d, const float* a, const float*, int n) { o.maxElementwise (d, a, n); },
           [] (double d, double a, double) { return std::max (d, a); } },
@@ -229,7 +230,7 @@ const std::vector<ElementCase>& elementCases()
           [] (double d, double, double) { return std::fabs (d); } },
         { "exp", -5, 5, 2e-6, [] (auto& o, float* d, const float*, const float*, int n) { o.exp (d, n); },
           [] (double d, double, double) { return std::exp (d); } },
-        { "sqrt", 0, 10, 1e-7, [] (auto& o, float* d, const float*, const float*, int n) { o.sqrt (d, n); },
+        { "sqrt", 0, 10, 8e-7, [] (auto& o, float* d, const float*, const float*, int n) { o.sqrt (d, n); },
           [] (double d, double, double) { return std::sqrt (d); } },
         { "thresholdLess", -4, 4, 0, [] (auto& o, float* d, const float*, const float*, int n) { o.thresholdLess (d, 0.1f, -7.0f, n); },
           [] (double d, double, double) { return d < static_cast<double> (0.1f) ? -7.0 : d; } },

@@ -1,0 +1,87 @@
+// Entries 0 to 34 at the AVX level: adapters that reorder the arguments for the signal
+// primitives' AVX entry points and return their status.
+#include "dsp/analysis/TvrfAvxLevel.h"
+
+#include "dsp/analysis/CtvrfFFTAVX.h"
+#include "dsp/analysis/TvrfPortable.h"
+#include "dsp/analysis/avx/TvrfKernels_avx.h"
+#include "dsp/analysis/sse/TvrfKernels_sse.h"
+#include "dsp/primitives/VectorArithmetic.h"
+#include "dsp/primitives/VectorMemory.h"
+
+#include <cstdint>
+
+namespace
+{
+float* allocFloats (int n)
+{
+    const auto bytes = static_cast<std::int64_t> (n) * static_cast<std::int64_t> (sizeof (float));
+    if (bytes > INT32_MAX)
+        return nullptr;
+    return static_cast<float*> (tvrfAllocate (static_cast<int> (bytes), 32));
+}
+
+int zero (float* dst, int n) { return vecZero_avx (dst, n); }
+int maxElementwise (float* srcDst, const float* src, int n) { return vecMaxElementwise_avx (src, srcDst, n); }
+int add (float* srcDst, const float* src, int n) { return vecAdd_avx (src, srcDst, n); }
+int addConstant (float* srcDst, float c, int n) { return vecAddConstant_avx (c, srcDst, n); }
+int subtract (float* srcDst, const float* src, int n) { return vecSubtract_avx (src, srcDst, n); }
+int multiply (float* srcDst, const float* src, int n) { return vecMultiply_avx (src, srcDst, n); }
+int multiplyConstant (float* srcDst, float c, int n) { return vecMultiplyConstant_avx (c, srcDst, n); }
+int divide (float* srcDst, const float* src, int n) { return vecDivide_avx (src, srcDst, n); }
+int addProduct (float* srcDst, const float* src1, const float* src2, int n) { return vecAddProduct_avx (src1, src2, srcDst, n); }
+int abs (float* srcDst, int n) { return vecAbs_avx (srcDst, n); }
+int exp (float* srcDst, int n) { return vecExp_avx (srcDst, n); }
+int sqrt (float* srcDst, int n) { return vecSqrt_avx (srcDst, n); }
+int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_avx (srcDst, n, level, value); }
+int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_avx (srcDst, n, level, value); }
+
+int thresholdLessLn (float* srcDst, float level, float value, int n)
+{
+    vecThresholdLess_avx (srcDst, n, level, value);
+    return vecLn_avx (srcDst, n);
+}
+
+constexpr TvrfLevelOps kAvxOps {
+    &allocFloats,
+    &tvrfportable::freeAndClear,
+    &zero,
+    &tvrfportable::maxIndex,
+    &tvrfportable::minIndex,
+    &tvrfportable::mean,
+    &tvrfportable::stdDev,
+    &maxElementwise,
+    &add,
+    &addConstant,
+    &subtract,
+    &multiply,
+    &multiplyConstant,
+    &divide,
+    &addProduct,
+    &abs,
+    &exp,
+    &sqrt,
+    &thresholdLessLn,
+    &tvrfportable::dotProduct,
+    &thresholdLess,
+    &thresholdGreater,
+    &tvrfportable::packSpectrum,
+    &tvrfportable::unpackSpectrum,
+    &tvrfportable::addComplex,
+    &tvrfportable::multiplySpectrum,
+    &tvrfportable::reserved,
+    &tvrfportable::phaseSpectrum,
+    &tvrfsse::addProductSpectrum,
+    &tvrfportable::magnitudeSpectrum,
+    &tvrfportable::conjugateSpectrum,
+    &tvrfavx::wrapPhase,
+    &tvrfportable::sinCos,
+    &CtvrfFFTAVX::create,
+    &CtvrfFFTAVX::destroy,
+};
+} // namespace
+
+const TvrfLevelOps& tvrfAvxOps() noexcept
+{
+    return kAvxOps;
+}
