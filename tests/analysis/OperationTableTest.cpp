@@ -517,6 +517,68 @@ TEST_P (SpectrumOps, ProductsTreatDcAndNyquistAsRealAndTheBinsAsComplex)
     }
 }
 
+// The levels' own wrap-phase and spectrum multiply-add code rounds as the portable level does;
+// only wrap results exactly at the ends of the range may lie a whole turn apart.
+TEST_P (SpectrumOps, OwnSimdCodeMatchesThePortableLevelBitForBit)
+{
+    const auto& portable = tvrfPortableOps();
+    for (int n : { 1, 7, 8, 9, 16, 33 })
+    {
+        auto x = randomFloats (n, -60.0f, 60.0f, static_cast<unsigned> (n));
+        x[0] = kPi;  // the ends, and values whose quotient is a whole number of turns
+        if (n > 2)
+            x[2] = -kPi;
+        if (n > 5)
+            x[5] = 5 * kPi;
+        std::vector<float> got (static_cast<std::size_t> (n)), want (static_cast<std::size_t> (n));
+        tvrfWrapPhase (got.data(), x.data(), n);
+        portable.wrapPhase (want.data(), x.data(), n);
+        for (std::size_t i = 0; i < got.size(); ++i)
+        {
+            if (std::fabs (std::fabs (want[i]) - kPi) < 1e-5f)
+                EXPECT_NEAR (std::fabs (got[i]), kPi, 1e-5) << "wrap " << x[i];
+            else
+                EXPECT_EQ (got[i], want[i]) << "wrap " << x[i] << " n=" << n;
+        }
+    }
+
+    for (int n : { 2, 4, 6, 34 })
+    {
+        const auto a = randomFloats (2 * n, -3, 3, static_cast<unsigned> (10 * n));
+        const auto b = randomFloats (2 * n, -3, 3, static_cast<unsigned> (10 * n + 1));
+        auto got = randomFloats (2 * n, -3, 3, static_cast<unsigned> (10 * n + 2));
+        auto want = got;
+        tvrfAddProductSpectrum (got.data(), a.data(), b.data(), n);
+        portable.addProductSpectrum (want.data(), a.data(), b.data(), n);
+        EXPECT_EQ (got, want) << "n=" << n;
+    }
+}
+
+// Processor-level entries hand back the primitives' statuses; the portable level reports none.
+TEST_P (SpectrumOps, EntriesReportThePrimitivesWarnings)
+{
+    const bool portable = GetParam() == tvrfLevelPortable;
+    struct Case
+    {
+        const char* name;
+        std::function<int (float*)> run;
+        int status;
+    };
+    const float zeros[4] = {};
+    const Case cases[] = {
+        { "divide by zero", [&] (float* v) { return tvrfDivide (v, zeros, 4); }, 6 },
+        { "sqrt of a negative", [] (float* v) { v[2] = -1.0f; return tvrfSqrt (v, 4); }, 3 },
+        { "ln of a threshold zero", [] (float* v) { return tvrfThresholdLessLn (v, 2.5f, 0.0f, 4); }, 7 },
+        { "ln of a threshold negative", [] (float* v) { return tvrfThresholdLessLn (v, 2.5f, -1.0f, 4); }, 8 },
+        { "in range", [] (float* v) { return tvrfThresholdLessLn (v, 0.5f, 0.0f, 4); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        float v[4] = { 1, 2, 3, 4 };
+        EXPECT_EQ (c.run (v), portable ? 0 : c.status) << c.name;
+    }
+}
+
 INSTANTIATE_FOR_EVERY_LEVEL (SpectrumOps);
 
 TEST (ProcessorLevelSelection, AvxIsReportedExactlyWhenTheSystemSupportsIt)
