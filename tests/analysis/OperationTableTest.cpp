@@ -440,6 +440,20 @@ TEST_P (SpectrumOps, PhaseHasPiAtDcAndAtan2ForTheBins)
         EXPECT_FLOAT_EQ (source[static_cast<std::size_t> (k)], dst[static_cast<std::size_t> (k)]) << "in place, bin " << k;
 }
 
+// With one position only DC is a result; in place, the Nyquist value next to it survives.
+TEST_P (SpectrumOps, SinglePositionInPlaceKeepsTheNyquistValue)
+{
+    float mag[2] = { -3.0f, 42.0f };
+    tvrfMagnitudeSpectrum (mag, mag, 1);
+    EXPECT_EQ (mag[0], 3.0f);
+    EXPECT_EQ (mag[1], 42.0f);
+
+    float phase[2] = { -3.0f, 42.0f };
+    tvrfPhaseSpectrum (phase, phase, 1);
+    EXPECT_EQ (phase[0], kPi);
+    EXPECT_EQ (phase[1], 42.0f);
+}
+
 TEST_P (SpectrumOps, WrapPhaseMovesByWholeTurns)
 {
     struct Case
