@@ -1,8 +1,8 @@
 #include "dsp/analysis/TvrfOperationTable.h"
 
 #include "dsp/analysis/CtvrfCcf_If.h"
-#include "dsp/analysis/TvrfAvxLevel.h"
 #include "dsp/analysis/CtvrfFFTGen.h"
+#include "dsp/analysis/TvrfAvxLevel.h"
 #include "dsp/analysis/TvrfPortable.h"
 
 #include <mutex>
