@@ -10,15 +10,13 @@ namespace QuorvaneClassic
 {
 
 using QuorvaneV2::isInScale;
+using QuorvaneV2::isPentatonicScale;
+using QuorvaneV2::kIonianScale;
 using QuorvaneV2::mod12;
+using QuorvaneV2::thirdsCountingScale;
 
 namespace
 {
-constexpr int kIonian = 0;
-constexpr int kAeolian = 5;
-constexpr int kPentatonicMajor = 11;
-constexpr int kPentatonicMinor = 12;
-
 const float degreeWeight[7] = { 1.0f, 0.5f, 0.5f, 0.8f, 0.9f, 0.7f, 0.4f };
 const float endWeight[7] = { 1.0f, 0.3f, 0.3f, 0.4f, 0.5f, 0.4f, 0.1f };
 
@@ -56,16 +54,12 @@ CChordChooser::CChordChooser (const CQuorvane& e) : engine (e) {}
 
 bool CChordChooser::isPentatonic() const
 {
-    return engine.outputScale == kPentatonicMajor || engine.outputScale == kPentatonicMinor;
+    return isPentatonicScale (engine.outputScale);
 }
 
 int CChordChooser::countingScale() const
 {
-    if (engine.outputScale == kPentatonicMajor)
-        return kIonian;
-    if (engine.outputScale == kPentatonicMinor)
-        return kAeolian;
-    return engine.outputScale;
+    return thirdsCountingScale (engine.outputScale);
 }
 
 int CChordChooser::degreeIn (int scale, int pitchClass) const
@@ -207,7 +201,7 @@ void CChordChooser::choose (const std::int32_t* pitches, ClassicChord* chords, i
     // Transition weight between two states: the table's value when both are valid, else 0.
     // The pentatonic scales take their degrees in the scale that counts their thirds.
     // Kept by target state, so the search below reads each target's row in one run.
-    const float (&table)[7][7] = scale == kIonian ? transitionIonian : transitionOther;
+    const float (&table)[7][7] = scale == kIonianScale ? transitionIonian : transitionOther;
     bool valid[kStates];
     int degree[kStates];
     for (int st = 0; st < kStates; ++st)

@@ -12,14 +12,10 @@ namespace QuorvaneClassic
 
 using QuorvaneV2::isInScale;
 using QuorvaneV2::mod12;
+using QuorvaneV2::thirdsCountingScale;
 
 namespace
 {
-constexpr int kIonian = 0;
-constexpr int kAeolian = 5;
-constexpr int kPentatonicMajor = 11;
-constexpr int kPentatonicMinor = 12;
-
 constexpr float kOffSide = 0.00001f;
 
 // Rule tables by class; entry 0 is the "not in the scale" row (class -1), entry k + 1 class k.
@@ -94,11 +90,7 @@ int CIntelligentSearch::collectCandidates()
 {
     // Chord tones: the root, and the thirds above it counted in the output scale (Ionian or
     // Aeolian for the pentatonic scales); the chord's type codes are not consulted.
-    int counting = engine.outputScale;
-    if (counting == kPentatonicMajor)
-        counting = kIonian;
-    else if (counting == kPentatonicMinor)
-        counting = kAeolian;
+    const int counting = thirdsCountingScale (engine.outputScale);
     const int root0 = engine.outputRoot;
     bool tone[12] = {};
     tone[mod12 (chordRoot)] = true;

@@ -1,5 +1,6 @@
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/avx/ComplexKernels_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -11,7 +12,7 @@ namespace cantorel_avx
 {
 namespace
 {
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 float floatOfBits (std::uint32_t u)
 {

@@ -1,5 +1,7 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/avx/ArithmeticKernels_avx.h"
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,18 +14,7 @@ namespace cantorel_avx
 {
 namespace
 {
-// Bitwise select (b where mask is set, else a). The blend instruction with a compare
-// result as its mask gets split into per-lane branches by GCC 12 at this level.
-inline __m256 bitSelect (__m256 a, __m256 b, __m256 mask)
-{
-    return _mm256_or_ps (_mm256_and_ps (mask, b), _mm256_andnot_ps (mask, a));
-}
-inline __m128 bitSelect4 (__m128 a, __m128 b, __m128 mask)
-{
-    return _mm_or_ps (_mm_and_ps (mask, b), _mm_andnot_ps (mask, a));
-}
-
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 constexpr std::uint32_t kZeroDivNaNBits = 0x7FBFFFFFu;
 

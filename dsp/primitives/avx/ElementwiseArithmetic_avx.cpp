@@ -1,6 +1,8 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/avx/ArithmeticKernels_avx.h"
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,18 +14,7 @@ namespace cantorel_avx
 {
 namespace
 {
-// Bitwise select (b where mask is set, else a). The blend instruction with a compare
-// result as its mask gets split into per-lane branches by GCC 12 at this level.
-inline __m256 bitSelect (__m256 a, __m256 b, __m256 mask)
-{
-    return _mm256_or_ps (_mm256_and_ps (mask, b), _mm256_andnot_ps (mask, a));
-}
-inline __m128 bitSelect4 (__m128 a, __m128 b, __m128 mask)
-{
-    return _mm_or_ps (_mm_and_ps (mask, b), _mm_andnot_ps (mask, a));
-}
-
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 // Elements from p up to the next multiple of `alignment` bytes (p must be 4-byte aligned).
 std::int32_t elementsToBoundary (const float* p, std::uintptr_t alignment)

@@ -7,6 +7,7 @@
 #include "dsp/primitives/avx/FftRadixKernels_avx.h"
 
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
 
 #include <immintrin.h>
 
@@ -14,15 +15,16 @@ namespace fft_radix_avx
 {
 namespace
 {
+using cantorel_avx::loadInterleaved8;
+using cantorel_avx::storeInterleaved8;
+using cantorel_avx::transpose8x8;
+
 constexpr std::size_t kBlockPoints = 2048; // passes that fit in 16 KiB run block by block
 
 // One above the nearest single-precision sqrt(1/2); the radix-8 rotations use it.
 const float kSqrtHalf = 0.7071068286895752f;
 
-struct Cv
-{
-    __m256 re, im;
-};
+using Cv = cantorel_avx::SplitComplex8;
 
 inline Cv add (Cv a, Cv b) { return { _mm256_add_ps (a.re, b.re), _mm256_add_ps (a.im, b.im) }; }
 inline Cv sub (Cv a, Cv b) { return { _mm256_sub_ps (a.re, b.re), _mm256_sub_ps (a.im, b.im) }; }
@@ -72,46 +74,10 @@ inline void storeSplit (float* p, Cv v)
     _mm256_store_ps (p + 8, v.im);
 }
 
-// 8 interleaved points to split form and back, any alignment.
-inline Cv loadInterleaved (const float* p)
-{
-    const __m256 a = _mm256_loadu_ps (p), b = _mm256_loadu_ps (p + 8);
-    const __m256 lo = _mm256_permute2f128_ps (a, b, 0x20), hi = _mm256_permute2f128_ps (a, b, 0x31);
-    return { _mm256_shuffle_ps (lo, hi, 0x88), _mm256_shuffle_ps (lo, hi, 0xDD) };
-}
-
-inline void storeInterleaved (float* p, Cv v)
-{
-    const __m256 lo = _mm256_unpacklo_ps (v.re, v.im), hi = _mm256_unpackhi_ps (v.re, v.im);
-    _mm256_storeu_ps (p, _mm256_permute2f128_ps (lo, hi, 0x20));
-    _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
-}
-
 inline void storeSplitUnaligned (float* p, Cv v)
 {
     _mm256_storeu_ps (p, v.re);
     _mm256_storeu_ps (p + 8, v.im);
-}
-
-// Row l of the result holds lane l of v[0] to v[7].
-inline void transpose8 (__m256* v)
-{
-    const __m256 t0 = _mm256_unpacklo_ps (v[0], v[1]), t1 = _mm256_unpackhi_ps (v[0], v[1]);
-    const __m256 t2 = _mm256_unpacklo_ps (v[2], v[3]), t3 = _mm256_unpackhi_ps (v[2], v[3]);
-    const __m256 t4 = _mm256_unpacklo_ps (v[4], v[5]), t5 = _mm256_unpackhi_ps (v[4], v[5]);
-    const __m256 t6 = _mm256_unpacklo_ps (v[6], v[7]), t7 = _mm256_unpackhi_ps (v[6], v[7]);
-    const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xEE);
-    const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xEE);
-    const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xEE);
-    const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xEE);
-    v[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
-    v[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
-    v[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
-    v[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
-    v[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
-    v[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
-    v[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
-    v[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
 }
 
 // First radix-4 step without twiddles; returns the rows Y0..Y3 real, Y0..Y3 imaginary.
@@ -122,7 +88,7 @@ inline void firstButterflies (Cv x0, Cv x1, Cv x2, Cv x3, __m256* rows)
     butterfly4<Inverse> (x0, x2, x1, x3, y0, y1, y2, y3);
     rows[0] = y0.re; rows[1] = y1.re; rows[2] = y2.re; rows[3] = y3.re;
     rows[4] = y0.im; rows[5] = y1.im; rows[6] = y2.im; rows[7] = y3.im;
-    transpose8 (rows);
+    transpose8x8 (rows);
 }
 
 // Gathers src in bit-reversed order while doing the first radix-4 step: butterfly r reads the
@@ -142,8 +108,8 @@ void firstPassGather (const float* src, float* W, std::size_t n, const std::int3
         {
             const float* x = src + 2 * (j0 + half * eighth);
             __m256 rows[8];
-            firstButterflies<Inverse> (loadInterleaved (x), loadInterleaved (x + 2 * quarter),
-                                       loadInterleaved (x + 4 * quarter), loadInterleaved (x + 6 * quarter), rows);
+            firstButterflies<Inverse> (loadInterleaved8 (x), loadInterleaved8 (x + 2 * quarter),
+                                       loadInterleaved8 (x + 4 * quarter), loadInterleaved8 (x + 6 * quarter), rows);
             for (std::size_t l = 0; l < 8; ++l)
                 _mm256_store_ps (W + 8 * (2 * t + half + kRev3[l] * groupStride), rows[l]);
         }
@@ -163,7 +129,7 @@ void firstPassInPlace (const float* data, float* W, std::size_t points)
         for (std::size_t g = 0; g < 8; ++g)
             q[g] = _mm256_loadu_ps (data + 2 * p + 8 * g);
         // Rows: y0 re of groups 0..7, y0 im, y1 re, y1 im, ...
-        transpose8 (q);
+        transpose8x8 (q);
         const Cv y0 { q[0], q[1] }, y1 { q[2], q[3] }, y2 { q[4], q[5] }, y3 { q[6], q[7] };
         __m256 rows[8];
         // The points of a group hold sub-transforms 0, 2, 1, 3 of the 4-point step.
@@ -222,7 +188,7 @@ inline void put (float* W, float* out, std::size_t pos, Cv v)
     if (Mode == Output::splitInW)
         storeSplit (W + 2 * pos, v);
     else if (Mode == Output::interleaved)
-        storeInterleaved (out + 2 * pos, v);
+        storeInterleaved8 (out + 2 * pos, v);
     else
         storeSplitUnaligned (out + 2 * pos, v);
 }

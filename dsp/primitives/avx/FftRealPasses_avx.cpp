@@ -4,6 +4,8 @@
 // in place. Bin M/2 is met from both sides in the last step and gets the same value twice.
 #include "dsp/primitives/avx/FftRealPasses_avx.h"
 
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
+
 #include <immintrin.h>
 
 #include <cstddef>
@@ -12,25 +14,9 @@ namespace fft_passes_avx
 {
 namespace
 {
-struct Cv
-{
-    __m256 re, im;
-};
-
-// 8 interleaved complex values at any alignment, in natural lane order.
-inline Cv loadInterleaved (const float* p)
-{
-    const __m256 a = _mm256_loadu_ps (p), b = _mm256_loadu_ps (p + 8);
-    const __m256 lo = _mm256_permute2f128_ps (a, b, 0x20), hi = _mm256_permute2f128_ps (a, b, 0x31);
-    return { _mm256_shuffle_ps (lo, hi, 0x88), _mm256_shuffle_ps (lo, hi, 0xDD) };
-}
-
-inline void storeInterleaved (float* p, Cv v)
-{
-    const __m256 lo = _mm256_unpacklo_ps (v.re, v.im), hi = _mm256_unpackhi_ps (v.re, v.im);
-    _mm256_storeu_ps (p, _mm256_permute2f128_ps (lo, hi, 0x20));
-    _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
-}
+using Cv = cantorel_avx::SplitComplex8;
+using cantorel_avx::loadInterleaved8;
+using cantorel_avx::storeInterleaved8;
 
 inline __m256 reverseLanes (__m256 x)
 {
@@ -66,15 +52,15 @@ constexpr std::size_t kFineEntries = 1024;
 // Front bins k..k+7 of data as A, the conjugated mirrors as B.
 inline void loadPair (const float* front, const float* back, Cv& A, Cv& B)
 {
-    A = loadInterleaved (front);
-    const Cv mirror = reverseLanes (loadInterleaved (back));
+    A = loadInterleaved8 (front);
+    const Cv mirror = reverseLanes (loadInterleaved8 (back));
     B = { mirror.re, _mm256_xor_ps (mirror.im, _mm256_set1_ps (-0.0f)) };
 }
 
 inline void storePair (float* front, float* back, Cv atK, Cv atMirror)
 {
-    storeInterleaved (front, atK);
-    storeInterleaved (back, reverseLanes (atMirror));
+    storeInterleaved8 (front, atK);
+    storeInterleaved8 (back, reverseLanes (atMirror));
 }
 } // namespace
 } // namespace fft_passes_avx

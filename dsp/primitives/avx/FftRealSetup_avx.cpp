@@ -3,6 +3,7 @@
 
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/detail/FftMemoryTesting.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <immintrin.h>
 
@@ -16,12 +17,6 @@ std::int64_t roundUp32 (std::int64_t bytes)
     return (bytes + 31) & ~std::int64_t { 31 };
 }
 
-template <typename T>
-T* alignUp32 (T* p)
-{
-    const auto address = reinterpret_cast<std::uintptr_t> (p);
-    return reinterpret_cast<T*> ((address + 31) & ~static_cast<std::uintptr_t> (31));
-}
 
 bool isKnownFlag (std::int32_t flag)
 {
@@ -141,7 +136,7 @@ PrimStatus fftRealInitTables_avx (FftRealSpec** specOut, std::int32_t order, std
     if (specBuffer == nullptr)
         return kPrimErrNullPointer;
 
-    auto* spec = fft_setup_avx::alignUp32 (static_cast<FftRealSpec*> (specBuffer));
+    auto* spec = cantorel_prim::alignUp32 (static_cast<FftRealSpec*> (specBuffer));
     vecZeroBytes_avx (spec, static_cast<std::int32_t> (kFftSpecHeaderBytes));
     spec->order = order;
     spec->hint = hint;
@@ -177,7 +172,7 @@ PrimStatus fftRealInitTables_avx (FftRealSpec** specOut, std::int32_t order, std
     {
         if (initBuffer == nullptr)
             return kPrimErrNullPointer;
-        auto* table = fft_setup_avx::alignUp32 (static_cast<float*> (initBuffer));
+        auto* table = cantorel_prim::alignUp32 (static_cast<float*> (initBuffer));
         fftBuildSineTable_avx (order, table);
         sine = table;
         baseOrder = order;
@@ -189,7 +184,7 @@ PrimStatus fftRealInitTables_avx (FftRealSpec** specOut, std::int32_t order, std
     if (order <= 7)
     {
         spec->workBytes = 0;
-        reached = fft_setup_avx::alignUp32 (behindHeader);
+        reached = cantorel_prim::alignUp32 (behindHeader);
     }
     else if (order <= 19)
     {

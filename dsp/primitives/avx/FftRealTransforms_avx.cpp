@@ -9,6 +9,7 @@
 #include "dsp/primitives/avx/FftRealPasses_avx.h"
 #include "dsp/primitives/avx/FftSmallKernels_avx.h"
 #include "dsp/primitives/detail/FftMemoryTesting.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +32,7 @@ public:
             return;
         if (callerWork != nullptr)
         {
-            const auto address = reinterpret_cast<std::uintptr_t> (callerWork);
-            area = reinterpret_cast<float*> ((address + 31) & ~static_cast<std::uintptr_t> (31));
+            area = cantorel_prim::alignUp32 (static_cast<float*> (callerWork));
             return;
         }
         owned = fftAllocateBlock (spec.workBytes);
@@ -80,6 +80,25 @@ void runSmall (const FftSmallKernel& kernel, const float* src, float* dst, bool 
     else
         kernel.plain (src, dst);
 }
+
+// The complex transform of m = 2^(order - 1) points between the real passes, scaled when asked.
+void complexStep (bool inverse, const float* src, float* dst, const FftRealSpec& spec, bool scaled, float* work)
+{
+    const std::int32_t order = spec.order;
+    const std::int32_t n = std::int32_t { 1 } << order;
+    const std::int32_t m = n / 2;
+    if (order <= kLargestSmallComplex)
+    {
+        const std::int32_t index = (scaled ? kFftSmallComplexScaled : kFftSmallComplex) + order - 1;
+        runSmall (smallKernel (inverse, index), src, dst, scaled, spec.scale);
+        return;
+    }
+    const auto radix = inverse ? fftComplexRadixInverse_avx : fftComplexRadixForward_avx;
+    radix (src, dst, static_cast<std::size_t> (m), spec.radixTwiddles,
+           static_cast<const std::int32_t*> (spec.bitReverseTable), work);
+    if (scaled)
+        vecMultiplyConstant_avx (spec.scale, dst, n);
+}
 } // namespace
 } // namespace fft_real_avx
 
@@ -103,26 +122,13 @@ PrimStatus fftRealForward_avx (const float* src, float* dst, const FftRealSpec* 
     if (workArea.failed)
         return kPrimErrNoMemory;
 
-    const std::int32_t n = std::int32_t { 1 } << order;
-    const std::int32_t m = n / 2;
-    if (order <= kLargestSmallComplex)
-    {
-        const std::int32_t index = (scaled ? kFftSmallComplexScaled : kFftSmallComplex) + order - 1;
-        runSmall (smallKernel (false, index), src, dst, scaled, spec->scale);
-    }
-    else
-    {
-        fftComplexRadixForward_avx (src, dst, static_cast<std::size_t> (m), spec->radixTwiddles,
-                                    static_cast<const std::int32_t*> (spec->bitReverseTable), workArea.area);
-        if (scaled)
-            vecMultiplyConstant_avx (spec->scale, dst, n);
-    }
+    complexStep (false, src, dst, *spec, scaled, workArea.area);
 
     // Z[0] = (r, i) holds the sums of the even and of the odd samples.
     const float r = dst[0], i = dst[1];
     dst[0] = i + r;
     dst[1] = r - i;
-    fftRealPostProcess_avx (dst, m, spec->postTable);
+    fftRealPostProcess_avx (dst, std::int32_t { 1 } << (order - 1), spec->postTable);
     return kPrimOk;
 }
 
@@ -144,25 +150,13 @@ PrimStatus fftRealInverse_avx (const float* src, float* dst, const FftRealSpec* 
     if (workArea.failed)
         return kPrimErrNoMemory;
 
-    const std::int32_t n = std::int32_t { 1 } << order;
-    const std::int32_t m = n / 2;
+    const std::int32_t m = std::int32_t { 1 } << (order - 1);
     // Both read before either is written: src may be dst.
     const float dc = src[0], nyquist = src[1];
     fftRealPreProcess_avx (src, dst, m, spec->preTable);
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
 
-    if (order <= kLargestSmallComplex)
-    {
-        const std::int32_t index = (scaled ? kFftSmallComplexScaled : kFftSmallComplex) + order - 1;
-        runSmall (smallKernel (true, index), dst, dst, scaled, spec->scale);
-    }
-    else
-    {
-        fftComplexRadixInverse_avx (dst, dst, static_cast<std::size_t> (m), spec->radixTwiddles,
-                                    static_cast<const std::int32_t*> (spec->bitReverseTable), workArea.area);
-        if (scaled)
-            vecMultiplyConstant_avx (spec->scale, dst, n);
-    }
+    complexStep (true, dst, dst, *spec, scaled, workArea.area);
     return kPrimOk;
 }

@@ -4,6 +4,8 @@
 // 7, are vectorised; the rest are plain radix-2.
 #include "dsp/primitives/avx/FftSmallKernels_avx.h"
 
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
+
 #include <immintrin.h>
 
 #include <cstddef>
@@ -120,10 +122,7 @@ struct Cx4
     __m128 re, im;
 };
 
-struct Cx8
-{
-    __m256 re, im;
-};
+using Cx8 = cantorel_avx::SplitComplex8;
 
 inline __m128 vAdd (__m128 a, __m128 b) { return _mm_add_ps (a, b); }
 inline __m128 vSub (__m128 a, __m128 b) { return _mm_sub_ps (a, b); }
@@ -229,12 +228,7 @@ inline Cx4 loadPoints (const float* p, Cx4)
     return { _mm_shuffle_ps (a, b, 0x88), _mm_shuffle_ps (a, b, 0xDD) };
 }
 
-inline Cx8 loadPoints (const float* p, Cx8)
-{
-    const __m256 a = _mm256_loadu_ps (p), b = _mm256_loadu_ps (p + 8);
-    const __m256 lo = _mm256_permute2f128_ps (a, b, 0x20), hi = _mm256_permute2f128_ps (a, b, 0x31);
-    return { _mm256_shuffle_ps (lo, hi, 0x88), _mm256_shuffle_ps (lo, hi, 0xDD) };
-}
+inline Cx8 loadPoints (const float* p, Cx8) { return cantorel_avx::loadInterleaved8 (p); }
 
 inline void storePoints (float* p, Cx4 v)
 {
@@ -242,12 +236,7 @@ inline void storePoints (float* p, Cx4 v)
     _mm_storeu_ps (p + 4, _mm_unpackhi_ps (v.re, v.im));
 }
 
-inline void storePoints (float* p, Cx8 v)
-{
-    const __m256 lo = _mm256_unpacklo_ps (v.re, v.im), hi = _mm256_unpackhi_ps (v.re, v.im);
-    _mm256_storeu_ps (p, _mm256_permute2f128_ps (lo, hi, 0x20));
-    _mm256_storeu_ps (p + 8, _mm256_permute2f128_ps (lo, hi, 0x31));
-}
+inline void storePoints (float* p, Cx8 v) { cantorel_avx::storeInterleaved8 (p, v); }
 
 inline __m128 loadConst (const float* p, __m128) { return _mm_load_ps (p); }
 inline __m256 loadConst (const float* p, __m256) { return _mm256_load_ps (p); }
@@ -258,25 +247,7 @@ inline void transpose (__m128* v)
     _MM_TRANSPOSE4_PS (v[0], v[1], v[2], v[3]);
 }
 
-inline void transpose (__m256* v)
-{
-    const __m256 t0 = _mm256_unpacklo_ps (v[0], v[1]), t1 = _mm256_unpackhi_ps (v[0], v[1]);
-    const __m256 t2 = _mm256_unpacklo_ps (v[2], v[3]), t3 = _mm256_unpackhi_ps (v[2], v[3]);
-    const __m256 t4 = _mm256_unpacklo_ps (v[4], v[5]), t5 = _mm256_unpackhi_ps (v[4], v[5]);
-    const __m256 t6 = _mm256_unpacklo_ps (v[6], v[7]), t7 = _mm256_unpackhi_ps (v[6], v[7]);
-    const __m256 s0 = _mm256_shuffle_ps (t0, t2, 0x44), s1 = _mm256_shuffle_ps (t0, t2, 0xEE);
-    const __m256 s2 = _mm256_shuffle_ps (t1, t3, 0x44), s3 = _mm256_shuffle_ps (t1, t3, 0xEE);
-    const __m256 s4 = _mm256_shuffle_ps (t4, t6, 0x44), s5 = _mm256_shuffle_ps (t4, t6, 0xEE);
-    const __m256 s6 = _mm256_shuffle_ps (t5, t7, 0x44), s7 = _mm256_shuffle_ps (t5, t7, 0xEE);
-    v[0] = _mm256_permute2f128_ps (s0, s4, 0x20);
-    v[1] = _mm256_permute2f128_ps (s1, s5, 0x20);
-    v[2] = _mm256_permute2f128_ps (s2, s6, 0x20);
-    v[3] = _mm256_permute2f128_ps (s3, s7, 0x20);
-    v[4] = _mm256_permute2f128_ps (s0, s4, 0x31);
-    v[5] = _mm256_permute2f128_ps (s1, s5, 0x31);
-    v[6] = _mm256_permute2f128_ps (s2, s6, 0x31);
-    v[7] = _mm256_permute2f128_ps (s3, s7, 0x31);
-}
+inline void transpose (__m256* v) { cantorel_avx::transpose8x8 (v); }
 
 // R vectors of L lanes (R = 8, L = 4 for 32 points: the transpose and the second DFT then run
 // on two blocks of 4 vectors, block q giving the points 8*k2 + 4q to 8*k2 + 4q + 3).

@@ -1,6 +1,7 @@
 // Twiddle tables of the AVX-level real FFT. Every value is read from one quarter-wave sine
 // table by symmetry, so all tables agree to the bit on shared angles.
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <cmath>
 
@@ -18,12 +19,7 @@ namespace fft_tables_avx
 {
 namespace
 {
-template <typename T>
-T* roundUp32 (T* p)
-{
-    const auto address = reinterpret_cast<std::uintptr_t> (p);
-    return reinterpret_cast<T*> ((address + 31) & ~static_cast<std::uintptr_t> (31));
-}
+using cantorel_prim::alignUp32;
 
 // cos and sin of 2*pi*j/c from the quarter wave S of base order a (c divides 2^a, c >= 4).
 struct QuarterWave
@@ -97,7 +93,7 @@ float* buildTwoLevel (std::int32_t order, const QuarterWave& wave, float* dst)
         *p++ = cs;
         *p++ = -sn;
     }
-    return roundUp32 (p);
+    return alignUp32 (p);
 }
 
 float* buildOneLevel (std::int32_t order, const QuarterWave& wave, float* dst, bool post)
@@ -121,7 +117,7 @@ float* buildOneLevel (std::int32_t order, const QuarterWave& wave, float* dst, b
             *p++ = -sn;
         }
     }
-    return roundUp32 (p);
+    return alignUp32 (p);
 }
 
 // One level's column table (see fftBuildLargeOrderLevel_avx).
@@ -187,7 +183,7 @@ float* fftBuildSineTable_avx (std::int32_t order, float* dst)
         dst[i] = static_cast<float> (std::sin (static_cast<double> (i) * step));
     for (std::int64_t k = n / 8 + 1; k <= n / 4; ++k)
         dst[k] = static_cast<float> (std::cos (static_cast<double> (n / 4 - k) * step));
-    return fft_tables_avx::roundUp32 (dst + n / 4 + 1);
+    return cantorel_prim::alignUp32 (dst + n / 4 + 1);
 }
 
 float* fftBuildRealPostTable_avx (std::int32_t order, const float* S, std::int32_t a, float* dst)
@@ -238,7 +234,7 @@ float* fftBuildRadixTwiddles_avx (std::int32_t m, const float* S, std::int32_t a
             for (std::int32_t f = 1; f < radix; ++f)
                 p = wave.splitRun (p, c, static_cast<std::uint64_t> (f), k0, 1, group);
     }
-    return fft_tables_avx::roundUp32 (dst + (std::size_t { 2 } << m));
+    return cantorel_prim::alignUp32 (dst + (std::size_t { 2 } << m));
 }
 
 void* fftBuildLargeOrderLevel_avx (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t a,

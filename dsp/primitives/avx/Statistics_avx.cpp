@@ -1,5 +1,7 @@
 #include "dsp/primitives/VectorStatistics.h"
 #include "dsp/primitives/avx/StatisticsKernels_avx.h"
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +11,7 @@ namespace cantorel_avx
 {
 namespace
 {
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 // Elements before src's 32-byte boundary, at most len.
 std::int32_t headTo32 (const float* src, std::int32_t len)
@@ -328,16 +330,15 @@ Found searchShort (const float* src, std::int32_t len)
 }
 
 // max/min return their second operand unless the first is strictly beyond it, exactly the
-// take rule. The index select is spelled with bitwise operations: GCC turns a blendv on a
-// compare mask into a select that it splits into scalar code when only AVX (no AVX2) is on.
-__m256 select (__m256 mask, __m256 a, __m256 b) { return _mm256_or_ps (_mm256_and_ps (mask, a), _mm256_andnot_ps (mask, b)); }
+// take rule. The index select is bitwise (bitSelect): a blendv here would be split into scalar
+// code.
 
 template <bool Max>
 void laneStep (__m256 x, __m256 idx, __m256& lv, __m256& li)
 {
     const __m256 take = _mm256_cmp_ps (x, lv, Max ? _CMP_GT_OQ : _CMP_LT_OQ);
     lv = Max ? _mm256_max_ps (x, lv) : _mm256_min_ps (x, lv);
-    li = select (take, idx, li);
+    li = bitSelect (li, idx, take);
 }
 
 // len >= 34 and at most 2^24: eight lanes of (value, float index), all starting as (seed,
@@ -362,7 +363,7 @@ Found searchLong (const float* src, std::int32_t len, float seed, float seedInde
         // cannot win.
         const __m256i keep = _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (laneNo), _mm256_set1_ps (static_cast<float> (m)), _CMP_GE_OQ));
         const float* base = src - m;
-        const __m256 x = select (_mm256_castsi256_ps (keep), _mm256_maskload_ps (base, keep), first);
+        const __m256 x = bitSelect (first, _mm256_maskload_ps (base, keep), _mm256_castsi256_ps (keep));
         idx = _mm256_sub_ps (laneF, _mm256_set1_ps (static_cast<float> (m)));
         laneStep<Max> (x, idx, lv, li);
         idx = _mm256_add_ps (idx, eight);
@@ -386,7 +387,7 @@ Found searchLong (const float* src, std::int32_t len, float seed, float seedInde
     if (rest > 0)
     {
         const __m256i keep = _mm256_castps_si256 (_mm256_cmp_ps (_mm256_cvtepi32_ps (laneNo), _mm256_set1_ps (static_cast<float> (rest)), _CMP_LT_OQ));
-        const __m256 x = select (_mm256_castsi256_ps (keep), _mm256_maskload_ps (p, keep), first);
+        const __m256 x = bitSelect (first, _mm256_maskload_ps (p, keep), _mm256_castsi256_ps (keep));
         laneStep<Max> (x, idx, lv, li);
     }
 
