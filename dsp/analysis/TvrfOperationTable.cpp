@@ -2,6 +2,7 @@
 
 #include "dsp/analysis/CtvrfCcf_If.h"
 #include "dsp/analysis/CtvrfFFTGen.h"
+#include "dsp/analysis/TvrfAvxLevel.h"
 #include "dsp/analysis/TvrfPortable.h"
 
 #include <mutex>
@@ -63,7 +64,7 @@ std::atomic<int> gInstalledLevel { tvrfLevelUnset };
 // Processor levels compiled into this library, best first. Each row names the feature bit
 // the level needs and the function that returns its entries.
 constexpr TvrfProcessorLevel kBuiltInLevels[] = {
-    // { tvrfLevelAVX, tvrfFeatureAVX, &tvrfAvxOps },        once the AVX primitives are in
+    { tvrfLevelAVX, tvrfFeatureAVX, &tvrfAvxOps },
     // { tvrfLevelSSE42, tvrfFeatureSSE42, &tvrfSse4Ops },   once the SSE4.2 primitives are in
     // { tvrfLevelSSE3, tvrfFeatureSSE3, &tvrfSse3Ops },
     // { tvrfLevelSSE2, tvrfFeatureSSE2, &tvrfSse2Ops },

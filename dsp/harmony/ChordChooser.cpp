@@ -10,15 +10,13 @@ namespace QuorvaneClassic
 {
 
 using QuorvaneV2::isInScale;
+using QuorvaneV2::isPentatonicScale;
+using QuorvaneV2::kIonianScale;
 using QuorvaneV2::mod12;
+using QuorvaneV2::thirdsCountingScale;
 
 namespace
 {
-constexpr int kIonian = 0;
-constexpr int kAeolian = 5;
-constexpr int kPentatonicMajor = 11;
-constexpr int kPentatonicMinor = 12;
-
 const float degreeWeight[7] = { 1.0f, 0.5f, 0.5f, 0.8f, 0.9f, 0.7f, 0.4f };
 const float endWeight[7] = { 1.0f, 0.3f, 0.3f, 0.4f, 0.5f, 0.4f, 0.1f };
 
@@ -56,16 +54,12 @@ CChordChooser::CChordChooser (const CQuorvane& e) : engine (e) {}
 
 bool CChordChooser::isPentatonic() const
 {
-    return engine.outputScale == kPentatonicMajor || engine.outputScale == kPentatonicMinor;
+    return isPentatonicScale (engine.outputScale);
 }
 
 int CChordChooser::countingScale() const
 {
-    if (engine.outputScale == kPentatonicMajor)
-        return kIonian;
-    if (engine.outputScale == kPentatonicMinor)
-        return kAeolian;
-    return engine.outputScale;
+    return thirdsCountingScale (engine.outputScale);
 }
 
 int CChordChooser::degreeIn (int scale, int pitchClass) const
@@ -97,18 +91,25 @@ void CChordChooser::choose (const std::int32_t* pitches, ClassicChord* chords, i
     const int counting = countingScale();
     const size_t n = static_cast<size_t> (count);
 
-    // Score matrix, one column of kStates rows per note (rows 25-35 of the full matrix are
-    // never used and are not kept).
-    std::vector<float> score (n * kStates, 0.0f);
-    auto at = [&score] (size_t note, int state) -> float& { return score[note * kStates + static_cast<size_t> (state)]; };
-
-    for (size_t j = 0; j < n; ++j)
+    // The chords a note proposes depend on its quantized pitch class only; each class is
+    // worked out once per run.
+    struct Proposal
     {
-        const int p = engine.quantizeMelody (pitches[j]);
         Candidate cand[3];
+        float degreeWeight[3], endWeight[3];
+        int row[3];
+        bool known = false;
+    };
+    Proposal byClass[12];
+    auto proposalFor = [&] (int p) -> const Proposal&
+    {
+        Proposal& pr = byClass[mod12 (p)];
+        if (pr.known)
+            return pr;
+        pr.known = true;
         if (! isInScale (scale, root0, p))
         {
-            for (Candidate& c : cand)
+            for (Candidate& c : pr.cand)
                 c = Candidate { mod12 (p), kClassicNoTriad };
         }
         else
@@ -123,51 +124,84 @@ void CChordChooser::choose (const std::int32_t* pitches, ClassicChord* chords, i
                 engine.identifyChordOfNotes (&c, notes);
                 if (isPentatonic() && ! (isInScale (scale, root0, notes[1]) && isInScale (scale, root0, notes[2])))
                     c.triadCode = kClassicNoTriad;
-                cand[k] = Candidate { mod12 (root), c.triadCode };
+                pr.cand[k] = Candidate { mod12 (root), c.triadCode };
             }
-        }
-
-        float s[3] = { 1.0f, 1.0f, 1.0f };
-        if (j == 0 || j + 1 == n)
-        {
-            float largest = 0.0f;
-            for (int k = 0; k < 3; ++k)
-            {
-                if (cand[k].triadCode == kClassicNoTriad)
-                    s[k] = 0.0f;
-                else
-                    s[k] *= weightOf (endWeight, degreeIn (scale, cand[k].root));
-                largest = s[k] > largest ? s[k] : largest;
-            }
-            if (largest > 0.0f)
-                for (float& v : s)
-                    v /= largest;
         }
         for (int k = 0; k < 3; ++k)
         {
-            s[k] *= weightOf (degreeWeight, degreeIn (scale, cand[k].root));
-            const int code = cand[k].triadCode;
+            const int degree = degreeIn (scale, pr.cand[k].root);
+            pr.degreeWeight[k] = weightOf (degreeWeight, degree);
+            pr.endWeight[k] = weightOf (endWeight, degree);
+            const int code = pr.cand[k].triadCode;
             int minorRow;
             if (code == kClassicMinor || code == kClassicDiminished)
                 minorRow = 1;
             else if (code == kClassicMajor || code == kClassicAugmented)
                 minorRow = 0;
             else
-                minorRow = CQuorvane::scaleNoteAbove (counting, root0, cand[k].root, 3) - cand[k].root == 4 ? 0 : 1;
-            at (j, cand[k].root + 12 * minorRow) = s[k];
+                minorRow = CQuorvane::scaleNoteAbove (counting, root0, pr.cand[k].root, 3) - pr.cand[k].root == 4 ? 0 : 1;
+            pr.row[k] = pr.cand[k].root + 12 * minorRow;
         }
+        return pr;
+    };
+
+    // The score matrix holds three entries per note at most (a later candidate of the same
+    // row overwrites an earlier one); it is kept as those entries, every other one being 0.
+    struct Column
+    {
+        std::uint8_t row[3];
+        float score[3];
+        bool overwritten[3];
+    };
+    std::vector<Column> columns (n);
+    float largest = 0.0f;
+    for (size_t j = 0; j < n; ++j)
+    {
+        const Proposal& pr = proposalFor (engine.quantizeMelody (pitches[j]));
+        float s[3] = { 1.0f, 1.0f, 1.0f };
+        if (j == 0 || j + 1 == n)
+        {
+            float most = 0.0f;
+            for (int k = 0; k < 3; ++k)
+            {
+                if (pr.cand[k].triadCode == kClassicNoTriad)
+                    s[k] = 0.0f;
+                else
+                    s[k] *= pr.endWeight[k];
+                most = s[k] > most ? s[k] : most;
+            }
+            if (most > 0.0f)
+                for (float& v : s)
+                    v /= most;
+        }
+        Column& col = columns[j];
+        for (int k = 0; k < 3; ++k)
+        {
+            col.row[k] = static_cast<std::uint8_t> (pr.row[k]);
+            col.score[k] = s[k] * pr.degreeWeight[k];
+            col.overwritten[k] = false;
+            for (int earlier = 0; earlier < k; ++earlier)
+                col.overwritten[earlier] = col.overwritten[earlier] || pr.row[earlier] == pr.row[k];
+        }
+        for (int k = 0; k < 3; ++k)
+            if (! col.overwritten[k])
+                largest = col.score[k] > largest ? col.score[k] : largest;
     }
 
-    float largest = 0.0f;
-    for (float v : score)
-        largest = v > largest ? v : largest;
-    if (largest > 0.0f)
-        for (float& v : score)
-            v /= largest;
+    // The normalised score column of a note, all kStates rows.
+    auto scoreColumn = [&columns, largest] (size_t j, float (&out)[kStates])
+    {
+        std::fill (out, out + kStates, 0.0f);
+        const Column& col = columns[j];
+        for (int k = 0; k < 3; ++k)
+            if (! col.overwritten[k])
+                out[col.row[k]] = largest > 0.0f ? col.score[k] / largest : col.score[k];
+    };
 
     // Transition weight between two states: the table's value when both are valid, else 0.
     // The pentatonic scales take their degrees in the scale that counts their thirds.
-    const float (&table)[7][7] = scale == kIonian ? transitionIonian : transitionOther;
+    // Kept by target state, so the search below reads each target's row in one run.
+    const float (&table)[7][7] = scale == kIonianScale ? transitionIonian : transitionOther;
     bool valid[kStates];
     int degree[kStates];
     for (int st = 0; st < kStates; ++st)
@@ -175,38 +209,44 @@ void CChordChooser::choose (const std::int32_t* pitches, ClassicChord* chords, i
         valid[st] = isValidState (st);
         degree[st] = degreeIn (counting, st % 12);
     }
-    float transition[kStates][kStates];
+    float transitionInto[kStates][kStates];
     for (int from = 0; from < kStates; ++from)
         for (int to = 0; to < kStates; ++to)
         {
             const int df = degree[from], dt = degree[to];
             const bool known = valid[from] && valid[to] && df >= 0 && df < 7 && dt >= 0 && dt < 7;
-            transition[from][to] = known ? table[df][dt] : 0.0f;
+            transitionInto[to][from] = known ? table[df][dt] : 0.0f;
         }
 
     // Best path, lower cost is better. Every state may precede every state; ties go to the
     // smallest state.
-    std::vector<int> back (n * kStates, 0);
-    float cost[kStates], next[kStates];
+    std::vector<std::uint8_t> back (n * kStates, 0);
+    float cost[kStates], score[kStates], next[kStates];
+    scoreColumn (0, score);
     for (int st = 0; st < kStates; ++st)
-        cost[st] = 1.0f - at (0, st);
+        cost[st] = 1.0f - score[st];
     for (size_t j = 1; j < n; ++j)
     {
+        scoreColumn (j, score);
+        float costPlusOne[kStates];
+        for (int from = 0; from < kStates; ++from)
+            costPlusOne[from] = cost[from] + 1.0f;
         for (int st = 0; st < kStates; ++st)
         {
+            const float* t = transitionInto[st];
             int best = 0;
-            float bestCost = cost[0] + 1.0f - transition[0][st];
+            float bestCost = costPlusOne[0] - t[0];
             for (int from = 1; from < kStates; ++from)
             {
-                const float c = cost[from] + 1.0f - transition[from][st];
+                const float c = costPlusOne[from] - t[from];
                 if (c < bestCost)
                 {
                     bestCost = c;
                     best = from;
                 }
             }
-            next[st] = 1.0f - at (j, st) + bestCost;
-            back[j * kStates + static_cast<size_t> (st)] = best;
+            back[j * kStates + static_cast<size_t> (st)] = static_cast<std::uint8_t> (best);
+            next[st] = 1.0f - score[st] + bestCost;
         }
         std::copy (next, next + kStates, cost);
     }

@@ -12,14 +12,10 @@ namespace QuorvaneClassic
 
 using QuorvaneV2::isInScale;
 using QuorvaneV2::mod12;
+using QuorvaneV2::thirdsCountingScale;
 
 namespace
 {
-constexpr int kIonian = 0;
-constexpr int kAeolian = 5;
-constexpr int kPentatonicMajor = 11;
-constexpr int kPentatonicMinor = 12;
-
 constexpr float kOffSide = 0.00001f;
 
 // Rule tables by class; entry 0 is the "not in the scale" row (class -1), entry k + 1 class k.
@@ -35,6 +31,17 @@ float lookUp (const float (&table)[N], int cls)
 }
 
 int floorHalf (int w) { return w >= 0 ? w / 2 : -((-w + 1) / 2); }
+
+// 0.5^w for w = 0 .. 200, exact (the small ones are denormal, the rest 0).
+struct HalfPowers
+{
+    float value[201];
+    HalfPowers()
+    {
+        for (int w = 0; w <= 200; ++w)
+            value[w] = std::ldexp (1.0f, -w);
+    }
+};
 } // namespace
 
 namespace
@@ -62,10 +69,7 @@ struct StepCounts
 CIntelligentSearch::CIntelligentSearch (CQuorvane& e) : engine (e)
 {
     static const StepCounts table;
-    const int scale = engine.outputScale;
-    for (size_t pc = 0; pc < 12; ++pc)
-        for (size_t d = 0; d < 12; ++d)
-            counts[pc][d] = table.counts[scale][pc][d];
+    counts = table.counts[engine.outputScale];
     octaveSize = counts[0][11];
 }
 
@@ -73,24 +77,20 @@ int CIntelligentSearch::steps (int p, int q) const
 {
     const int d = q - p;
     const int pc = mod12 (p - engine.outputRoot);
-    return (d / 12) * octaveSize + counts[static_cast<size_t> (pc)][static_cast<size_t> (d % 12)] - 1;
+    return (d / 12) * octaveSize + counts[pc][d % 12] - 1;
 }
 
 int CIntelligentSearch::upwardClass (int p, int q) const
 {
     const int pc = mod12 (p - engine.outputRoot);
-    return counts[static_cast<size_t> (pc)][static_cast<size_t> (mod12 (q - p))] - 1;
+    return counts[pc][mod12 (q - p)] - 1;
 }
 
 int CIntelligentSearch::collectCandidates()
 {
     // Chord tones: the root, and the thirds above it counted in the output scale (Ionian or
     // Aeolian for the pentatonic scales); the chord's type codes are not consulted.
-    int counting = engine.outputScale;
-    if (counting == kPentatonicMajor)
-        counting = kIonian;
-    else if (counting == kPentatonicMinor)
-        counting = kAeolian;
+    const int counting = thirdsCountingScale (engine.outputScale);
     const int root0 = engine.outputRoot;
     bool tone[12] = {};
     tone[mod12 (chordRoot)] = true;
@@ -111,47 +111,84 @@ void CIntelligentSearch::prepareTables()
     for (int i = 0; i < c; ++i)
         pitch[i] = engine.candidates[static_cast<size_t> (i)];
     pitch[c] = a;
+    firstNotBelow = static_cast<int> (std::lower_bound (pitch, pitch + c, a) - pitch);
 
+    int pitchClass[kNotes], relativeClass[kNotes], rootClass[kNotes];
     for (int i = 0; i <= c; ++i)
     {
         pitchClass[i] = mod12 (pitch[i]);
+        relativeClass[i] = mod12 (pitch[i] - engine.outputRoot);
+        for (int v = 0; v < h; ++v)
+            offSide[v][i] = (v < below && pitch[i] > a) || (v >= below && pitch[i] < a) ? kOffSide : 1.0f;
         rootClass[i] = upwardClass (chordRoot, pitch[i]);
-        bassValue[i] = lookUp (bassDegreeTable, rootClass[i]);
+        const int cls = rootClass[i];
+        chordToneBit[i] = cls == 0 ? 1 : cls == 2 ? 2 : cls == 4 ? 4 : cls == 6 ? 8 : 0;
+        bassValue[i] = lookUp (bassDegreeTable, cls);
         const int lo = std::min (pitch[i], a), hi = std::max (pitch[i], a);
         twoVoiceValue[i] = lookUp (twoVoiceTable, steps (lo, hi));
-        for (int j = 0; j <= c; ++j)
-            pairClass[i][j] = static_cast<std::int8_t> (upwardClass (pitch[i], pitch[j]));
     }
+
+    for (int bits = 0; bits < 16; ++bits)
+    {
+        const bool root = bits & 1, third = bits & 2, fifth = bits & 4, seventh = bits & 8;
+        if (! fourNote)
+        {
+            completeness[bits] = (root && third && fifth) || seventh ? 1.0f : 0.1f;
+            continue;
+        }
+        const float x = (root ? 0.5f : 0.0f) + (third ? 0.4f : 0.0f) + (fifth ? 0.1f : 0.0f);
+        completeness[bits] = seventh ? x + 0.7f : x;
+    }
+
+    for (int i = 0; i <= c; ++i)
+        for (int j = 0; j <= c; ++j)
+        {
+            const bool samePitchClass = pitchClass[i] == pitchClass[j];
+            doubledValue[i][j] = samePitchClass ? lookUp (doubledNoteTable, rootClass[i]) : 1.0f;
+            unisonValue[i][j] = pitch[i] == pitch[j] ? 0.15f : 1.0f;
+            int up = (pitch[j] - pitch[i]) % 12;
+            up = counts[relativeClass[i]][up < 0 ? up + 12 : up] - 1;
+            closeValue[i][j] = up == 1 ? 0.05f : up == 2 ? 0.15f : 1.0f;
+            // Parallel motion into equal pitches is not counted.
+            const int iv = up == 0 ? 7 : up;
+            const float parallel = pitch[i] == pitch[j] ? 1.0f : lookUp (parallelTable, iv);
+            parallelValue[0][i][j] = parallel;
+            parallelValue[1][i][j] = pitch[i] != pitch[j] && iv == 2 ? 1.01f : parallel;
+        }
 
     if (hasPrevious)
     {
+        static const HalfPowers halfPowers;
         for (int pos = 0; pos <= h; ++pos)
         {
             const int from = previous[static_cast<size_t> (pos)];
             for (int i = 0; i <= c; ++i)
             {
                 const int to = pitch[i];
+                leading[pos][i] = rise[pos][i] = continuation[pos][i] = 1.0f;
+                motionClass[pos][i] = noMotion (pos);
                 if (from < 0)
-                {
-                    leading[pos][i] = 1.0f;
-                    motionClass[pos][i] = kNoMotion;
-                    risesOneStep[pos][i] = continues[pos][i] = false;
                     continue;
+                const int m = motion (from, to);
+                // The melody's own position (with two voices, any note on the melody pitch)
+                // is not led.
+                const bool melodyHere = h == 1 ? to == a : pos == below;
+                if (! melodyHere)
+                {
+                    const int w = pos == 0 ? floorHalf (m) : m;
+                    // Powers of two scale exactly, so one factor equals the two products in turn.
+                    float f = halfPowers.value[std::min (std::abs (w), 200)];
+                    if (std::abs (to - from) == 1)
+                        f *= 1.6f;
+                    leading[pos][i] = f;
                 }
-                int w = motion (from, to);
-                if (pos == 0)
-                    w = floorHalf (w);
-                // Powers of two scale exactly, so one factor equals the two products in turn.
-                float f = std::ldexp (1.0f, -std::min (std::abs (w), 200));
-                if (std::abs (to - from) == 1)
-                    f *= 1.6f;
-                leading[pos][i] = f;
 
                 const int up = upwardClass (from, to);
-                motionClass[pos][i] = to == from ? kNoMotion : up == 0 ? 7 : up;
-                risesOneStep[pos][i] = up == 1;
-                const int m = motion (from, to);
-                continues[pos][i] = (lastStep == 1 && m == -1) || (lastStep == 2 && m == 1);
+                motionClass[pos][i] = static_cast<std::int8_t> (to == from ? noMotion (pos) : up == 0 ? 7 : up);
+                if (up == 1 && pos < 3)
+                    rise[pos][i] = 5.0f;
+                if (to != a && ((lastStep == 1 && m == -1) || (lastStep == 2 && m == 1)))
+                    continuation[pos][i] = 2.0f;
             }
         }
     }
@@ -166,92 +203,56 @@ void CIntelligentSearch::prepareTables()
     }
 }
 
-float CIntelligentSearch::chordQuality (const int* note, int k) const
-{
-    if (k <= 1)
-        return 4.0f;
-    float q = 1.0f;
-    bool unison = false;
-    for (int i = 0; i < k; ++i)
-        for (int j = i + 1; j < k; ++j)
-            if (pitchClass[note[i]] == pitchClass[note[j]])
-            {
-                q *= lookUp (doubledNoteTable, rootClass[note[i]]);
-                if (pitch[note[i]] == pitch[note[j]])
-                {
-                    q *= 0.15f;
-                    unison = true;
-                }
-            }
-    if (! unison)
-        q *= 4.0f;
-
-    bool root = false, third = false, fifth = false, seventh = false;
-    for (int i = 0; i < k; ++i)
-    {
-        const int cls = rootClass[note[i]];
-        root = root || cls == 0;
-        third = third || cls == 2;
-        fifth = fifth || cls == 4;
-        seventh = seventh || cls == 6;
-    }
-    if (! fourNote)
-    {
-        if (! ((root && third && fifth) || seventh))
-            q *= 0.1f;
-        return q;
-    }
-    const float x = (root ? 0.5f : 0.0f) + (third ? 0.4f : 0.0f) + (fifth ? 0.1f : 0.0f);
-    return q * (seventh ? x + 0.7f : x);
-}
-
+template <int H>
 float CIntelligentSearch::score (const int* voice) const
 {
     // The voicing: the voices ascending with the melody before the first voice not below it.
-    int note[kMaxNotes];
-    int k = 0;
-    bool placed = false;
-    for (int v = 0; v < h; ++v)
-    {
-        if (! placed && pitch[voice[v]] >= a)
-        {
-            note[k++] = c;
-            placed = true;
-        }
-        note[k++] = voice[v];
-    }
-    if (! placed)
-        note[k++] = c;
+    constexpr int k = H + 1;
+    int melodyAt = 0;
+    for (int v = 0; v < H; ++v)
+        melodyAt += voice[v] < firstNotBelow;
+    int note[k];
+    for (int pos = 0; pos < k; ++pos)
+        note[pos] = pos < melodyAt ? voice[pos] : pos == melodyAt ? c : voice[pos - 1];
 
+    // Every rule multiplies in order; no branches, so the CPU overlaps neighbouring entries.
     float e = 1.0f;
 
     // Position: voices on the wrong side of the melody.
-    for (int v = 0; v < h; ++v)
-    {
-        const int p = pitch[voice[v]];
-        if ((v < below && p > a) || (v >= below && p < a))
-            e *= kOffSide;
-    }
+    for (int v = 0; v < H; ++v)
+        e *= offSide[v][voice[v]];
 
     // Order and quality (the caller passes voices in ascending order only).
-    if (h >= 2)
-        e *= chordQuality (note, k);
-    else if (pitchClass[voice[0]] == pitchClass[c])
-        e *= 0.15f;
+    if (H >= 2)
+    {
+        float q = 1.0f;
+        bool unison = false;
+        unsigned tones = 0;
+        for (int i = 0; i < k; ++i)
+        {
+            tones |= chordToneBit[note[i]];
+            for (int j = i + 1; j < k; ++j)
+            {
+                q *= doubledValue[note[i]][note[j]];
+                q *= unisonValue[note[i]][note[j]];
+                unison = unison || pitch[note[i]] == pitch[note[j]];
+            }
+        }
+        q *= unison ? 1.0f : 4.0f;
+        e *= q * completeness[tones];
+    }
+    else
+        e *= unisonValue[voice[0]][c] == 1.0f && doubledValue[voice[0]][c] == 1.0f ? 1.0f : 0.15f;
 
     if (below >= 1)
         e *= bassValue[voice[0]];
 
-    if (h == 1)
+    if (H == 1)
         e *= twoVoiceValue[voice[0]];
 
     if (hasPrevious)
         for (int pos = 0; pos < k; ++pos)
-        {
-            const bool melodyHere = h == 1 ? pitch[note[pos]] == a : pos == below;
-            if (! melodyHere)
-                e *= leading[pos][note[pos]];
-        }
+            e *= leading[pos][note[pos]];
 
     e *= spreadValue[std::min (pitch[note[k - 1]] - pitch[note[0]], 63)];
 
@@ -259,41 +260,76 @@ float CIntelligentSearch::score (const int* voice) const
         for (int i = 0; i < k; ++i)
         {
             const int mi = motionClass[i][note[i]];
-            if (mi == kNoMotion)
-                continue;
+            const auto& parallel = parallelValue[mi == 1 ? 0 : 1][note[i]];
             for (int j = i + 1; j < k; ++j)
-            {
-                if (motionClass[j][note[j]] != mi || pitch[note[i]] == pitch[note[j]])
-                    continue;
-                int iv = pairClass[note[i]][note[j]];
-                if (iv == 0)
-                    iv = 7;
-                e *= iv == 2 && mi != 1 ? 1.01f : lookUp (parallelTable, iv);
-            }
+                e *= motionClass[j][note[j]] == mi ? parallel[note[j]] : 1.0f;
         }
 
-    if (h < 3 || fourNote)
+    if (H < 3 || fourNote)
     {
         if (hasPrevious)
             for (int pos = 0; pos < std::min (k, 3); ++pos)
-                if (risesOneStep[pos][note[pos]])
-                    e *= 5.0f;
+                e *= rise[pos][note[pos]];
         for (int pos = 0; pos + 1 < k; ++pos)
-        {
-            const int cls = pairClass[note[pos]][note[pos + 1]];
-            if (cls == 1)
-                e *= 0.05f;
-            else if (cls == 2)
-                e *= 0.15f;
-        }
+            e *= closeValue[note[pos]][note[pos + 1]];
     }
 
-    if (h < 3 && hasPrevious && (lastStep == 1 || lastStep == 2))
+    if (H < 3 && hasPrevious && (lastStep == 1 || lastStep == 2))
         for (int pos = 0; pos < k; ++pos)
-            if (pitch[note[pos]] != a && continues[pos][note[pos]])
-                e *= 2.0f;
+            e *= continuation[pos][note[pos]];
 
     return e;
+}
+
+template <int H>
+int CIntelligentSearch::scanCube (float& best)
+{
+    // Scan order: voice 1's index outermost; the last of equal maxima wins, so a run of zero
+    // entries (voices out of ascending order) is taken only while nothing scored above 0.
+    const size_t n = static_cast<size_t> (engine.capacity);
+    float* cube = engine.scoreCube.data();
+    const int end1 = c, end2 = H >= 2 ? c : 1, end3 = H >= 3 ? c : 1;
+    best = 0.0f;
+    auto takeZeros = [this, &best] (int i1, int i2, int i3)
+    {
+        if (best == 0.0f)
+        {
+            chosen[0] = i1;
+            chosen[1] = i2;
+            chosen[2] = i3;
+        }
+    };
+    for (int i1 = 0; i1 < end1; ++i1)
+        for (int i2 = 0; i2 < end2; ++i2)
+        {
+            float* row = cube + (static_cast<size_t> (i1) * n + static_cast<size_t> (i2)) * n;
+            if (H >= 2 && i2 < i1)
+            {
+                std::fill (row, row + end3, 0.0f);
+                takeZeros (i1, i2, end3 - 1);
+                continue;
+            }
+            const int first = H >= 3 ? i2 : 0;
+            if (first > 0)
+            {
+                std::fill (row, row + first, 0.0f);
+                takeZeros (i1, i2, first - 1);
+            }
+            for (int i3 = first; i3 < end3; ++i3)
+            {
+                const int voice[3] = { i1, i2, i3 };
+                const float e = score<H> (voice);
+                row[i3] = e;
+                if (e >= best)
+                {
+                    best = e;
+                    chosen[0] = i1;
+                    chosen[1] = i2;
+                    chosen[2] = i3;
+                }
+            }
+        }
+    return 0;
 }
 
 int CIntelligentSearch::run (int melody, const ClassicChord& chord, ClassicVoicing& out)
@@ -315,34 +351,13 @@ int CIntelligentSearch::run (int melody, const ClassicChord& chord, ClassicVoici
     prepareTables();
 
     // Score the used voices' region of the cube; unused voices stay on index 0.
-    const size_t n = static_cast<size_t> (engine.capacity);
-    float* cube = engine.scoreCube.data();
-    const int end1 = c, end2 = h >= 2 ? c : 1, end3 = h >= 3 ? c : 1;
     float best = 0.0f;
-    int chosen[3] = { 0, 0, 0 };
-    for (int i1 = 0; i1 < end1; ++i1)
-        for (int i2 = 0; i2 < end2; ++i2)
-        {
-            float* row = cube + (static_cast<size_t> (i1) * n + static_cast<size_t> (i2)) * n;
-            for (int i3 = 0; i3 < end3; ++i3)
-            {
-                // Voices out of ascending order score 0.
-                float e = 0.0f;
-                if ((h < 2 || i1 <= i2) && (h < 3 || i2 <= i3))
-                {
-                    const int voice[3] = { i1, i2, i3 };
-                    e = score (voice);
-                }
-                row[i3] = e;
-                if (e >= best)
-                {
-                    best = e;
-                    chosen[0] = i1;
-                    chosen[1] = i2;
-                    chosen[2] = i3;
-                }
-            }
-        }
+    if (h == 3)
+        scanCube<3> (best);
+    else if (h == 2)
+        scanCube<2> (best);
+    else
+        scanCube<1> (best);
 
     for (int v = 0; v < h; ++v)
         out[static_cast<size_t> (v + 1)] = pitch[chosen[v]];
@@ -357,7 +372,10 @@ int CIntelligentSearch::run (int melody, const ClassicChord& chord, ClassicVoici
     const size_t used = static_cast<size_t> (h) + 1;
     for (size_t k = 0; k < used && k < memory.size(); ++k)
         memory[k] = out[k];
-    std::sort (memory.begin(), memory.begin() + static_cast<std::ptrdiff_t> (std::min (used, memory.size())));
+    // At most four notes: an insertion sort (std::sort here trips a false bounds warning).
+    for (size_t k = 1; k < used && k < memory.size(); ++k)
+        for (size_t j = k; j > 0 && memory[j - 1] > memory[j]; --j)
+            std::swap (memory[j - 1], memory[j]);
     engine.previousVoicing = memory;
 
     return best > 0.0f ? kResultOk : kResultEmptyInput;

@@ -46,43 +46,58 @@ private:
     static constexpr int kMaxNotes = 4;             // melody and up to three voices
     static constexpr int kMaxCandidates = 16;       // above any capacity the offsets allow
     static constexpr int kNotes = kMaxCandidates + 1;  // candidates, then the melody
-    static constexpr int kNoMotion = -100;
+    // A note that keeps its pitch has no motion class; each position has its own code for
+    // it, so no two positions ever match on it.
+    static constexpr std::int8_t noMotion (int pos) { return static_cast<std::int8_t> (-1 - pos); }
 
     int collectCandidates();
     void prepareTables();
+    template <int H>
+    int scanCube (float& best);
+    template <int H>
     float score (const int* voiceIndex) const;
-    float chordQuality (const int* noteIndex, int count) const;
 
     CQuorvane& engine;
     int h = 0;        // harmony voices
     int below = 0;    // voices meant to lie below the melody
     int a = 0;        // the quantized melody
     int c = 0;        // candidates
+    int firstNotBelow = 0;  // first candidate not below the melody
     int chordRoot = 0;
     bool fourNote = false;
     bool hasPrevious = false;
     int lastStep = 0;
     ClassicVoicing previous {};
+    int chosen[3] = { 0, 0, 0 };
 
     // counts[pc][d]: scale notes among the pitch classes pc .. pc + d (pc relative to the
     // output root); octaveSize the scale notes of one octave.
-    std::array<std::array<std::int8_t, 12>, 12> counts {};
+    const std::int8_t (*counts)[12] = nullptr;
     int octaveSize = 0;
 
+    // The score of an entry is a product of factors taken, rule by rule, from the tables
+    // below; where a rule leaves a note alone its factor is exactly 1, which leaves the
+    // product's bits as they were.
+    // Scratch filled by prepareTables for notes 0 .. c before any read, so not zeroed.
     // Per note (candidates 0 .. c-1, the melody at c).
-    int pitch[kNotes] {};
-    int pitchClass[kNotes] {};
-    int rootClass[kNotes] {};          // upward class from the chord root
-    float bassValue[kNotes] {};
-    float twoVoiceValue[kNotes] {};    // the note paired with the melody
+    int pitch[kNotes];
+    float offSide[3][kNotes];           // by voice
+    std::uint8_t chordToneBit[kNotes];  // root, third, fifth, seventh by the upward class
+    float bassValue[kNotes];
+    float twoVoiceValue[kNotes];    // the note paired with the melody
+    // Chord quality by the chord-tone bits present.
+    float completeness[16];
     // Per position of the previous voicing and note.
-    float leading[kMaxNotes][kNotes] {};
-    int motionClass[kMaxNotes][kNotes] {};
-    bool risesOneStep[kMaxNotes][kNotes] {};
-    bool continues[kMaxNotes][kNotes] {};
+    float leading[kMaxNotes][kNotes];
+    float rise[kMaxNotes][kNotes];
+    float continuation[kMaxNotes][kNotes];
+    std::int8_t motionClass[kMaxNotes][kNotes];
     // Per pair of notes, lower first.
-    std::int8_t pairClass[kNotes][kNotes] {};
-    float spreadValue[64] {};          // by top - bottom in semitones
+    float doubledValue[kNotes][kNotes];     // same pitch class
+    float unisonValue[kNotes][kNotes];      // same pitch
+    float closeValue[kNotes][kNotes];
+    float parallelValue[2][kNotes][kNotes];  // motion class 1, then any other
+    float spreadValue[64];          // by top - bottom in semitones
 };
 
 } // namespace QuorvaneClassic

@@ -213,7 +213,8 @@ const std::vector<ElementCase>& elementCases()
           [] (double d, double a, double) { return d - a; } },
         { "multiply", -4, 4, 1e-7, [] (auto& o, float* d, const float* a, const float*, int n) { o.multiply (d, a, n); },
           [] (double d, double a, double) { return d * a; } },
-        { "divide", 0.5f, 4, 1e-7, [] (auto& o, float* d, const float* a, const float*, int n) { o.divide (d, a, n); },
+        // The processor levels divide and take roots by refined estimates (within 3 and 6 ulp).
+        { "divide", 0.5f, 4, 4e-7, [] (auto& o, float* d, const float* a, const float*, int n) { o.divide (d, a, n); },
           [] (double d, double a, double) { return d / a; } },
         { "maxElementwise", -4, 4, 0, [] (auto& o, float* d, const float* a, const float*, int n) { o.maxElementwise (d, a, n); },
           [] (double d, double a, double) { return std::max (d, a); } },
@@ -229,7 +230,7 @@ const std::vector<ElementCase>& elementCases()
           [] (double d, double, double) { return std::fabs (d); } },
         { "exp", -5, 5, 2e-6, [] (auto& o, float* d, const float*, const float*, int n) { o.exp (d, n); },
           [] (double d, double, double) { return std::exp (d); } },
-        { "sqrt", 0, 10, 1e-7, [] (auto& o, float* d, const float*, const float*, int n) { o.sqrt (d, n); },
+        { "sqrt", 0, 10, 8e-7, [] (auto& o, float* d, const float*, const float*, int n) { o.sqrt (d, n); },
           [] (double d, double, double) { return std::sqrt (d); } },
         { "thresholdLess", -4, 4, 0, [] (auto& o, float* d, const float*, const float*, int n) { o.thresholdLess (d, 0.1f, -7.0f, n); },
           [] (double d, double, double) { return d < static_cast<double> (0.1f) ? -7.0 : d; } },
@@ -439,6 +440,20 @@ TEST_P (SpectrumOps, PhaseHasPiAtDcAndAtan2ForTheBins)
         EXPECT_FLOAT_EQ (source[static_cast<std::size_t> (k)], dst[static_cast<std::size_t> (k)]) << "in place, bin " << k;
 }
 
+// With one position only DC is a result; in place, the Nyquist value next to it survives.
+TEST_P (SpectrumOps, SinglePositionInPlaceKeepsTheNyquistValue)
+{
+    float mag[2] = { -3.0f, 42.0f };
+    tvrfMagnitudeSpectrum (mag, mag, 1);
+    EXPECT_EQ (mag[0], 3.0f);
+    EXPECT_EQ (mag[1], 42.0f);
+
+    float phase[2] = { -3.0f, 42.0f };
+    tvrfPhaseSpectrum (phase, phase, 1);
+    EXPECT_EQ (phase[0], kPi);
+    EXPECT_EQ (phase[1], 42.0f);
+}
+
 TEST_P (SpectrumOps, WrapPhaseMovesByWholeTurns)
 {
     struct Case
@@ -513,6 +528,68 @@ TEST_P (SpectrumOps, ProductsTreatDcAndNyquistAsRealAndTheBinsAsComplex)
             EXPECT_NEAR (prod[i], product[i], 1e-5) << "n=" << n << " i=" << i;
             EXPECT_NEAR (acc[i], acc0[i] + product[i], 1e-5) << "n=" << n << " i=" << i;
         }
+    }
+}
+
+// The levels' own wrap-phase and spectrum multiply-add code rounds as the portable level does;
+// only wrap results exactly at the ends of the range may lie a whole turn apart.
+TEST_P (SpectrumOps, OwnSimdCodeMatchesThePortableLevelBitForBit)
+{
+    const auto& portable = tvrfPortableOps();
+    for (int n : { 1, 7, 8, 9, 16, 33 })
+    {
+        auto x = randomFloats (n, -60.0f, 60.0f, static_cast<unsigned> (n));
+        x[0] = kPi;  // the ends, and values whose quotient is a whole number of turns
+        if (n > 2)
+            x[2] = -kPi;
+        if (n > 5)
+            x[5] = 5 * kPi;
+        std::vector<float> got (static_cast<std::size_t> (n)), want (static_cast<std::size_t> (n));
+        tvrfWrapPhase (got.data(), x.data(), n);
+        portable.wrapPhase (want.data(), x.data(), n);
+        for (std::size_t i = 0; i < got.size(); ++i)
+        {
+            if (std::fabs (std::fabs (want[i]) - kPi) < 1e-5f)
+                EXPECT_NEAR (std::fabs (got[i]), kPi, 1e-5) << "wrap " << x[i];
+            else
+                EXPECT_EQ (got[i], want[i]) << "wrap " << x[i] << " n=" << n;
+        }
+    }
+
+    for (int n : { 2, 4, 6, 34 })
+    {
+        const auto a = randomFloats (2 * n, -3, 3, static_cast<unsigned> (10 * n));
+        const auto b = randomFloats (2 * n, -3, 3, static_cast<unsigned> (10 * n + 1));
+        auto got = randomFloats (2 * n, -3, 3, static_cast<unsigned> (10 * n + 2));
+        auto want = got;
+        tvrfAddProductSpectrum (got.data(), a.data(), b.data(), n);
+        portable.addProductSpectrum (want.data(), a.data(), b.data(), n);
+        EXPECT_EQ (got, want) << "n=" << n;
+    }
+}
+
+// Processor-level entries hand back the primitives' statuses; the portable level reports none.
+TEST_P (SpectrumOps, EntriesReportThePrimitivesWarnings)
+{
+    const bool portable = GetParam() == tvrfLevelPortable;
+    struct Case
+    {
+        const char* name;
+        std::function<int (float*)> run;
+        int status;
+    };
+    const float zeros[4] = {};
+    const Case cases[] = {
+        { "divide by zero", [&] (float* v) { return tvrfDivide (v, zeros, 4); }, 6 },
+        { "sqrt of a negative", [] (float* v) { v[2] = -1.0f; return tvrfSqrt (v, 4); }, 3 },
+        { "ln of a threshold zero", [] (float* v) { return tvrfThresholdLessLn (v, 2.5f, 0.0f, 4); }, 7 },
+        { "ln of a threshold negative", [] (float* v) { return tvrfThresholdLessLn (v, 2.5f, -1.0f, 4); }, 8 },
+        { "in range", [] (float* v) { return tvrfThresholdLessLn (v, 0.5f, 0.0f, 4); }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        float v[4] = { 1, 2, 3, 4 };
+        EXPECT_EQ (c.run (v), portable ? 0 : c.status) << c.name;
     }
 }
 

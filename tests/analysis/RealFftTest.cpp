@@ -270,6 +270,43 @@ TEST_P (RealFft, WindowsFollowTheirFormulas)
     }
 }
 
+TEST_P (RealFft, BackendCanBeReleasedAndRebuilt)
+{
+    const int n = 64;
+    auto fft = makeFft (n, 1);
+    std::vector<float> x (n, 0.0f), X (n, -1.0f);
+    x[0] = 1.0f;
+    EXPECT_EQ (fft->releaseBackend(), 0);
+    EXPECT_EQ (fft->initBackend(), 0);
+    EXPECT_EQ (fft->initBackend(), 0);  // again without a release: the old one is not stranded
+    fft->forward (X.data(), x.data());
+    for (int k = 0; k < n; ++k)
+        ASSERT_NEAR (X[static_cast<std::size_t> (k)], (k < 2 || k % 2 == 0) ? 1.0f : 0.0f, 1e-6) << "k=" << k;
+}
+
+// An object is refused rather than made for a length its level cannot transform: whatever
+// the factory hands back must really transform.
+TEST_P (RealFft, LargeTransformsWorkOrAreRefused)
+{
+    const int n = 1 << 20;
+    CtvrfFFT_If* raw = nullptr;
+    const int status = tvrfCreateFFT (&raw, n, 1, 0);
+    if (status != tvrfOk)
+    {
+        EXPECT_EQ (status, tvrfErrOutOfMemory);
+        EXPECT_EQ (raw, nullptr);
+        return;
+    }
+    FftPtr fft (raw);
+    std::vector<float> x (n, 0.0f), X (n, -1.0f);
+    x[1] = 1.0f;  // X[k] = e^(-2 pi i k / N)
+    fft->forward (X.data(), x.data());
+    EXPECT_NEAR (X[0], 1.0f, 1e-5);
+    EXPECT_NEAR (X[1], -1.0f, 1e-5);
+    EXPECT_NEAR (X[static_cast<std::size_t> (n / 2)], 0.0f, 1e-5);          // bin N/4: (0, -1)
+    EXPECT_NEAR (X[static_cast<std::size_t> (n / 2 + 1)], -1.0f, 1e-5);
+}
+
 INSTANTIATE_FOR_EVERY_LEVEL (RealFft);
 
 // Every level's objects give the portable level's spectra and signals.

@@ -234,10 +234,13 @@ TEST (CpuCacheSize, LeafTwoDescriptorsAndProbeFailures)
 TEST (CpuCacheSize, DescriptorTableIsSortedAndTerminated)
 {
     int entries = 0;
-    for (const CpuCacheDescriptor* e = kCpuLeaf2CacheTable; e->descriptor != 0; ++e, ++entries)
-        if (entries > 0)
-        {
-            EXPECT_LE (e->bytes, e[-1].bytes) << std::hex << int (e->descriptor);
-        }
+    std::int32_t previous = kCpuLeaf2CacheTable[0].bytes;
+    while (kCpuLeaf2CacheTable[entries].descriptor != 0)
+    {
+        const CpuCacheDescriptor entry = kCpuLeaf2CacheTable[entries];
+        EXPECT_LE (entry.bytes, previous) << std::hex << int (entry.descriptor);
+        previous = entry.bytes;
+        ++entries;
+    }
     EXPECT_EQ (entries, 55);
 }

@@ -5,7 +5,7 @@
 // within the operation's ulp bound.
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/avx/ArithmeticKernels_avx.h"
-#include "primitives/ElementReference.h"
+#include "primitives/AccuracySweep.h"
 #include "support/core/GuardedBuffer.h"
 
 #include <functional>
@@ -25,12 +25,10 @@ bool cpuHasAvx()
     return __builtin_cpu_supports ("avx");
 }
 
-// Error bounds in ulps against the correctly rounded result; each holds for any estimate
-// with relative error up to 1.5 * 2^-12 (see ScalarModelsStayWithinTheBounds).
-constexpr double kDivideUlp = 3;
-constexpr double kSqrtUlp = 6;
-constexpr double kExpUlp = 7;
-constexpr double kLnUlp = 5;
+constexpr double kDivideUlp = kDivideBoundUlp;
+constexpr double kSqrtUlp = kSqrtBoundUlp;
+constexpr double kExpUlp = kExpBoundUlp;
+constexpr double kLnUlp = kLnBoundUlp;
 
 enum class Mode
 {

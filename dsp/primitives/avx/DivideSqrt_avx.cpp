@@ -1,5 +1,7 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/avx/ArithmeticKernels_avx.h"
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -12,7 +14,7 @@ namespace cantorel_avx
 {
 namespace
 {
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 constexpr std::uint32_t kZeroDivNaNBits = 0x7FBFFFFFu;
 
@@ -21,11 +23,11 @@ __m256 bitsToVector (std::uint32_t bits) { return _mm256_castsi256_ps (_mm256_se
 // Eight quotients by a refined reciprocal estimate. Lanes the estimate cannot serve - a
 // subnormal divisor, |divisor| >= 2^126, infinite or NaN operands, quotients that overflow or
 // fall below the normal range - are divided exactly. Zero divisors get their special results.
-__m256 divideGroup (__m256 d, __m256 n, bool& zeroSeen)
+__attribute__ ((always_inline)) inline __m256 divideGroup (__m256 d, __m256 n, bool& zeroSeen)
 {
     const __m256 one = _mm256_set1_ps (1.0f);
     const __m256 zero = _mm256_cmp_ps (d, _mm256_setzero_ps(), _CMP_EQ_OQ);
-    const __m256 dd = _mm256_blendv_ps (d, one, zero);
+    const __m256 dd = bitSelect (d, one, zero);
 
     const __m256 r = _mm256_rcp_ps (dd);
     const __m256 e = _mm256_sub_ps (one, _mm256_mul_ps (dd, r));
@@ -43,15 +45,15 @@ __m256 divideGroup (__m256 d, __m256 n, bool& zeroSeen)
                                                             _mm256_cmp_ps (absQ, _mm256_setzero_ps(), _CMP_NEQ_OQ)));
     const __m256 exact = _mm256_andnot_ps (zero, _mm256_or_ps (badDivisor, badQuotient));
     if (_mm256_movemask_ps (exact) != 0)
-        result = _mm256_blendv_ps (result, _mm256_div_ps (n, dd), exact);
+        result = bitSelect (result, _mm256_div_ps (n, dd), exact);
 
     if (_mm256_movemask_ps (zero) != 0)
     {
         const __m256 nanOrZero = _mm256_or_ps (_mm256_cmp_ps (n, n, _CMP_UNORD_Q),
                                                _mm256_cmp_ps (n, _mm256_setzero_ps(), _CMP_EQ_OQ));
         const __m256 signedInf = _mm256_or_ps (_mm256_and_ps (n, bitsToVector (0x80000000u)), bitsToVector (0x7F800000u));
-        const __m256 special = _mm256_blendv_ps (signedInf, bitsToVector (kZeroDivNaNBits), nanOrZero);
-        result = _mm256_blendv_ps (result, special, zero);
+        const __m256 special = bitSelect (signedInf, bitsToVector (kZeroDivNaNBits), nanOrZero);
+        result = bitSelect (result, special, zero);
         zeroSeen = true;
     }
     return result;

@@ -1,6 +1,8 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/avx/ArithmeticKernels_avx.h"
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -12,7 +14,7 @@ namespace cantorel_avx
 {
 namespace
 {
-std::uintptr_t addressOf (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
+using cantorel_prim::addressOf;
 
 // Elements from p up to the next multiple of `alignment` bytes (p must be 4-byte aligned).
 std::int32_t elementsToBoundary (const float* p, std::uintptr_t alignment)
@@ -175,13 +177,13 @@ void vecThresholdLessKernel_avx (const float* src, float* dst, std::int32_t len,
         {
             const __m256 x = _mm256_loadu_ps (src + i);
             const __m256 keep = _mm256_cmp_ps (l8, x, _CMP_LE_OQ);
-            _mm256_storeu_ps (dst + i, _mm256_blendv_ps (v8, x, keep));
+            _mm256_storeu_ps (dst + i, bitSelect (v8, x, keep));
         }
         if (len - i >= 4)
         {
             const __m128 x = _mm_loadu_ps (src + i);
             const __m128 keep = _mm_cmp_ps (_mm_set1_ps (lv), x, _CMP_LE_OQ);
-            _mm_store_ps (dst + i, _mm_blendv_ps (_mm_set1_ps (val), x, keep));
+            _mm_store_ps (dst + i, bitSelect4 (_mm_set1_ps (val), x, keep));
             i += 4;
         }
     }

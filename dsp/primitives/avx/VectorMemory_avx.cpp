@@ -122,6 +122,20 @@ void fillPlain (Byte* p, std::size_t n, const Pattern& pat)
     }
 }
 
+// count elements of value: one by one when ptr is not aligned to the element size, else
+// through the byte fill with pattern (value repeated over 32 bytes).
+template <typename T>
+void fillElements (T value, T* ptr, std::size_t count, __m256i pattern)
+{
+    if (! isAligned (ptr, sizeof (T)))
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            std::memcpy (reinterpret_cast<Byte*> (ptr) + sizeof (T) * i, &value, sizeof (T));
+        return;
+    }
+    fillPlain (reinterpret_cast<Byte*> (ptr), count * sizeof (T), Pattern (pattern));
+}
+
 bool shouldStream (std::size_t bytes)
 {
     if (bytes <= kZeroPlainMax)
@@ -226,24 +240,12 @@ PrimStatus vecZero_avx (float* ptr, std::int32_t len)
 
 void vecSetInt32Plain_avx (std::int32_t value, std::int32_t* ptr, std::size_t count)
 {
-    if (! isAligned (ptr, 4))
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            std::memcpy (reinterpret_cast<Byte*> (ptr) + 4 * i, &value, 4);
-        return;
-    }
-    fillPlain (reinterpret_cast<Byte*> (ptr), count * 4, Pattern (_mm256_set1_epi32 (value)));
+    fillElements (value, ptr, count, _mm256_set1_epi32 (value));
 }
 
 void vecSetInt16Plain_avx (std::int16_t value, std::int16_t* ptr, std::size_t count)
 {
-    if (! isAligned (ptr, 2))
-    {
-        for (std::size_t i = 0; i < count; ++i)
-            std::memcpy (reinterpret_cast<Byte*> (ptr) + 2 * i, &value, 2);
-        return;
-    }
-    fillPlain (reinterpret_cast<Byte*> (ptr), count * 2, Pattern (_mm256_set1_epi16 (value)));
+    fillElements (value, ptr, count, _mm256_set1_epi16 (value));
 }
 
 void vecSetInt8Plain_avx (std::int8_t value, std::int8_t* ptr, std::size_t count)
