@@ -5,6 +5,7 @@
 #include "dsp/analysis/CTRELLANPitchAnalysisIf.h"
 #include "dsp/analysis/CtvrAudioFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -232,7 +233,7 @@ int CMelodyAnalyzer::processNextBlock()
         {
             for (auto& b : blocks)
                 for (int i = 0; i < d; ++i)
-                    peak = std::fmax (peak, std::fabs (b[static_cast<std::size_t> (i)]));
+                    peak = std::max (peak, std::fabs (b[static_cast<std::size_t> (i)]));
             if (d < kBlockSize)
             {
                 audio->seek (0);

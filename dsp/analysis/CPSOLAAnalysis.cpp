@@ -254,7 +254,7 @@ int CPSOLAAnalysis::findLag()
 {
     float peak = 0.0f;
     for (int i = 0; i < analysisLength; ++i)
-        peak = std::fmax (peak, std::fabs (buffer[i]));
+        peak = std::max (peak, std::fabs (buffer[i]));
     if (peak < 1e-24f)
         return 0;
     const int count = std::min (analysisLength, selected->getLength() / 2);

@@ -1,5 +1,6 @@
 #include "dsp/analysis/CSimpleFIRFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 int CSimpleFIRFilter::create (CSimpleFIRFilter** out, float coefficient)
@@ -19,7 +20,7 @@ float CSimpleFIRFilter::processPeak (const float* x, int n) noexcept
     {
         const float y = b0 * x[i] + b1 * previous;
         previous = x[i];
-        peak = std::fmax (peak, std::fabs (y));
+        peak = std::max (peak, std::fabs (y));
     }
     return peak;
 }

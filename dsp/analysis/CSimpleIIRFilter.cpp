@@ -1,5 +1,6 @@
 #include "dsp/analysis/CSimpleIIRFilter.h"
 
+#include <algorithm>
 #include <cmath>
 
 int CSimpleIIRFilter::create (CSimpleIIRFilter** out, float coefficient)
@@ -17,7 +18,7 @@ float CSimpleIIRFilter::processPeak (const float* x, int n) noexcept
     {
         // The tiny offset keeps the state out of denormals in silence.
         y = g * x[i] + a * y + 1e-24f;
-        peak = std::fmax (peak, std::fabs (y));
+        peak = std::max (peak, std::fabs (y));
     }
     return peak;
 }
