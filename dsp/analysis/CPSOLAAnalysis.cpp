@@ -58,7 +58,6 @@ CPSOLAAnalysis::~CPSOLAAnalysis()
     if (tracker != nullptr)
         CPitchTrack::destroy (&tracker);
     tvrfFreeAndClear (&buffer);
-    tvrfFreeAndClear (&scratch);
     tvrfFreeAndClear (&trackerBuffer);
 }
 
@@ -104,8 +103,7 @@ int CPSOLAAnalysis::build (int requested, bool wantTracker, int requestedBufferL
         return tvrfErrBadArgument;
 
     buffer = tvrfAllocFloats (bufferLength);
-    scratch = tvrfAllocFloats (4 * blockLength);
-    if (buffer == nullptr || scratch == nullptr)
+    if (buffer == nullptr)
         return tvrfErrOutOfMemory;
 
     if (CSimpleIIRFilter::create (&lowPass, -0.9f) != tvrfOk || CSimpleFIRFilter::create (&highPass, -0.5f) != tvrfOk)
@@ -149,7 +147,7 @@ int CPSOLAAnalysis::restart (bool restartStore)
     searchRange = initialSearchRange;
     lastMark = 0;
     fill = 0;
-    lag = previousLag = 0;
+    previousLag = 0;
     periodsProcessed = 0;
     previousPeriodLength = halfLength;
     periodLength = 0;
@@ -363,7 +361,6 @@ void CPSOLAAnalysis::findMarks()
 
         const int k = findLag();
         previousLag = k;
-        lag = k;
 
         int moved = k;
         if (useTracker && voicing > 0.0f && halfLength - k > 4 * minPeriod)

@@ -76,7 +76,6 @@ protected:
 
     std::int64_t lastMark = 0;     // absolute position of buffer[0]
     int fill = 0;
-    int lag = 0;
     int previousLag = 0;
     std::int64_t periodsProcessed = 0;
     int minPeriod = 0;
@@ -86,7 +85,6 @@ protected:
     int periodLength = 0;
 
     float* buffer = nullptr;
-    float* scratch = nullptr;
 
     float highPassPeak = 0.0f, lowPassPeak = 0.0f;
     float previousHighPassPeak = 0.0f, previousLowPassPeak = 0.0f;
