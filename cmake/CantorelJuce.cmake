@@ -94,3 +94,10 @@ target_include_directories(cantorel_juce SYSTEM INTERFACE
 target_compile_definitions(cantorel_juce INTERFACE
   $<TARGET_PROPERTY:cantorel_juce,COMPILE_DEFINITIONS>)
 set_target_properties(cantorel_juce PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+# In the sanitizer build JUCE itself keeps the address checks but not the undefined-behaviour
+# ones: JUCE 7.0.5's FLAC reader shifts negative values and its GIF loader indexes below a
+# buffer, which would stop every test that decodes FLAC or builds a standard cursor. Our own
+# code keeps both sanitizers.
+if(CANTOREL_SANITIZE)
+  target_compile_options(cantorel_juce PRIVATE -fno-sanitize=undefined)
+endif()

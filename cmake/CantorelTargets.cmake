@@ -78,7 +78,9 @@ function(cantorel_add_test_suite name)
       set(labels ${label})
     else()
       set(exe ${name}_slow)
-      set(labels ${label} slow)
+      # gtest_discover_tests drops every label of a list but the first, so the slow tests
+      # carry the one label the default run must exclude.
+      set(labels slow)
     endif()
     add_executable(${exe} ${${kind}_sources})
     target_link_libraries(${exe} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock)

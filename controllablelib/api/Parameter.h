@@ -9,9 +9,15 @@
 #include "controllablelib/api/ValueConverter.h"
 #include "controllablelib/api/ValueModifier.h"
 
+namespace tvrControllableToolbox
+{
+class AutomatedAudioProcessor;
+}
+
 namespace tvrControllableAPI
 {
 
+class AutomationNormalizer;
 class ParameterType;
 class ParameterDef;
 
@@ -46,6 +52,11 @@ public:
     virtual bool hasListeners() const = 0;
     virtual ChangeListenerStrategy::Ptr getChangeStrategy() const = 0;
     virtual void setChangeStrategy (ChangeListenerStrategy* strategy) = 0;
+    // Links this parameter to host index `index` of the processor and keeps the new handle.
+    // The handle takes over the normalizer; null picks one that fits the parameter.
+    virtual AutomationHandle::Ptr createAutomationHandle (tvrControllableToolbox::AutomatedAudioProcessor* processor,
+                                                          int index, const juce::String& hostName,
+                                                          AutomationNormalizer* normalizer) = 0;
     virtual void removeAutomationHandle() = 0;
     virtual AutomationHandle::Ptr getAutomationHandle() const = 0;
     // A second view of this parameter on its own scale; type null means this parameter's type.

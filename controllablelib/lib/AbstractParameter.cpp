@@ -1,6 +1,7 @@
 #include "controllablelib/lib/AbstractParameter.h"
 
 #include "controllablelib/api/ParameterType.h"
+#include "controllablelib/lib/BasicAutomationHandle.h"
 #include "controllablelib/lib/ForwardingParameterValues.h"
 #include "controllablelib/lib/InformOnChangeStrategy.h"
 
@@ -19,13 +20,21 @@ void AbstractParameter::addListener (tvrControllableAPI::ParameterChangeListener
 {
     // Counts what is on the lists, so a listener added twice is counted once.
     if ((immediate ? immediateListeners : messageThreadListeners).add (listener))
+    {
         ++listenerCount;
+        if (immediate)
+            ++immediateCount;
+    }
 }
 
 void AbstractParameter::removeListener (tvrControllableAPI::ParameterChangeListener* listener, bool immediate)
 {
     if ((immediate ? immediateListeners : messageThreadListeners).remove (listener))
+    {
         --listenerCount;
+        if (immediate)
+            --immediateCount;
+    }
 }
 
 bool AbstractParameter::hasListeners() const
@@ -35,11 +44,15 @@ bool AbstractParameter::hasListeners() const
 
 void AbstractParameter::sendChange (bool skipImmediate)
 {
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    // The framework's own thread test takes a mutex; the host's thread must take none but the
+    // queue's, so compare with the message thread's id directly.
+    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+    const bool onMessageThread = messageManager != nullptr
+                                 && messageManager->getCurrentMessageThread() == juce::Thread::getCurrentThreadId();
     if (! onMessageThread && listenerCount.load() == 0)
         return;
 
-    if (! skipImmediate)
+    if (! skipImmediate && immediateCount.load() > 0)
         immediateListeners.deliver (this);
 
     if (! onMessageThread)
@@ -49,6 +62,17 @@ void AbstractParameter::sendChange (bool skipImmediate)
         return;
     }
     messageThreadListeners.deliverOnMessageThread (this);
+}
+
+tvrControllableAPI::AutomationHandle::Ptr AbstractParameter::createAutomationHandle (tvrControllableToolbox::AutomatedAudioProcessor* processor,
+                                                                                    int index, const juce::String& hostName,
+                                                                                    tvrControllableAPI::AutomationNormalizer* normalizer)
+{
+    // The handle holds this parameter and the parameter holds the handle: whoever registered
+    // it breaks the cycle with removeAutomationHandle.
+    tvrControllableAPI::AutomationHandle::Ptr handle (new BasicAutomationHandle (processor, index, hostName, this, normalizer));
+    setAutomationHandle (handle.get());
+    return handle;
 }
 
 tvrControllableAPI::ChangeListenerStrategy::Ptr AbstractParameter::getChangeStrategy() const

@@ -33,6 +33,9 @@ public:
     tvrControllableAPI::ChangeListenerStrategy::Ptr getChangeStrategy() const override;
     void setChangeStrategy (tvrControllableAPI::ChangeListenerStrategy* strategy) override;
 
+    tvrControllableAPI::AutomationHandle::Ptr createAutomationHandle (tvrControllableToolbox::AutomatedAudioProcessor* processor,
+                                                                      int index, const juce::String& hostName,
+                                                                      tvrControllableAPI::AutomationNormalizer* normalizer) override;
     void removeAutomationHandle() override { automationHandle = nullptr; }
     tvrControllableAPI::AutomationHandle::Ptr getAutomationHandle() const override { return automationHandle; }
 
@@ -50,6 +53,8 @@ private:
     tvrControllableAPI::ParameterChangeListenerList immediateListeners;
     // Read on any thread: decides whether a change away from the message thread is queued.
     std::atomic<int> listenerCount { 0 };
+    // Lets a host write skip the immediate list's lock when nobody listens there.
+    std::atomic<int> immediateCount { 0 };
     tvrControllableAPI::ChangeListenerStrategy::Ptr changeStrategy;
     tvrControllableAPI::AutomationHandle::Ptr automationHandle;
 };

@@ -3,6 +3,8 @@
 
 #include "controllablelib/api/Parameter.h"
 
+#include <atomic>
+
 namespace tvrControllableLib
 {
 
@@ -14,7 +16,7 @@ public:
     AbstractParameterValue (tvrControllableAPI::Parameter* parameter, int kind);
 
     bool isUndefined() const override { return undefined; }
-    int getChoiceIndex() const override { return choiceIndex; }
+    int getChoiceIndex() const override { return choiceIndex.load (std::memory_order_relaxed); }
     int setUndefined() override;
     int assign (ParameterValue& other) override;
     int replaceWith (ParameterValue* newValue) override;
@@ -30,7 +32,8 @@ protected:
     tvrControllableAPI::Parameter* const parameter;
     const int kind;
     bool undefined = true;
-    int choiceIndex = 0;
+    // Updated by host writes on the host's thread, read on the message thread.
+    std::atomic<int> choiceIndex { 0 };
 };
 
 } // namespace tvrControllableLib

@@ -48,7 +48,7 @@ public:
 
     int setShownValue (T shown) override
     {
-        T newStored = this->stored;
+        T newStored = this->stored.load();
         if (const int status = this->toStoredValue (shown, newStored); status != 0)
             return status;
         const int status = setTargetValue (newStored);

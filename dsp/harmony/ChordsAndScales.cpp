@@ -332,6 +332,32 @@ int listChordsFromRoot (int scale, int root, int pitch, ChordDescriptor* out, in
     return count;
 }
 
+namespace
+{
+// Scale members among the pitch classes below each class, per scale row; the voicing rules
+// ask for scale steps millions of times per harmonization.
+struct ScaleMemberCounts
+{
+    int below[kNumScales][13];
+    ScaleMemberCounts()
+    {
+        for (int s = 0; s < kNumScales; ++s)
+        {
+            below[s][0] = 0;
+            for (int pc = 0; pc < 12; ++pc)
+                below[s][pc + 1] = below[s][pc] + (scaleMaskTable[s][pc] != 0 ? 1 : 0);
+        }
+    }
+    // Members among the pitches p' < p (counted from pitch 0; negative p counts down).
+    int before (int scale, int p) const
+    {
+        const int octave = p >= 0 ? p / 12 : -((11 - p) / 12);
+        return octave * below[scale][12] + below[scale][p - 12 * octave];
+    }
+};
+const ScaleMemberCounts memberCounts;
+} // namespace
+
 ScaleStepInterval scaleStepInterval (int x, int y, int scale, int root)
 {
     ScaleStepInterval result;
@@ -344,11 +370,17 @@ ScaleStepInterval scaleStepInterval (int x, int y, int scale, int root)
     else
         ys += 12 * ((xs - ys) / 12);
 
+    if (! isValidScale (scale))
+    {
+        // No scale, no members.
+        result.steps = 7;
+        result.direction = ys >= xs ? 1 : -1;
+        result.membership = 3;
+        return result;
+    }
     const int lo = std::min (xs, ys);
     const int hi = std::max (xs, ys);
-    int members = 0;
-    for (int p = lo; p <= hi; ++p)
-        members += isInScale (scale, 0, p);
+    const int members = memberCounts.before (scale, hi + 1) - memberCounts.before (scale, lo);
     result.steps = (((members - 1) % 8) + 8) % 8;
     result.direction = ys >= xs ? 1 : -1;
     result.membership = (isInScale (scale, 0, xs) ? 0 : 1) + (isInScale (scale, 0, ys) ? 0 : 2);

@@ -24,6 +24,25 @@ inline int mod12 (int value) { return ((value % 12) + 12) % 12; }
 
 inline bool isValidScale (int scale) { return scale >= 0 && scale < kNumScales; }
 
+// Scale rows the voicing engines treat specially.
+constexpr int kIonianScale = 0;
+constexpr int kAeolianScale = 5;
+constexpr int kPentatonicMajorScale = 11;
+constexpr int kPentatonicMinorScale = 12;
+
+inline bool isPentatonicScale (int scale) { return scale == kPentatonicMajorScale || scale == kPentatonicMinorScale; }
+
+// The scale that counts thirds and fifths: Ionian or Aeolian for the pentatonic scales,
+// which have too few notes to stack thirds in.
+inline int thirdsCountingScale (int scale)
+{
+    if (scale == kPentatonicMajorScale)
+        return kIonianScale;
+    if (scale == kPentatonicMinorScale)
+        return kAeolianScale;
+    return scale;
+}
+
 // Number of pitch classes in a scale row.
 int scaleSize (int scale);
 

@@ -10,17 +10,13 @@ namespace QuorvaneClassic
 {
 
 using QuorvaneV2::isInScale;
+using QuorvaneV2::isPentatonicScale;
 using QuorvaneV2::isValidScale;
 using QuorvaneV2::kChromaticScale;
 using QuorvaneV2::mod12;
 
 namespace
 {
-constexpr int kPentatonicMajor = 11;
-constexpr int kPentatonicMinor = 12;
-
-bool isPentatonic (int scale) { return scale == kPentatonicMajor || scale == kPentatonicMinor; }
-
 int harmonyVoicesOfStyle (int style) { return style == kStyleFourVoices ? 3 : style == kStyleThreeVoices ? 2 : 1; }
 
 // Voices above the melody after a change of the number of harmony voices.
@@ -258,7 +254,7 @@ int CQuorvane::scaleDegree (int scale, int root, int pitchClass)
 
 void CQuorvane::voiceParallelQuantized (int melody, const std::int32_t* codes, ClassicVoicing& out) const
 {
-    if (isPentatonic (outputScale))
+    if (isPentatonicScale (outputScale))
     {
         out[0] = melody;
         for (int k = 1; k < 4; ++k)

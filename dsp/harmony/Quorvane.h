@@ -77,6 +77,14 @@ public:
     const std::array<int, 12>& getScaleMap() const { return scaleMap; }
     const ClassicVoicing& getPreviousVoicing() const { return previousVoicing; }
     int getLastStep() const { return lastStep; }
+    // The last intelligent search: its candidates (the first getCandidateCount() of them) and
+    // its cube (capacity^3 entries, voice 1's index outermost; only the used voices' indices
+    // run past 0).
+    const std::vector<std::int32_t>& getCandidates() const { return candidates; }
+    int getCandidateCount() const { return candidateCount; }
+    const std::vector<float>& getScoreCube() const { return scoreCube; }
+    // Searches whose cube scored 0 everywhere and fell back to the highest candidates.
+    int getAllZeroCubeCount() const { return allZeroCubes; }
 
     // Voicing operations: fill four pitches for one melody pitch, the melody first.
     // 5000003 for a null output or an argument outside its range (nothing is written).
@@ -130,6 +138,8 @@ private:
     int capacity = 0;
     std::vector<std::int32_t> candidates;
     std::vector<float> scoreCube;
+    int candidateCount = 0;
+    int allZeroCubes = 0;
 
     ClassicVoicing previousVoicing { { -1, -1, -1, -1 } };  // ascending, melody among them
     int lowestOffset = 0;

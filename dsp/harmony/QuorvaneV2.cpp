@@ -327,6 +327,11 @@ void CQuorvaneV2::applyPerStyleResult (int index, const ClassicChord& suggestion
     chosen[i] = VoicingCandidate {};
 }
 
+CChordRulePipeline& CQuorvaneV2::getChordRulePipeline() const
+{
+    return *pipeline;
+}
+
 int CQuorvaneV2::voiceNoteWithChord (const ChordDescriptor& chord, int noteIndex)
 {
     return pipeline->voiceNoteWithChord (*this, chord, noteIndex);

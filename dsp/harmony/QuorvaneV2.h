@@ -73,6 +73,7 @@ public:
     const std::vector<VoicingCandidate>& getChosen() const { return chosen; }
     int getMelodyRow() const { return melodyRow; }
     const QuorvaneClassic::CQuorvane& getClassicEngine() const { return *classic; }
+    CChordRulePipeline& getChordRulePipeline() const;
 
 private:
     // The mode-7 pipeline reads and writes the engine's state directly.

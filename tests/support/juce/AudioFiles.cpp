@@ -1,6 +1,9 @@
 #include "support/juce/AudioFiles.h"
 
 #include <memory>
+#include <string>
+
+#include <stdlib.h>
 
 namespace testsupport
 {
@@ -50,10 +53,15 @@ bool writeAudioFile (const juce::File& file, const std::vector<float>& mono, dou
 }
 
 TemporaryFolder::TemporaryFolder()
-    : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                  .getNonexistentChildFile ("cantorel-test", "", false))
 {
-    folder.createDirectory();
+    // mkdtemp picks and creates the name in one step, so test processes running in parallel
+    // never share (and delete) each other's folder.
+    auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                       .getChildFile ("cantorel-test-XXXXXX")
+                       .getFullPathName()
+                       .toStdString();
+    if (::mkdtemp (pattern.data()) != nullptr)
+        folder = juce::File (juce::String (pattern));
 }
 
 TemporaryFolder::~TemporaryFolder()

@@ -1,0 +1,58 @@
+// Real FFT and cross-correlation through the toolkit's table at the installed level.
+#include "dsp/analysis/CtvrfCcf_If.h"
+#include "dsp/analysis/CtvrfFFT_If.h"
+#include "dsp/analysis/TvrfLibrary.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+static void BM_RealFftForward (benchmark::State& state)
+{
+    tvrfSelectProcessorLevel (static_cast<int> (state.range (1)));
+    const int n = static_cast<int> (state.range (0));
+    CtvrfFFT_If* fft = nullptr;
+    if (tvrfCreateFFT (&fft, n, 1, 0) != tvrfOk)
+    {
+        state.SkipWithError ("no FFT object");
+        return;
+    }
+    std::vector<float> x (static_cast<std::size_t> (n)), X (static_cast<std::size_t> (n));
+    for (int i = 0; i < n; ++i)
+        x[static_cast<std::size_t> (i)] = std::sin (0.1f * static_cast<float> (i));
+    for (auto _ : state)
+    {
+        fft->forward (X.data(), x.data());
+        benchmark::DoNotOptimize (X.data());
+    }
+    state.SetItemsProcessed (state.iterations() * n);
+    state.SetLabel ("level " + std::to_string (tvrfGetInstalledLevel()));
+    CtvrfFFT_If::destroyOwn (&fft);
+}
+BENCHMARK (BM_RealFftForward)->ArgsProduct ({ { 256, 1024, 4096, 32768 }, { 0, -1 } });
+
+static void BM_CrossCorrelation (benchmark::State& state)
+{
+    tvrfSelectProcessorLevel (-1);
+    const int len = static_cast<int> (state.range (0));
+    CtvrfCcf_If* ccf = nullptr;
+    if (tvrfCreateCcf (&ccf, len, 1) != tvrfOk)
+    {
+        state.SkipWithError ("no correlation object");
+        return;
+    }
+    std::vector<float> x (static_cast<std::size_t> (len)), out (static_cast<std::size_t> (2 * len - 1));
+    for (int i = 0; i < len; ++i)
+        x[static_cast<std::size_t> (i)] = std::sin (0.05f * static_cast<float> (i)) + 0.01f * static_cast<float> (i % 7);
+    const int lengths[] = { len, len };
+    for (auto _ : state)
+    {
+        ccf->compute (out.data(), x.data(), x.data(), lengths);
+        benchmark::DoNotOptimize (out.data());
+    }
+    tvrfDestroyCcf (&ccf);
+}
+BENCHMARK (BM_CrossCorrelation)->Arg (256)->Arg (1024);
+
+BENCHMARK_MAIN();

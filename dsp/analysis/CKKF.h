@@ -1,0 +1,46 @@
+// Period estimator of the mark finder: the cross-correlation of two stretches of the signal
+// laid out by lag around the middle of a buffer of N values, and a quantised peak search.
+#pragma once
+
+#include "dsp/analysis/TvrfAllocated.h"
+
+class CtvrfCcf_If;
+
+namespace tvrSPAdapter
+{
+
+class CKKF : public TvrfAllocated
+{
+public:
+    // Builds an estimator of length n (a power of two of at least 4); 1000001 for memory,
+    // 5000003 for a bad length.
+    static int create (CKKF** out, int n);
+    static int destroy (CKKF** estimator);
+    virtual ~CKKF();
+
+    int setLength (int n);
+    int getLength() const noexcept { return length; }
+
+    // Correlates x and y (count values each, at most N/2): afterwards the value for lag k,
+    // N * sum x[n+k] y[n], sits at index N/2 + k for |k| < count, every other index 0.
+    void correlate (const float* x, const float* y, int count);
+
+    // The lag of the largest floor(10000 * value) within previousLag +- range (the span moved
+    // as a whole into -limit-1 .. limit-1); the first of equal maxima, only values of at
+    // least 1; previousLag when none qualifies.
+    int findPeak (int limit, int previousLag, int range) const;
+
+    const float* getResult() const noexcept { return result; }
+
+private:
+    CKKF() = default;
+    void release();
+
+    int length = 0;
+    CtvrfCcf_If* ccf = nullptr;
+    float* bufferX = nullptr;
+    float* bufferY = nullptr;
+    float* result = nullptr;
+};
+
+} // namespace tvrSPAdapter

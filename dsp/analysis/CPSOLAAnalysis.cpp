@@ -1,0 +1,437 @@
+#include "dsp/analysis/CPSOLAAnalysis.h"
+
+#include "dsp/analysis/CKKF.h"
+#include "dsp/analysis/CPitchMarksIf.h"
+#include "dsp/analysis/CPitchTrack.h"
+#include "dsp/analysis/CSimpleFIRFilter.h"
+#include "dsp/analysis/CSimpleIIRFilter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+using tvrSPAdapter::CKKF;
+
+int CPSOLAAnalysis::create (CPSOLAAnalysis** out, CPitchMarksIf* marks, float sampleRate, int channels,
+                            int blockLength, bool useTracker, int bufferLength)
+{
+    if (out == nullptr)
+        return tvrfErrBadArgument;
+    *out = nullptr;
+    if (marks == nullptr || channels < 1 || ! (sampleRate >= 8000.0f) || blockLength < -1
+        || blockLength > 65536 || bufferLength < 0)
+        return tvrfErrBadArgument;
+    tvrfSelectProcessorLevel (-1);
+    auto* analysis = new CPSOLAAnalysis (marks, sampleRate, channels);
+    if (analysis == nullptr)
+        return tvrfErrOutOfMemory;
+    if (const int status = analysis->build (blockLength, useTracker, bufferLength))
+    {
+        delete analysis;
+        return status;
+    }
+    *out = analysis;
+    return tvrfOk;
+}
+
+int CPSOLAAnalysis::destroy (CPSOLAAnalysis** analysis)
+{
+    if (analysis == nullptr || *analysis == nullptr)
+        return tvrfErrBadArgument;
+    delete *analysis;
+    *analysis = nullptr;
+    return tvrfOk;
+}
+
+CPSOLAAnalysis::CPSOLAAnalysis (CPitchMarksIf* marks_, float sampleRate_, int channels)
+    : marks (marks_), numChannels (channels), sampleRate (sampleRate_)
+{
+}
+
+CPSOLAAnalysis::~CPSOLAAnalysis()
+{
+    for (auto*& c : correlators)
+        if (c != nullptr)
+            CKKF::destroy (&c);
+    delete lowPass;
+    delete highPass;
+    if (tracker != nullptr)
+        CPitchTrack::destroy (&tracker);
+    tvrfFreeAndClear (&buffer);
+    tvrfFreeAndClear (&trackerBuffer);
+}
+
+int CPSOLAAnalysis::build (int requested, bool wantTracker, int requestedBufferLength)
+{
+    // Rate classes: below 32 kHz, 64 kHz, 128 kHz, 256 kHz, and above.
+    const int rateClass = sampleRate < 32000.0f ? 0 : sampleRate < 64000.0f ? 1
+                        : sampleRate < 128000.0f ? 2 : sampleRate < 256000.0f ? 3 : 4;
+    hop = 512 << rateClass;
+    flushLength = 4096 << rateClass;
+    const int defaultBuffer = 16384 << rateClass;
+
+    if (requested > 0)
+    {
+        useTracker = wantTracker;
+        blockLength = requested << std::max (0, rateClass - 1);
+        minPeriod = (useTracker ? 16 : 64) << rateClass;
+        initialAnalysisLength = blockLength;
+        initialHalfLength = blockLength / 2;
+        initialQuarterLength = blockLength / 4;
+        initialSearchRange = requested >= 1024 ? initialQuarterLength
+                           : requested >= 512 ? initialQuarterLength / 4 : initialQuarterLength / 2;
+    }
+    else
+    {
+        useTracker = false;
+        blockLength = 256 << rateClass;
+        initialAnalysisLength = blockLength;
+        initialHalfLength = blockLength / 2;
+        initialQuarterLength = blockLength / 4;
+        initialSearchRange = blockLength / 2;
+        if (requested == 0)
+            minPeriod = blockLength;
+        else
+        {
+            minPeriod = blockLength / 4;
+            hop = blockLength / 2;
+        }
+    }
+    bufferLength = requestedBufferLength > 0 ? requestedBufferLength : defaultBuffer;
+    // The correlation reads up to three block lengths from the buffer start.
+    if (bufferLength < std::max (4 * blockLength, flushLength))
+        return tvrfErrBadArgument;
+
+    buffer = tvrfAllocFloats (bufferLength);
+    if (buffer == nullptr)
+        return tvrfErrOutOfMemory;
+
+    if (CSimpleIIRFilter::create (&lowPass, -0.9f) != tvrfOk || CSimpleFIRFilter::create (&highPass, -0.5f) != tvrfOk)
+        return tvrfErrOutOfMemory;
+
+    if (useTracker)
+    {
+        const int lengths[5] = { blockLength / 4, blockLength / 2, blockLength, 2 * blockLength, 4 * blockLength };
+        for (int i = 0; i < 5; ++i)
+            if (const int status = CKKF::create (&correlators[i], lengths[i]))
+                return status;
+        numCorrelators = 5;
+        if (const int status = CPitchTrack::create (&tracker, sampleRate, 1, 1))
+            return status;
+        trackerBuffer = tvrfAllocFloats (bufferLength);
+        if (trackerBuffer == nullptr)
+            return tvrfErrOutOfMemory;
+    }
+    else
+    {
+        if (const int status = CKKF::create (&correlators[0], 2 * blockLength))
+            return status;
+        numCorrelators = 1;
+    }
+
+    if (marks->getNumMarks() == 0)
+        marks->appendMark (0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    return restart (false);
+}
+
+int CPSOLAAnalysis::reset()
+{
+    return restart (true);
+}
+
+int CPSOLAAnalysis::restart (bool restartStore)
+{
+    analysisLength = initialAnalysisLength;
+    halfLength = initialHalfLength;
+    quarterLength = initialQuarterLength;
+    searchRange = initialSearchRange;
+    lastMark = 0;
+    fill = 0;
+    previousLag = 0;
+    periodsProcessed = 0;
+    previousPeriodLength = halfLength;
+    periodLength = 0;
+    highPassPeak = lowPassPeak = previousHighPassPeak = previousLowPassPeak = 0.0f;
+    expectedPeriod = std::floor (static_cast<float> (flushLength) / static_cast<float> (2 * blockLength));
+    finishing = false;
+    onsetCurrent = onsetPrevious = false;
+    trackerFill = 0;
+    trackerReadPosition = 0;
+    trackerResult = {};
+    tvrfZero (buffer, bufferLength);
+    lowPass->reset();
+    highPass->reset();
+    if (tracker != nullptr)
+        tracker->reset();
+    if (trackerBuffer != nullptr)
+        tvrfZero (trackerBuffer, bufferLength);
+    selectCorrelator();
+    if (restartStore)
+    {
+        marks->clear();
+        marks->appendMark (0, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    }
+    return tvrfOk;
+}
+
+void CPSOLAAnalysis::setTrackerThreshold (float db) noexcept
+{
+    if (tracker != nullptr)
+        tracker->setVoicingThreshold (db);
+}
+
+float CPSOLAAnalysis::getTrackerThreshold() const noexcept
+{
+    return tracker != nullptr ? tracker->getVoicingThreshold() : 0.0f;
+}
+
+void CPSOLAAnalysis::applyPeriod (float period, float rangeFromPeriod)
+{
+    const int twiceBlock = 2 * blockLength;
+    analysisLength = std::max (std::min (2 * static_cast<int> (std::floor (period)), twiceBlock), 2 * minPeriod);
+    halfLength = analysisLength / 2;
+    quarterLength = halfLength / 2;
+    searchRange = std::min (quarterLength, static_cast<int> (std::max (rangeFromPeriod, static_cast<float> (minPeriod / 4))));
+    previousLag = halfLength - static_cast<int> (std::min (period, static_cast<float> (halfLength)));
+}
+
+void CPSOLAAnalysis::selectCorrelator()
+{
+    selected = correlators[numCorrelators - 1];
+    for (int i = 0; i < numCorrelators; ++i)
+        if (correlators[i]->getLength() >= 2 * analysisLength)
+        {
+            selected = correlators[i];
+            break;
+        }
+}
+
+void CPSOLAAnalysis::consume (int n)
+{
+    n = std::clamp (n, 0, fill);
+    std::memmove (buffer, buffer + n, static_cast<std::size_t> (fill - n) * sizeof (float));
+    std::memset (buffer + (fill - n), 0, static_cast<std::size_t> (n) * sizeof (float));
+    fill -= n;
+}
+
+float CPSOLAAnalysis::meanSquare (int n) const
+{
+    if (n < 1)
+        return 0.0f;
+    float sum = 0.0f;
+    for (int i = 0; i < n; ++i)
+        sum += buffer[i] * buffer[i];
+    return sum / static_cast<float> (n);
+}
+
+int CPSOLAAnalysis::process (const float* const* arrays, int n)
+{
+    if (arrays != nullptr && n > 0)
+    {
+        n = std::min (n, getFreeRoom());
+        if (useTracker)
+            n = std::min (n, bufferLength - trackerFill);
+        for (int i = 0; i < n; ++i)
+        {
+            float sum = 0.0f;
+            for (int c = 0; c < numChannels; ++c)
+                sum += arrays[c][i];
+            buffer[fill + i] = sum;
+        }
+        if (useTracker)
+            std::memcpy (trackerBuffer + trackerFill, buffer + fill, static_cast<std::size_t> (n) * sizeof (float));
+        fill += n;
+        if (useTracker)
+            trackerFill += n;
+    }
+    findMarks();
+    return tvrfOk;
+}
+
+int CPSOLAAnalysis::findLag()
+{
+    float peak = 0.0f;
+    for (int i = 0; i < analysisLength; ++i)
+        peak = std::max (peak, std::fabs (buffer[i]));
+    if (peak < 1e-24f)
+        return 0;
+    const int count = std::min (analysisLength, selected->getLength() / 2);
+    selected->correlate (buffer, buffer + halfLength, count);
+    return selected->findPeak (halfLength - 1, previousLag, searchRange);
+}
+
+int CPSOLAAnalysis::moveTowardsPeak (int k, int distance, bool limitBelowOnly) const
+{
+    const int candidate = halfLength - k;
+    if (candidate < 0 || candidate >= bufferLength)
+        return k;
+    const float candidateSquare = buffer[candidate] * buffer[candidate];
+    int bestOffset = 0;
+    float bestSquare = -1.0f;
+    for (int o = -distance / 2; o < distance / 2; ++o)
+    {
+        const int index = candidate + o;
+        if (index < 1)
+            continue;
+        if (index >= bufferLength)
+            break;
+        const float square = buffer[index] * buffer[index];
+        if (square > bestSquare)
+            bestSquare = square, bestOffset = o;
+    }
+    if (! (bestSquare > 1.25f * candidateSquare))
+        bestOffset = 0;
+
+    int moved;
+    if (bestOffset < -4)
+        moved = k + 2;
+    else if (bestOffset > 4)
+        moved = k - 2;
+    else
+        moved = k - bestOffset;
+    const bool within = limitBelowOnly ? moved < halfLength : (moved < halfLength && moved > -halfLength);
+    return within ? moved : k;
+}
+
+float CPSOLAAnalysis::onsetStrength (int n)
+{
+    constexpr float eps = 1e-31f;
+    const float e1 = highPass->processPeak (buffer, n);
+    const float e2 = lowPass->processPeak (buffer, n);
+    previousHighPassPeak = highPassPeak;
+    previousLowPassPeak = lowPassPeak;
+    highPassPeak = e1;
+    lowPassPeak = e2;
+
+    auto rise = [] (float e, float before)
+    {
+        return std::tanh (((e + eps) / (before + eps) * (e - before) + eps) / (before + e + eps));
+    };
+    float strength = 0.0f;
+    // No onset right after another one.
+    if (! onsetCurrent && ! onsetPrevious)
+    {
+        if (e1 > previousHighPassPeak && e1 > 0.01f)
+            strength = std::fmax (strength, rise (e1, previousHighPassPeak));
+        if (e2 > previousLowPassPeak && e2 > 0.1f)
+            strength = std::fmax (strength, rise (e2, previousLowPassPeak));
+    }
+    return strength;
+}
+
+void CPSOLAAnalysis::findMarks()
+{
+    const int twiceBlock = 2 * blockLength;
+    while (fill >= twiceBlock)
+    {
+        float voicing = 12.0f;
+        if (useTracker)
+        {
+            // Keep the tracker's analysis up with the mark being placed.
+            while (lastMark + std::max (blockLength, analysisLength) >= trackerReadPosition)
+            {
+                const int need = std::max (1, tracker->need());
+                if (! (need + blockLength < trackerFill))
+                {
+                    if (finishing)
+                        break;
+                    return;
+                }
+                tracker->process (trackerBuffer, need, &trackerResult);
+                std::memmove (trackerBuffer, trackerBuffer + need, static_cast<std::size_t> (trackerFill - need) * sizeof (float));
+                trackerFill -= need;
+                trackerReadPosition += need;
+
+                const float f0 = trackerResult.frequency;
+                expectedPeriod = f0 > 0.0f ? std::min (sampleRate / f0, static_cast<float> (twiceBlock)) : -1.0f;
+                if (std::floor (expectedPeriod + 0.5f) > 0.0f)
+                    applyPeriod (expectedPeriod, trackerResult.voicing > 0.0f ? expectedPeriod / 16.0f : expectedPeriod / 8.0f);
+            }
+            if (expectedPeriod > 0.0f && expectedPeriod < 2.0f * static_cast<float> (minPeriod))
+                applyPeriod (expectedPeriod, expectedPeriod / 16.0f);
+            voicing = trackerResult.voicing;
+        }
+
+        if (fill < analysisLength)
+            return;
+
+        const std::int64_t candidate = lastMark + halfLength;
+        if (useTracker)
+            selectCorrelator();
+
+        const int k = findLag();
+        previousLag = k;
+
+        int moved = k;
+        if (useTracker && voicing > 0.0f && halfLength - k > 4 * minPeriod)
+            moved = moveTowardsPeak (k, halfLength - k, false);
+
+        std::int64_t newMark = candidate - moved;
+        periodLength = static_cast<int> (newMark - lastMark);
+        if (newMark < static_cast<std::int64_t> (marks->getLastPosition()) + minPeriod / 4)
+        {
+            if (useTracker)
+            {
+                // Too close to the stored mark: skip this period without a mark.
+                consume (periodLength);
+                lastMark = newMark;
+                continue;
+            }
+            periodLength = std::max (1, previousPeriodLength);
+            newMark = lastMark + periodLength;
+            if (blockLength >= 1024)
+            {
+                analysisLength = blockLength;
+                quarterLength = blockLength / 4;
+                halfLength = blockLength / 2;
+                searchRange = blockLength / 2;
+                previousLag = blockLength / 2 - previousPeriodLength;
+            }
+        }
+
+        if (fill < periodLength)
+            return;
+
+        const float strength = onsetStrength (periodLength);
+        if (! useTracker && lowPassPeak < 0.02f)
+            voicing = 0.0f;
+        const float level = meanSquare (periodLength);
+
+        consume (periodLength);
+        marks->appendMark (static_cast<std::int32_t> (newMark), voicing, level, strength,
+                           useTracker ? trackerResult.peakSpread : 0.0f, static_cast<float> (halfLength - k));
+        lastMark = newMark;
+        previousPeriodLength = periodLength;
+        ++periodsProcessed;
+        onsetPrevious = onsetCurrent;
+        onsetCurrent = strength > 0.7f;
+    }
+}
+
+int CPSOLAAnalysis::skipHop()
+{
+    consume (hop);
+    lastMark += hop;
+    marks->appendMark (static_cast<std::int32_t> (lastMark), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    return tvrfOk;
+}
+
+int CPSOLAAnalysis::finish()
+{
+    finishing = true;
+    const std::int64_t end = lastMark + fill;
+    findMarks();
+    // Each round pads with zeros and places at least one mark, so the bound is never reached
+    // on a sound stream; it only guards against a stuck one.
+    for (std::int64_t rounds = 0; rounds < 1000000 && marks->getLastPosition() < end && fill < flushLength; ++rounds)
+    {
+        fill = flushLength;  // the room beyond the fill is already zero
+        findMarks();
+    }
+    while (marks->getNumMarks() > 0 && marks->getLastPosition() >= end)
+        marks->removeLast();
+    marks->appendMark (static_cast<std::int32_t> (end), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
+    fill = 0;
+    tvrfZero (buffer, bufferLength);
+    return tvrfOk;
+}

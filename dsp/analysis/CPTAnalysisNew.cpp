@@ -1,0 +1,346 @@
+#include "dsp/analysis/CPTAnalysisNew.h"
+
+#include "dsp/analysis/CtvrfFFT_If.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <iterator>
+
+namespace
+{
+constexpr float kFloor = 1e-25f;
+constexpr double kPi = 3.14159265358979323846;
+} // namespace
+
+int CPTAnalysisNew::create (CPTAnalysisNew** out, float sampleRate, int fftSize, int windowLength)
+{
+    if (out == nullptr)
+        return tvrfErrBadArgument;
+    *out = nullptr;
+    const bool powerOfTwo = fftSize > 0 && (fftSize & (fftSize - 1)) == 0;
+    if (! (sampleRate > 0.0f) || ! powerOfTwo || fftSize < 256 || windowLength < 2 || windowLength > fftSize)
+        return tvrfErrBadArgument;
+    auto* made = new CPTAnalysisNew (sampleRate, fftSize, windowLength);
+    if (made == nullptr)
+        return tvrfErrOutOfMemory;
+    if (const int status = made->build())
+    {
+        delete made;
+        return status;
+    }
+    *out = made;
+    return tvrfOk;
+}
+
+int CPTAnalysisNew::destroy (CPTAnalysisNew** analysis)
+{
+    if (analysis == nullptr || *analysis == nullptr)
+        return tvrfErrBadArgument;
+    delete *analysis;
+    *analysis = nullptr;
+    return tvrfOk;
+}
+
+CPTAnalysisNew::CPTAnalysisNew (float rate, int n, int w)
+    : sampleRate (rate), fftSize (n), windowLength (w),
+      octaveBin (n * 44 / 8192), sumBin (n * 28 / 8192),
+      bin25Hz (static_cast<int> (std::floor (n * 25.0 / rate)))
+{
+}
+
+CPTAnalysisNew::~CPTAnalysisNew()
+{
+    if (spectrumFft != nullptr)
+        CtvrfFFT_If::destroyOwn (&spectrumFft);
+    if (correlationFft != nullptr)
+        CtvrfFFT_If::destroyOwn (&correlationFft);
+    tvrfFreeAndClear (&hann);
+    tvrfFreeAndClear (&spectrum);
+    tvrfFreeAndClear (&product);
+    tvrfFreeAndClear (&sum);
+    tvrfFreeAndClear (&combined);
+}
+
+int CPTAnalysisNew::build()
+{
+    if (const int status = tvrfCreateFFT (&spectrumFft, fftSize, 1, 0))
+        return status;
+    if (const int status = tvrfCreateFFT (&correlationFft, fftSize, 1, 0))
+        return status;
+    hann = tvrfAllocFloats (windowLength);
+    spectrum = tvrfAllocFloats (fftSize);
+    product = tvrfAllocFloats (fftSize / 2);
+    sum = tvrfAllocFloats (fftSize);
+    combined = tvrfAllocFloats (fftSize);
+    if (hann == nullptr || spectrum == nullptr || product == nullptr || sum == nullptr || combined == nullptr)
+        return tvrfErrOutOfMemory;
+    for (int j = 0; j < windowLength; ++j)
+        hann[j] = static_cast<float> ((1.0 - std::cos (2.0 * kPi * j / (windowLength - 1))) / 2.0);
+    reset();
+    return tvrfOk;
+}
+
+void CPTAnalysisNew::reset()
+{
+    productCandidate = sumCandidate = 0;
+    harmonicity = peakSpread = 0.0f;
+    level = previousLevel = levelChange = 0.0f;
+    voicingThreshold = 0.0f;
+    octaveFlag = false;
+    beforeLast = lastVoicedPrevious = 0.0f;
+    std::fill (std::begin (history), std::end (history), 0.0f);
+}
+
+float CPTAnalysisNew::refinePeak (int a) const
+{
+    // The vertex of the parabola through bins a-1, a, a+1, found in steps of 1/30 bin.
+    const int half = fftSize / 2;
+    if (a + 1 >= half)
+        return static_cast<float> (a);
+    const float y0 = spectrum[a - 1], y1 = spectrum[a], y2 = spectrum[a + 1];
+    const float slope = -1.5f * y0 + 2.0f * y1 - 0.5f * y2;
+    const float curve = 0.5f * y0 - y1 + 0.5f * y2;
+    auto at = [&] (int k)
+    {
+        const float s = static_cast<float> (k) / 30.0f;
+        return y0 + s * slope + s * s * curve;
+    };
+    float offset = 0.0f;
+    float previous = at (0);
+    for (int k = 1; k <= 60; ++k)
+    {
+        const float value = at (k);
+        if (value < previous)
+        {
+            offset = static_cast<float> (k - 1) / 30.0f;
+            break;
+        }
+        previous = value;
+    }
+    return static_cast<float> (a - 1) + offset;
+}
+
+void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
+{
+    const int n = fftSize, half = n / 2, w = windowLength;
+    const float lastReported = result.frequency;
+    const float binHz = sampleRate / static_cast<float> (n);
+
+    // 1. Level (only samples above the floor count with their square).
+    double squares = 0.0;
+    for (int j = 0; j < w; ++j)
+        squares += x[j] > 1e-24f ? static_cast<double> (x[j]) * x[j] : 1e-24;
+    level = static_cast<float> (std::sqrt (squares / w));
+    levelChange = (level - previousLevel) / (level + 1e-32f);
+    previousLevel = level;
+
+    // 2. Magnitude spectrum of the Hann-windowed frame.
+    tvrfMultiply (x, hann, w);
+    tvrfZero (spectrum, n);
+    std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
+    spectrumFft->forward (spectrum, spectrum);
+    tvrfMagnitudeSpectrum (spectrum, spectrum, half);
+    float* const magnitude = spectrum;
+
+    // 3. Keep the low peaks with their neighbourhoods, everything above 200 Hz.
+    tvrfZero (combined, n);
+    const int low = std::max (bin25Hz, 6);
+    for (int k = 0; k < low; ++k)
+        magnitude[k] = kFloor;
+    const int top = static_cast<int> (std::floor (n * 200.0 / sampleRate));
+    for (int i = low; i < top && i + 4 < half; ++i)
+        if (magnitude[i] > magnitude[i - 1] && ! (magnitude[i] < magnitude[i + 1]))
+            std::memcpy (combined + i - 4, magnitude + i - 4, 9 * sizeof (float));
+    for (int k = std::max (0, top - 4); k < half; ++k)
+        combined[k] = magnitude[k];
+
+    // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
+    correlationFft->forward (combined, combined);
+    tvrfMagnitudeSpectrum (sum, combined, half);
+    tvrfMultiply (sum, sum, half);
+    sum[half] = 0.0f;
+    tvrfZero (product, half);
+    tvrfPackSpectrum (combined, sum, product, n);
+    correlationFft->inverse (combined, combined);
+
+    // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital
+    // silence from dividing zero by zero.
+    float maxMagnitude = kFloor;
+    for (int k = 1; k < half; ++k)
+        maxMagnitude = std::max (maxMagnitude, magnitude[k]);
+    tvrfMultiplyConstant (magnitude, 1.0f / maxMagnitude, half);
+    float maxCombined = kFloor;
+    for (int k = 1; k < half; ++k)
+        maxCombined = std::max (maxCombined, combined[k]);
+    for (int k = 0; k < half; ++k)
+        combined[k] = 0.25f * magnitude[k] + combined[k] / maxCombined;
+
+    // 6. Nothing below the first dip (or 25 Hz) is a candidate.
+    int firstMinimum = 0;
+    if (n >= 16)
+        for (int i = 1; i < n / 8; ++i)
+            if (combined[i] < combined[i - 1] && combined[i] < combined[i + 1])
+            {
+                firstMinimum = i;
+                break;
+            }
+    tvrfZero (combined + half, half);
+    tvrfZero (combined, std::max (bin25Hz, firstMinimum));
+    const float* const s = combined;
+
+    // 7. Harmonic product candidate.
+    for (int m = 0; m < half; ++m)
+        product[m] = 2.0f * s[m];
+    for (int j = 2; j <= 3; ++j)
+    {
+        const int limit = half / j;
+        const float jf = static_cast<float> (j);
+        for (int m = 0; m < half; ++m)
+            product[m] *= m < limit ? (s[j * m] + 0.15f) / jf : 0.15f / jf;
+    }
+    float best = 0.0f;
+    tvrfMaxIndex (product, &best, &productCandidate, half);
+
+    // 8. Harmonic sum candidate.
+    const int sumEnd = std::min (half, static_cast<int> (std::floor (n * 4000.0 / sampleRate)));
+    sumCandidate = sumBin;
+    float bestSum = 0.0f;
+    for (int i = std::max (sumBin, 1); i < sumEnd; ++i)
+    {
+        const int b = std::min (9, (n - 1) / i);
+        float t = 0.0f;
+        for (int k = 1; k <= b; ++k)
+            t += s[k * i] * 31.0f / (30.0f + static_cast<float> (k));
+        t -= 0.25f * s[i / 2] + 0.1f * s[static_cast<int> (0.6666f * static_cast<float> (i))]
+             + 0.1f * s[static_cast<int> (0.3333f * static_cast<float> (i))];
+        t /= static_cast<float> (b);
+        sum[i] = t;
+        if (i == std::max (sumBin, 1) || t > bestSum)
+        {
+            bestSum = t;
+            sumCandidate = i;
+        }
+    }
+
+    // 9. Octave check against the last two reported frequencies.
+    int a = productCandidate;
+    if (beforeLast > 0.0f && history[0] > 0.0f)
+    {
+        if (static_cast<float> (a) * binHz > 0.9f * (beforeLast + history[0]) || octaveFlag)
+        {
+            octaveFlag = false;
+            if (sumCandidate > octaveBin && std::abs (a - 2 * sumCandidate) <= 0.3f * static_cast<float> (a))
+            {
+                a = sumCandidate;
+                octaveFlag = true;
+            }
+        }
+        else
+        {
+            octaveFlag = false;
+        }
+    }
+
+    // 10. Width of the product peak.
+    const float peakValue = product[a];
+    const float quarter = peakValue / 4.0f;
+    int down = a;
+    while (down > 0 && ! (product[down] < quarter))
+        --down;
+    int up = a;
+    while (up < half && ! (product[up] < quarter))
+        ++up;
+    float spread = static_cast<float> (up - down) / std::max (static_cast<float> (a) / 8.0f, static_cast<float> (bin25Hz));
+
+    // 11. Sharpness: the peak against the geometric mean of its neighbourhood, in logs so
+    // that 36 small factors do not underflow. A zero factor makes the ratio infinite.
+    {
+        const int from = std::max (1, a - bin25Hz);
+        const int to = std::min (half, a + bin25Hz);
+        const int count = to - from;
+        if (count > 0)
+        {
+            bool zeroTerm = false;
+            double logSum = 0.0;
+            for (int j = from; j < to; ++j)
+            {
+                if (! (product[j] > 0.0f))
+                {
+                    zeroTerm = true;
+                    break;
+                }
+                logSum += std::log (static_cast<double> (product[j]));
+            }
+            if (! zeroTerm)
+            {
+                double ratio = 0.0;
+                if (peakValue > 0.0f)
+                {
+                    const double logG = std::log (static_cast<double> (peakValue));
+                    ratio = std::exp (logG - (logSum - logG) / count);
+                }
+                spread += 2.0f - static_cast<float> (std::min (ratio, 2.0));
+            }
+        }
+    }
+    peakSpread = spread;
+
+    // 12. Harmonicity: energy at the harmonics against the mean above the fundamental.
+    const float candidateHz = static_cast<float> (a) * binHz;
+    float t = 1.0f;
+    const bool plausible = spread <= 1.0f
+                           || (0.75f * beforeLast <= candidateHz && beforeLast >= 0.75f * candidateHz)
+                           || beforeLast <= 0.0f;
+    if (a >= 1 && plausible && ! (level * level <= 1e-7f))
+    {
+        if (a >= n / 4)
+        {
+            t = 0.0f;
+        }
+        else
+        {
+            double atHarmonics = 0.0;
+            int harmonics = 0;
+            for (int k = a; k < n / 4; k += a, ++harmonics)
+                atHarmonics += magnitude[k];
+            double all = 0.0;
+            for (int k = a; k < half; ++k)
+                all += magnitude[k];
+            const double meanAll = all / (half - a);
+            t = meanAll > 0.0 ? static_cast<float> ((atHarmonics / harmonics) / meanAll) : 0.0f;
+        }
+    }
+    harmonicity = t;
+
+    // 13. Voicing.
+    float voicing = 10.0f * std::log10 (t);
+    const bool unvoiced = (voicing < 3.5f && candidateHz < 160.0f)
+                          || (voicing < voicingThreshold && candidateHz >= 160.0f);
+
+    // 14. Frequency and history.
+    if (unvoiced)
+    {
+        if (std::abs (candidateHz - lastReported) > 0.2f * lastReported)
+            a = static_cast<int> (std::lround (history[5] / binHz));
+        beforeLast = lastReported;
+        voicing = 0.0f;
+    }
+    else
+    {
+        for (int k = 9; k > 0; --k)
+            history[k] = history[k - 1];
+        history[0] = lastVoicedPrevious;
+        lastVoicedPrevious = lastReported;
+        beforeLast = lastReported;
+    }
+    // A peak below bin 1 (silence, an empty history) has no neighbour to refine with.
+    const float frequency = a >= 1 && a < half ? refinePeak (a) * binHz : 0.0f;
+
+    // 15.
+    result.frequency = frequency;
+    result.voicing = voicing;
+    result.level = level;
+    result.levelChange = levelChange;
+    result.peakSpread = peakSpread;
+}

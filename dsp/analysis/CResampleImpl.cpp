@@ -1,0 +1,294 @@
+#include "dsp/analysis/CResampleImpl.h"
+
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr int kEntriesPerCrossing = 256;
+constexpr int kFractionBits = 15;
+constexpr int kFractionOne = 1 << kFractionBits;
+constexpr double kPi = 3.14159265358979323846;
+// The history covers a filter stretched by at most this much (downsampling factor).
+constexpr int kMaxStretch = 1000;
+
+// Modified Bessel function of order 0 by its power series.
+double besselI0 (double x)
+{
+    double sum = 1.0, term = 1.0;
+    const double half = x / 2.0;
+    for (int k = 1; k < 1000; ++k)
+    {
+        const double factor = half / k;
+        term *= factor * factor;
+        sum += term;
+        if (term < 1e-21 * sum)
+            break;
+    }
+    return sum;
+}
+
+int wantedHistory (int quality, double factor)
+{
+    return static_cast<int> ((quality + 1) * std::max (1.0, 1.0 / factor)) + 1;
+}
+} // namespace
+
+template <typename Sample>
+CResampleImpl<Sample>::CResampleImpl (int quality_, int maxBlock_, int channels_)
+    : quality (quality_), maxBlock (maxBlock_), channels (channels_),
+      tableLength (kEntriesPerCrossing * quality_),
+      cutoff (0.9 + quality_ * 0.025 / 32.0),
+      historyCapacity ((quality_ + 1) * kMaxStretch + 1)
+{
+}
+
+template <typename Sample>
+CResampleImpl<Sample>::~CResampleImpl()
+{
+    freeBuffers();
+}
+
+template <typename Sample>
+void CResampleImpl<Sample>::freeBuffers()
+{
+    tvrfFree (table);
+    tvrfFree (difference);
+    tvrfFree (buffer);
+    table = difference = nullptr;
+    buffer = nullptr;
+}
+
+template <typename Sample>
+int CResampleImpl<Sample>::init()
+{
+    freeBuffers();
+    const std::int64_t perChannel = 2 * static_cast<std::int64_t> (historyCapacity) + maxBlock + 8;
+    const std::int64_t bufferBytes = perChannel * channels * static_cast<std::int64_t> (sizeof (Sample));
+    if (bufferBytes > std::numeric_limits<int>::max())
+        return tvrfErrOutOfMemory;
+    channelCapacity = static_cast<int> (perChannel);
+    table = static_cast<Coefficient*> (tvrfAllocate (tableLength * static_cast<int> (sizeof (Coefficient)), 32));
+    difference = static_cast<Coefficient*> (tvrfAllocate (tableLength * static_cast<int> (sizeof (Coefficient)), 32));
+    buffer = static_cast<Sample*> (tvrfAllocate (static_cast<int> (bufferBytes), 32));
+    if (table == nullptr || difference == nullptr || buffer == nullptr)
+    {
+        freeBuffers();
+        return tvrfErrOutOfMemory;
+    }
+    buildFilterTable();
+    reset();
+    return tvrfOk;
+}
+
+template <typename Sample>
+int CResampleImpl<Sample>::buildFilterTable()
+{
+    if (table == nullptr || difference == nullptr)
+        return tvrfErrWrongState;
+    const double i0Beta = besselI0 (kaiserBeta);
+    auto value = [&] (int i)
+    {
+        if (i == 0)
+            return cutoff;
+        const double x = static_cast<double> (i) / kEntriesPerCrossing;
+        const double sinc = std::sin (kPi * cutoff * x) / (kPi * x);
+        const double r = static_cast<double> (i) / (tableLength - 1);
+        const double window = besselI0 (kaiserBeta * std::sqrt (std::max (0.0, 1.0 - r * r))) / i0Beta;
+        return sinc * window;
+    };
+    for (int i = 0; i < tableLength; ++i)
+    {
+        if constexpr (std::is_same_v<Sample, float>)
+            table[i] = static_cast<float> (value (i));
+        else
+            table[i] = static_cast<std::int16_t> (std::lround (value (i) * 32767.0));
+    }
+    for (int i = 0; i + 1 < tableLength; ++i)
+        difference[i] = static_cast<Coefficient> (table[i + 1] - table[i]);
+    difference[tableLength - 1] = 0;
+    return tvrfOk;
+}
+
+template <typename Sample>
+void CResampleImpl<Sample>::reset()
+{
+    if (buffer != nullptr)
+        std::memset (buffer, 0, static_cast<std::size_t> (channelCapacity) * static_cast<std::size_t> (channels) * sizeof (Sample));
+    historyLength = 2 * quality + 2;
+    fill = historyLength;  // zeros in front of the first input
+    time = historyLength;
+    takenIn = 0;
+    firstCall = true;
+}
+
+template <typename Sample>
+void CResampleImpl<Sample>::growHistory (int length)
+{
+    const int extra = length - historyLength;
+    for (int c = 0; c < channels; ++c)
+    {
+        Sample* x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity);
+        std::memmove (x + extra, x, static_cast<std::size_t> (fill) * sizeof (Sample));
+        std::fill (x, x + extra, Sample (0));
+    }
+    fill += extra;
+    time += extra;
+    historyLength = length;
+}
+
+template <typename Sample>
+int CResampleImpl<Sample>::neededInput (int outputCount, double inputRate, double outputRate) const
+{
+    if (! (inputRate > 0.0) || ! (outputRate > 0.0) || outputCount < 1)
+        return 0;
+    const double ratio = inputRate / outputRate;
+    double needed;
+    if (firstCall)
+        needed = outputCount * ratio + std::max (static_cast<double> (historyLength), (quality + 1) * std::max (1.0, ratio) + 1.0);
+    else
+        needed = outputCount * ratio - ((fill - historyLength) - time);
+    return std::max (0, static_cast<int> (std::ceil (needed)));
+}
+
+template <>
+float CResampleImpl<float>::filterOne (const float* x, double t, int dh, double gain) const
+{
+    const int i0 = static_cast<int> (std::floor (t));
+    const auto phi = static_cast<std::int64_t> ((t - i0) * kFractionOne);
+    const std::int64_t leftEnd = 128 * static_cast<std::int64_t> (tableLength);
+    const std::int64_t rightEnd = 128 * static_cast<std::int64_t> (tableLength - 1);
+    float sum = 0.0f;
+    std::int64_t p = (phi * dh) >> kFractionBits;
+    for (int k = 0; p < leftEnd; ++k, p += dh)
+    {
+        const auto idx = static_cast<int> (p >> 7);
+        const float v = table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
+        sum += v * x[i0 - k];
+    }
+    p = phi == 0 ? dh : (((kFractionOne - phi) * dh) >> kFractionBits);
+    for (int k = 0; p < rightEnd; ++k, p += dh)
+    {
+        const auto idx = static_cast<int> (p >> 7);
+        const float v = table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
+        sum += v * x[i0 + 1 + k];
+    }
+    return static_cast<float> (sum * gain);
+}
+
+template <>
+std::int16_t CResampleImpl<std::int16_t>::filterOne (const std::int16_t* x, double t, int dh, double gain) const
+{
+    const int i0 = static_cast<int> (std::floor (t));
+    const auto phi = static_cast<std::int64_t> ((t - i0) * kFractionOne);
+    const std::int64_t leftEnd = 128 * static_cast<std::int64_t> (tableLength);
+    const std::int64_t rightEnd = 128 * static_cast<std::int64_t> (tableLength - 1);
+    std::int64_t acc = 0;
+    auto tap = [&] (std::int64_t pos, std::int16_t sample)
+    {
+        const auto idx = static_cast<int> (pos >> 7);
+        const std::int32_t v = table[idx] + ((difference[idx] * static_cast<std::int32_t> (pos & 127)) >> 7);
+        return (v * static_cast<std::int32_t> (sample)) >> 8;
+    };
+    std::int64_t p = (phi * dh) >> kFractionBits;
+    for (int k = 0; p < leftEnd; ++k, p += dh)
+        acc += tap (p, x[i0 - k]);
+    p = phi == 0 ? dh : (((kFractionOne - phi) * dh) >> kFractionBits);
+    for (int k = 0; p < rightEnd; ++k, p += dh)
+        acc += tap (p, x[i0 + 1 + k]);
+    // Table entries carry 32767 for 1; the products lost 8 bits.
+    const double value = static_cast<double> (acc) * (256.0 / 32767.0) * gain;
+    return static_cast<std::int16_t> (std::clamp (std::lround (value), -32768L, 32767L));
+}
+
+template <typename Sample>
+int CResampleImpl<Sample>::processPiece (const Sample* input, Sample* output, double factor, int n)
+{
+    const int wanted = wantedHistory (quality, factor);
+    if (wanted > historyLength)
+        growHistory (wanted);
+    firstCall = false;
+
+    for (int c = 0; c < channels; ++c)
+    {
+        Sample* x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity) + fill;
+        for (int k = 0; k < n; ++k)
+            x[k] = input[static_cast<std::size_t> (k) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)];
+    }
+    fill += n;
+    takenIn += n;
+
+    const double step = 1.0 / factor;
+    const int dh = static_cast<int> (std::floor (128.0 * std::min (256.0, 256.0 * factor) + 0.5));
+    const double gain = factor < 1.0 ? 0.99 * factor : 0.99;
+    // An output needs historyLength samples on its right.
+    const double limit = fill - historyLength;
+    int produced = 0;
+    for (; time < limit; time += step, ++produced)
+        for (int c = 0; c < channels; ++c)
+            output[static_cast<std::size_t> (produced) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)]
+                = filterOne (buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity), time, dh, gain);
+
+    // Keep historyLength samples left of the next output time.
+    const int consumed = static_cast<int> (std::floor (time)) - historyLength;
+    if (consumed > 0)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            Sample* x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity);
+            std::memmove (x, x + consumed, static_cast<std::size_t> (fill - consumed) * sizeof (Sample));
+        }
+        fill -= consumed;
+        time -= consumed;
+    }
+    return produced;
+}
+
+template <typename Sample>
+int CResampleImpl<Sample>::process (const void* input, void* output, double inputRate, double outputRate,
+                                    int channelCount, int n)
+{
+    if (input == nullptr || output == nullptr || n < 1 || buffer == nullptr || channelCount != channels)
+        return 0;
+    if (! (inputRate > 0.0) || ! (outputRate > 0.0) || ! std::isfinite (inputRate) || ! std::isfinite (outputRate))
+        return 0;
+    const double factor = outputRate / inputRate;
+    if (factor < 1.0 / kMaxStretch || factor > kMaxStretch)
+        return 0;
+
+    const auto* in = static_cast<const Sample*> (input);
+    auto* out = static_cast<Sample*> (output);
+    const int wanted = wantedHistory (quality, factor);
+    auto pieceRoom = [&] { return channelCapacity - fill - std::max (0, wanted - historyLength); };
+
+    // Each piece's input is copied into the history before its output is written, so one
+    // piece converts in place safely. With several pieces, upsampling in place would
+    // overwrite input that later pieces still need: that rare case works from a copy.
+    std::vector<Sample> staged;
+    if (static_cast<const void*> (in) == static_cast<void*> (out) && factor > 1.0 && n > std::min (maxBlock, pieceRoom()))
+    {
+        staged.assign (in, in + static_cast<std::size_t> (n) * static_cast<std::size_t> (channels));
+        in = staged.data();
+    }
+
+    int total = 0;
+    int done = 0;
+    while (done < n)
+    {
+        const int piece = std::min ({ n - done, maxBlock, pieceRoom() });
+        if (piece < 1)
+            break;
+        total += processPiece (in + static_cast<std::size_t> (done) * static_cast<std::size_t> (channels),
+                               out + static_cast<std::size_t> (total) * static_cast<std::size_t> (channels), factor, piece);
+        done += piece;
+    }
+    return total;
+}
+
+template class CResampleImpl<float>;
+template class CResampleImpl<std::int16_t>;
+

@@ -1,0 +1,673 @@
+// The post-processing stages of the pitch analysis and the procedures they share.
+#include "dsp/analysis/CTRELLANPitchAnalysis.h"
+
+#include "dsp/analysis/CPitchMarksIf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace cantorel
+{
+
+namespace
+{
+// Every window walk below moves forward on sound data; the bound only stops a walk that a
+// pathological frame array could keep in place.
+int walkLimit (int numFrames)
+{
+    return 8 * numFrames + 64;
+}
+
+bool above (float pitch, float reference) { return pitch > reference; }
+
+// Positions rise frame by frame, so the searches below are binary. Both look at frames
+// 0 .. last-1 and give last when none qualifies.
+int firstAfter (const AnalysisFrame* f, int last, std::int64_t s)
+{
+    return static_cast<int> (std::upper_bound (f, f + last, s, [] (std::int64_t v, const AnalysisFrame& x) { return v < x.position; }) - f);
+}
+
+int firstAtOrAfter (const AnalysisFrame* f, int last, std::int64_t s)
+{
+    return static_cast<int> (std::lower_bound (f, f + last, s, [] (const AnalysisFrame& x, std::int64_t v) { return x.position < v; }) - f);
+}
+} // namespace
+
+// ---- shared procedures ------------------------------------------------------------------
+
+int CTRELLANPitchAnalysis::sortedVoicedPitches (const AnalysisFrame* f, int a, int b)
+{
+    int n = 0;
+    for (int i = a; i < b; ++i)
+        n += f[i].voiced != 0 ? 1 : 0;
+    if (n == 0 || ! scratch.reserve (n))
+        return 0;
+    n = 0;
+    for (int i = a; i < b; ++i)
+        if (f[i].voiced != 0)
+            scratch[n++] = f[i].pitch;
+    std::sort (scratch.data(), scratch.data() + n);
+    return n;
+}
+
+float CTRELLANPitchAnalysis::rangePitch (const AnalysisFrame* f, int a, int b, bool glideVariant)
+{
+    if (f == nullptr || a < 0 || b < a)
+        return 0.0f;
+    const int n = sortedVoicedPitches (f, a, b);
+    if (n == 0)
+        return 0.0f;  // no pitch
+    const int q = n / 4;
+    const int from = q > 1 ? n / 2 - q : 0;
+    const int to = q > 1 ? n / 2 + q : n;
+    float sum = 0.0f;
+    for (int i = from; i < to; ++i)
+        sum += scratch[i];
+    const float centralMean = sum / static_cast<float> (to - from);
+    if (! glideVariant)
+        return centralMean;
+
+    float deviation = 0.0f;
+    for (int i = from; i < to; ++i)
+        deviation += std::fabs (scratch[i] - centralMean);
+    if (deviation / static_cast<float> (to - from) < 0.1f)
+    {
+        float all = 0.0f;
+        for (int i = 0; i < n; ++i)
+            all += scratch[i];
+        return all / static_cast<float> (n);
+    }
+    return centralMean;
+}
+
+float CTRELLANPitchAnalysis::getRangePitch (const AnalysisFrame* f, int a, int b)
+{
+    if (b > frames.size())
+        return 0.0f;
+    return rangePitch (f, a, b, false);
+}
+
+float CTRELLANPitchAnalysis::medianPitch (const AnalysisFrame* f, int a, int b)
+{
+    const int n = sortedVoicedPitches (f, a, b + 1);
+    return n == 0 ? 0.0f : scratch[n / 2];
+}
+
+float CTRELLANPitchAnalysis::meanPitch (const AnalysisFrame* f, int a, int b)
+{
+    float sum = 0.0f;
+    int n = 0;
+    for (int i = a; i < b; ++i)
+        if (f[i].voiced != 0)
+            sum += f[i].pitch, ++n;
+    return n == 0 ? 0.0f : sum / static_cast<float> (n);
+}
+
+float CTRELLANPitchAnalysis::meanLevel (int first, int end) const
+{
+    if (end <= first)
+        return 0.0f;
+    float sum = 0.0f;
+    for (int i = first; i < end; ++i)
+        sum += frames[i].level;
+    return sum / static_cast<float> (end - first);
+}
+
+CTRELLANPitchAnalysis::Extremes CTRELLANPitchAnalysis::extremes (const AnalysisFrame* f, int a, int b)
+{
+    Extremes x { f[a].pitch, f[a].pitch, a, a };
+    for (int i = a + 1; i <= b; ++i)
+    {
+        if (f[i].pitch > x.highest)
+            x.highest = f[i].pitch, x.highestIndex = i;
+        if (f[i].pitch < x.lowest)
+            x.lowest = f[i].pitch, x.lowestIndex = i;
+    }
+    return x;
+}
+
+void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& s, std::int64_t& e, int minSpan,
+                                          int span, int& first, int& end) const
+{
+    const int last = lastFrame();
+    first = std::max (0, firstAfter (f, last, s) - 1);
+    while (first < last && f[first].voiced == 0)
+        ++first;
+
+    if (f[first].position < e)
+    {
+        e += f[first].position - s;
+        s = f[first].position;
+        end = first;
+        while (end < last && f[end + 1].voiced != 0 && f[end + 1].position <= e)
+            ++end;
+    }
+    else
+        end = first;
+
+    if (static_cast<std::int64_t> (f[end].position) - f[first].position < minSpan)
+    {
+        first = std::min (end + 1, last);
+        while (first < last && f[first].voiced == 0)
+            ++first;
+        e = static_cast<std::int64_t> (f[first].position) + span;
+        end = std::min (first + 1, last);
+        while (end < last && f[end].voiced != 0 && f[end].position < e)
+            ++end;
+    }
+    s = f[first].position;
+    e = f[end].position;
+}
+
+// ---- stages -------------------------------------------------------------------------------
+
+int CTRELLANPitchAnalysis::stageFramesFromMarks()
+{
+    PitchMark* m = nullptr;
+    const int n = marks->getMarks (&m);
+    if (n < 1)
+        return tvrfErrWrongState;
+    if (! frames.resize (n) || ! copyA.resize (n) || ! copyB.resize (n))
+        return tvrfErrOutOfMemory;
+    for (int i = 0; i < n; ++i)
+    {
+        const int period = static_cast<int> (m[i].period);
+        AnalysisFrame& f = frames[i];
+        f.pitch = period < 1 ? 0.0f : 69.0f + 12.0f * std::log2 (sampleRate / (static_cast<float> (period) * 440.0f));
+        f.level = m[i].level;
+        f.voiced = m[i].voicing != 0.0f ? 1 : 0;
+        f.position = m[i].position;
+    }
+    copyA.assign (frames.data(), n);
+    copyB.assign (frames.data(), n);
+    return tvrfOk;
+}
+
+int CTRELLANPitchAnalysis::normaliseLevels()
+{
+    const int n = frames.size();
+    float loudest = 0.0f;
+    for (int i = 0; i < n; ++i)
+        loudest = std::fmax (loudest, frames[i].level);
+    for (int i = 0; i < n; ++i)
+        frames[i].level = loudest > 0.0f ? frames[i].level / loudest : 0.0f;
+    for (int i = 0; i < n; ++i)
+    {
+        if (frames[i].voiced != 0 && frames[i].level < 0.0005f)
+            frames[i].voiced = 0;
+        // The frame before a strong attack.
+        if (i > 0 && frames[i - 1].voiced != 0 && frames[i].voiced != 0
+            && (frames[i].level - frames[i - 1].level) / frames[i - 1].level > 0.95f)
+            frames[i - 1].voiced = 0;
+    }
+    return tvrfOk;
+}
+
+int CTRELLANPitchAnalysis::stageSplitAtJumps()
+{
+    AnalysisFrame* w = frames.data();
+    const int last = lastFrame();
+    std::int64_t s = 0, e = time100;
+    int f = 0, g = 0;
+    for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
+    {
+        voicedWindow (w, s, e, time25, time25, f, g);
+        const Extremes x = extremes (w, f, g);
+        if (x.highest - x.lowest > 6.0f)
+        {
+            const float mid = 0.5f * (x.highest + x.lowest);
+            const bool side = above (w[f].pitch, mid);
+            int cut = x.lowestIndex;
+            for (int i = f + 1; i < g; ++i)
+                if (above (w[i].pitch, mid) != side)
+                {
+                    cut = i;
+                    break;
+                }
+            w[cut].voiced = 0;
+            s += time50;
+        }
+        else
+        {
+            s += time50 / 8;
+            s = std::max<std::int64_t> (s, w[firstAtOrAfter (w, last, s)].position);
+        }
+        e = s + time50;
+    }
+    copyA.assign (frames.data(), frames.size());
+    return tvrfOk;
+}
+
+int CTRELLANPitchAnalysis::stageFlattenVibrato()
+{
+    const AnalysisFrame* w = frames.data();
+    AnalysisFrame* out = copyA.data();
+    const int last = lastFrame();
+    const float crossingGap = 0.0116f * sampleRate;
+    std::int64_t s = 0, e = time200;
+    int r = 0, f = 0, g = 0;
+
+    auto restartAt = [&] (int index)
+    {
+        s = w[index].position;
+        e = s + time200;
+        voicedWindow (w, s, e, time25, time200, f, g);
+    };
+
+    std::vector<int> maxima, minima;
+    for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
+    {
+        voicedWindow (w, s, e, time25, time200, f, g);
+        const Extremes x = extremes (w, f, g);
+        if (x.highest - x.lowest >= 6.0f)
+        {
+            r = std::min (r + 1, last);
+            restartAt (r);
+            r = f;
+            continue;
+        }
+
+        // Turning points: the middle of each plateau where the curve turns.
+        maxima.clear();
+        minima.clear();
+        int direction = 0, turnStart = f;
+        for (int i = f + 1; i <= g; ++i)
+        {
+            const float d = w[i].pitch - w[i - 1].pitch;
+            if (d == 0.0f)
+                continue;
+            const int now = d > 0.0f ? 1 : -1;
+            if (direction != 0 && now != direction)
+                (direction > 0 ? maxima : minima).push_back ((turnStart + i - 1 + 1) / 2);
+            direction = now;
+            turnStart = i;
+        }
+        if (maxima.size() < 2 || minima.size() < 2)
+        {
+            restartAt (std::min (r + 1, last));
+            r = std::max (0, firstAtOrAfter (w, last, s + time25) - 1);
+            continue;
+        }
+
+        auto meanOf = [&] (const std::vector<int>& points)
+        {
+            float sum = 0.0f;
+            for (int i : points)
+                sum += w[i].pitch;
+            return sum / static_cast<float> (points.size());
+        };
+        auto slowPairs = [&] (const std::vector<int>& points)
+        {
+            int n = 0;
+            for (std::size_t i = 1; i < points.size(); ++i)
+            {
+                const float d = static_cast<float> (w[points[i]].position - w[points[i - 1]].position);
+                n += (d > 0.0f && sampleRate / d <= 20.0f) ? 1 : 0;
+            }
+            return n;
+        };
+        const float centre = 0.5f * (meanOf (maxima) + meanOf (minima));
+        const int pairs = slowPairs (maxima) + slowPairs (minima);
+        int crossings = 0;
+        std::int64_t lastCrossing = -1;
+        for (int i = f; i < g; ++i)
+            if ((w[i].pitch < centre) != (w[i + 1].pitch < centre))
+                if (lastCrossing < 0 || w[i + 1].position - lastCrossing > crossingGap)
+                    ++crossings, lastCrossing = w[i + 1].position;
+
+        const float mean = meanPitch (w, f, g);
+        std::int64_t s2 = e - time100, e2 = e + time100;
+        int f2 = 0, g2 = 0;
+        voicedWindow (w, s2, e2, time25, time200, f2, g2);
+
+        const bool vibrato = static_cast<float> (pairs) >= 0.4f * static_cast<float> (maxima.size() + minima.size() - 2)
+                          && crossings > 3
+                          && std::fabs (0.5f * (x.highest + x.lowest) - mean) <= 0.25f
+                          && std::fabs (meanPitch (w, f2, g2) - mean) <= 0.5f;
+        if (vibrato)
+        {
+            for (int i = f; i < g; ++i)
+                out[i].pitch = centre;
+            r = g;
+            const int previousEnd = g;
+            e += time25;
+            voicedWindow (w, s, e, time25, time200, f, g);
+            if (g == previousEnd)
+            {
+                s = w[std::min (g + 1, last)].position;
+                e = s + time200;
+            }
+            continue;
+        }
+        r = std::min (r + 1, last);
+        restartAt (r);
+        r = f;
+    }
+    return tvrfOk;
+}
+
+int CTRELLANPitchAnalysis::stageBridgeDeviations()
+{
+    AnalysisFrame* a = copyA.data();
+    const int n = copyA.size();
+    for (int i = 0; i + 32 < n; ++i)
+    {
+        const float distance = static_cast<float> (a[i + 1].position - a[i].position);
+        int span = distance > 0.0f ? static_cast<int> (std::floor (sampleRate * 0.075f / distance + 0.5f)) : 32;
+        span = std::clamp (span, 2, 32);
+        for (int k = 2; k <= span; ++k)
+        {
+            if (a[i].voiced == 0 || a[i + k].voiced == 0 || ! (std::fabs (a[i].pitch - a[i + k].pitch) < 0.5f))
+                continue;
+            const float mean = 0.5f * (a[i].pitch + a[i + k].pitch);
+            for (int j = i + 1; j < i + k; ++j)
+                if (a[j].voiced != 0 && std::fabs (a[j].pitch - mean) > 1.0f)
+                    a[j].pitch = mean;
+        }
+    }
+    copyB.assign (copyA.data(), n);
+    return tvrfOk;
+}
+
+int CTRELLANPitchAnalysis::stageSteadyMedians()
+{
+    const AnalysisFrame* a = copyA.data();
+    AnalysisFrame* b = copyB.data();
+    const int last = lastFrame();
+    std::int64_t s = 0, e = time100;
+    int f = 0, g = 0, acceptedEnd = 0, refusals = 0;
+    for (int guard = walkLimit (frames.size()); guard > 0; --guard)
+    {
+        voicedWindow (a, s, e, time25, time100, f, g);
+        std::int64_t s2 = e - time25, e2 = e + time25;
+        int f2 = 0, g2 = 0;
+        voicedWindow (a, s2, e2, time25, time100, f2, g2);
+        if (std::fabs (meanPitch (a, f, g) - meanPitch (a, f2, g2)) > 0.5f)
+        {
+            // Not steady: try again one frame further on each refusal.
+            ++refusals;
+            const int restart = acceptedEnd + refusals;
+            if (restart >= last)
+                break;
+            s = a[restart].position;
+            e = s + time100;
+            continue;
+        }
+        const float median = medianPitch (a, f, g);
+        for (int i = f; i < g; ++i)
+            b[i].pitch = median;
+        refusals = 0;
+        acceptedEnd = g;
+        if (g >= last)
+            break;
+        e += time100;
+        std::int64_t s3 = s, e3 = e;
+        int f3 = 0, g3 = 0;
+        voicedWindow (a, s3, e3, time25, time100, f3, g3);
+        if (g3 == g)
+        {
+            s = a[std::min (g + 1, last)].position;
+            e = s + time200;
+        }
+    }
+    return tvrfOk;
+}
+
+int CTRELLANPitchAnalysis::stageSplitAtGlides()
+{
+    AnalysisFrame* b = copyB.data();
+    const int last = lastFrame();
+    std::int64_t s = 0, e = time50;
+    int f = 0, g = 0;
+    bool havePrevious = false;
+    float previousRange = 0.0f;
+    bool previousOrder = false;
+    int previousHigh = 0, previousLow = 0;
+    for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
+    {
+        voicedWindow (b, s, e, time25, time50, f, g);
+        const Extremes x = extremes (b, f, g);
+        const float range = x.highest - x.lowest;
+        const bool order = x.highestIndex < x.lowestIndex;
+        if (range > 0.5f)
+        {
+            if (! havePrevious || (range > previousRange && order == previousOrder))
+            {
+                // Still gliding: look further.
+                e = b[std::min (g + 4, last)].position;
+                s = b[f].position;
+            }
+            else
+            {
+                const float mean = meanPitch (b, f, g);
+                const bool side = above (b[f].pitch, mean);
+                for (int i = f + 1; i <= g; ++i)
+                    if (above (b[i].pitch, mean) != side)
+                    {
+                        b[i].voiced = 0;
+                        break;
+                    }
+                s = b[std::min (std::max (previousHigh, previousLow) + 1, last)].position;
+                e = s + time50;
+            }
+        }
+        else
+        {
+            s = b[std::min (f + 1, last)].position;
+            e = s + time50;
+        }
+        havePrevious = true;
+        previousRange = range;
+        previousOrder = order;
+        previousHigh = x.highestIndex;
+        previousLow = x.lowestIndex;
+    }
+    return tvrfOk;
+}
+
+int CTRELLANPitchAnalysis::stageSegmentNotes()
+{
+    const AnalysisFrame* b = copyB.data();
+    const int last = lastFrame();
+    notes.resize (0);
+    int i = 0;
+    while (i < last)
+    {
+        while (i < last && b[i].voiced == 0)
+            ++i;
+        if (i >= last)
+            break;
+        const int first = i;
+        while (i < last && b[i].voiced != 0)
+            ++i;
+        MelodyNote note {};
+        note.firstFrame = first;
+        note.endFrame = i;
+        note.startPosition = b[first].position;
+        note.endPosition = b[i].position;
+        note.length = note.endPosition - note.startPosition;
+        note.pitch = rangePitch (frames.data(), first, i, false);
+        float level = 0.0f;
+        for (int j = first; j < i; ++j)
+            level += b[j].level;
+        note.meanLevel = level / static_cast<float> (i - first);
+        const int n = notes.size();
+        if (! notes.reserve ((n / 32 + 1) * 32) || ! notes.resize (n + 1))
+            return tvrfErrOutOfMemory;
+        notes[n] = note;
+    }
+    notes.trim();
+    return tvrfOk;
+}
+
+void CTRELLANPitchAnalysis::widenNote (int index, bool capLoud)
+{
+    MelodyNote& note = notes[index];
+    const float mean = note.meanLevel;
+    auto carries = [&] (int frame)
+    {
+        const float level = frames[frame].level;
+        return level > mean / 8.0f && (! capLoud || level < 100.0f * mean);
+    };
+
+    const int lowest = index > 0 ? notes[index - 1].endFrame + 1 : 1;
+    int first = note.firstFrame - 1;
+    while (first >= lowest && carries (first))
+        --first;
+    first = std::max (first, lowest);
+    note.firstFrame = std::min (note.firstFrame, first);
+
+    const int highest = index + 1 < notes.size() ? notes[index + 1].firstFrame - 1 : lastFrame() - 1;
+    int end = note.endFrame + 1;
+    while (end < highest && carries (end))
+        ++end;
+    end = std::min (end, highest);
+    note.endFrame = std::max (note.endFrame, end);
+
+    note.startPosition = frames[note.firstFrame].position;
+    note.endPosition = frames[note.endFrame].position;
+    note.length = note.endPosition - note.startPosition;
+}
+
+bool CTRELLANPitchAnalysis::mergeCandidate (const MelodyNote& earlier, const MelodyNote& later, bool laterIsExamined) const
+{
+    const MelodyNote& examined = laterIsExamined ? later : earlier;
+    if (! (std::fabs (later.pitch - earlier.pitch) < mergeTolerance))
+        return false;
+    if (! (static_cast<std::int64_t> (later.startPosition) - earlier.endPosition < mediumTime))
+        return false;
+    // A rise of 95 % or more at the later note's start is a new attack.
+    const float before = frames[earlier.endFrame].level;
+    const float after = frames[later.firstFrame].level;
+    return after < 1.95f * before || examined.length < shortTime;
+}
+
+MelodyNote CTRELLANPitchAnalysis::mergedNote (const MelodyNote& earlier, const MelodyNote& later, bool earlierIsExamined) const
+{
+    MelodyNote merged = earlier;
+    merged.endFrame = later.endFrame;
+    merged.endPosition = later.endPosition;
+    merged.length = merged.endPosition - merged.startPosition;
+    const float total = static_cast<float> (merged.length);
+    // The absorbed neighbour counts double its length against a quarter of the whole.
+    const MelodyNote& absorbed = earlierIsExamined ? later : earlier;
+    const MelodyNote& kept = earlierIsExamined ? earlier : later;
+    const float weight = 2.0f * static_cast<float> (absorbed.length);
+    const float denominator = weight + 0.5f * total;
+    merged.pitch = denominator > 0.0f ? (weight * absorbed.pitch + 0.5f * total * kept.pitch) / denominator : kept.pitch;
+    merged.meanLevel = meanLevel (merged.firstFrame, merged.endFrame);
+    return merged;
+}
+
+bool CTRELLANPitchAnalysis::isGlide (const MelodyNote& note)
+{
+    int firstVoiced = -1, lastVoiced = -1, voiced = 0;
+    for (int i = note.firstFrame; i < note.endFrame; ++i)
+        if (frames[i].voiced != 0)
+        {
+            if (firstVoiced < 0)
+                firstVoiced = i;
+            lastVoiced = i;
+            ++voiced;
+        }
+    if (voiced == 0)
+        return false;
+    if (voiced == 1)
+        return true;
+    const float rise = std::fabs (frames[lastVoiced].pitch - frames[firstVoiced].pitch);
+    if (frames[lastVoiced].position - frames[firstVoiced].position > mediumTime || rise < 1.0f
+        || rise / static_cast<float> (lastVoiced - firstVoiced) < 0.03f)
+        return false;
+
+    const float m = rangePitch (frames.data(), note.firstFrame, note.endFrame, true);
+    int crossings = 0, below = 0, previous = -1;
+    for (int i = note.firstFrame; i < note.endFrame; ++i)
+    {
+        if (frames[i].voiced == 0)
+            continue;
+        below += frames[i].pitch < m ? 1 : 0;
+        if (previous >= 0 && (frames[previous].pitch < m) != (frames[i].pitch < m))
+            ++crossings;
+        previous = i;
+    }
+    const float share = static_cast<float> (below) / static_cast<float> (voiced);
+    return crossings <= 1 && 2 * voiced >= note.endFrame - note.firstFrame && share > 0.4f && share < 0.6f;
+}
+
+void CTRELLANPitchAnalysis::defaultNoteIfEmpty()
+{
+    if (notes.size() > 0 || ! notes.resize (1))
+        return;
+    MelodyNote& note = notes[0];
+    note = {};
+    note.firstFrame = 0;
+    note.endFrame = lastFrame();
+    note.startPosition = frames[0].position;
+    note.endPosition = frames[lastFrame()].position;
+    note.length = 0;  // carries no weight in the tuning and key estimates
+    note.meanLevel = 0.5f;
+    note.pitch = 60.0f;
+}
+
+int CTRELLANPitchAnalysis::stageCleanUpNotes()
+{
+    if (frames.size() < 1)
+        return tvrfOk;
+
+    for (int i = 0; i < notes.size(); ++i)
+        if (notes[i].meanLevel > 0.05f)
+            widenNote (i, false);
+
+    for (int i = 0; i < notes.size();)
+    {
+        const MelodyNote note = notes[i];
+        if (note.length < shortTime && note.meanLevel < 0.0005f)
+        {
+            notes.erase (i);
+            continue;
+        }
+        if (i > 0 && i < notes.size() - 1)
+        {
+            if (mergeCandidate (notes[i - 1], note, true))
+            {
+                notes[i - 1] = mergedNote (notes[i - 1], note, false);
+                notes.erase (i);
+                --i;
+                continue;
+            }
+            if (mergeCandidate (note, notes[i + 1], false))
+            {
+                notes[i] = mergedNote (note, notes[i + 1], true);
+                notes.erase (i + 1);
+                i = std::max (0, i - 1);
+                continue;
+            }
+        }
+        ++i;
+    }
+
+    for (int i = 0; i < notes.size(); ++i)
+        widenNote (i, true);
+
+    for (int i = 0; i < notes.size();)
+    {
+        if (notes[i].length < shortTime || isGlide (notes[i]))
+            notes.erase (i);
+        else
+            ++i;
+    }
+    notes.trim();
+
+    for (int i = notes.size() - 1; i >= 0; --i)
+        widenNote (i, true);
+
+    for (int i = 0; i < notes.size(); ++i)
+        if (const float p = rangePitch (frames.data(), notes[i].firstFrame, notes[i].endFrame, false); p > 0.0f)
+            notes[i].pitch = p;
+
+    defaultNoteIfEmpty();
+    return tvrfOk;
+}
+
+} // namespace cantorel

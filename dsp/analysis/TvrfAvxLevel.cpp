@@ -1,0 +1,129 @@
+// Entries 0 to 34 at the AVX level: adapters that reorder the arguments for the signal
+// primitives' AVX entry points and return their status.
+#include "dsp/analysis/TvrfAvxLevel.h"
+
+#include "dsp/analysis/CtvrfFFTAVX.h"
+#include "dsp/analysis/TvrfPortable.h"
+#include "dsp/analysis/avx/TvrfKernels_avx.h"
+#include "dsp/analysis/sse/TvrfKernels_sse.h"
+#include "dsp/primitives/VectorArithmetic.h"
+#include "dsp/primitives/VectorComplex.h"
+#include "dsp/primitives/VectorMemory.h"
+#include "dsp/primitives/VectorSinCos.h"
+#include "dsp/primitives/VectorStatistics.h"
+
+#include <cstdint>
+
+namespace
+{
+constexpr float kPi = 3.1415927f;
+
+float* allocFloats (int n)
+{
+    const auto bytes = static_cast<std::int64_t> (n) * static_cast<std::int64_t> (sizeof (float));
+    if (bytes > INT32_MAX)
+        return nullptr;
+    return static_cast<float*> (tvrfAllocate (static_cast<int> (bytes), 32));
+}
+
+int zero (float* dst, int n) { return vecZero_avx (dst, n); }
+int maxIndex (const float* src, float* outValue, int* outIndex, int n) { return vecMaxIndex_avx (src, n, outValue, outIndex); }
+int minIndex (const float* src, float* outValue, int* outIndex, int n) { return vecMinIndex_avx (src, n, outValue, outIndex); }
+int mean (const float* src, float* outValue, int n) { return vecMean_avx (src, n, outValue, kPrimHintFast); }
+int stdDev (const float* src, float* outValue, int n) { return vecStdDev_avx (src, n, outValue, kPrimHintFast); }
+int maxElementwise (float* srcDst, const float* src, int n) { return vecMaxElementwise_avx (src, srcDst, n); }
+int add (float* srcDst, const float* src, int n) { return vecAdd_avx (src, srcDst, n); }
+int addConstant (float* srcDst, float c, int n) { return vecAddConstant_avx (c, srcDst, n); }
+int subtract (float* srcDst, const float* src, int n) { return vecSubtract_avx (src, srcDst, n); }
+int multiply (float* srcDst, const float* src, int n) { return vecMultiply_avx (src, srcDst, n); }
+int multiplyConstant (float* srcDst, float c, int n) { return vecMultiplyConstant_avx (c, srcDst, n); }
+int divide (float* srcDst, const float* src, int n) { return vecDivide_avx (src, srcDst, n); }
+int addProduct (float* srcDst, const float* src1, const float* src2, int n) { return vecAddProduct_avx (src1, src2, srcDst, n); }
+int abs (float* srcDst, int n) { return vecAbs_avx (srcDst, n); }
+int exp (float* srcDst, int n) { return vecExp_avx (srcDst, n); }
+int sqrt (float* srcDst, int n) { return vecSqrt_avx (srcDst, n); }
+int dotProduct (const float* src1, const float* src2, float* outValue, int n) { return vecDotProduct_avx (src1, src2, n, outValue); }
+int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_avx (src, srcDst, 2 * n); }
+int sinCos (float* sinDst, float* cosDst, const float* src, int n) { return vecSinCos_avx (src, sinDst, cosDst, n); }
+int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_avx (srcDst, n, level, value); }
+int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_avx (srcDst, n, level, value); }
+
+int thresholdLessLn (float* srcDst, float level, float value, int n)
+{
+    vecThresholdLess_avx (srcDst, n, level, value);
+    return vecLn_avx (srcDst, n);
+}
+
+// The complex-pair primitives see position 0 as the pair (DC, Nyquist): with the Nyquist
+// value replaced for the call it gives what the packed layout wants there. The source's
+// value is put back unless the result has overwritten it: in place with at least two
+// positions written.
+template <typename Primitive>
+int overPackedPairs (Primitive primitive, float nyquistStandIn, float* dst, const float* src, int n)
+{
+    auto* source = const_cast<float*> (src);
+    const float nyquist = source[1];
+    source[1] = nyquistStandIn;
+    const int status = primitive (source, dst, n);
+    const bool overwritten = dst == src && n >= 2 && status >= 0;
+    if (! overwritten)
+        source[1] = nyquist;
+    return status;
+}
+
+int magnitudeSpectrum (float* dst, const float* src, int n)
+{
+    return overPackedPairs (&vecMagnitudeComplex_avx, 0.0f, dst, src, n);
+}
+
+int phaseSpectrum (float* dst, const float* src, int n)
+{
+    const int status = overPackedPairs (&vecPhaseComplex_avx, 1.0f, dst, src, n);
+    if (status >= 0)
+        dst[0] = kPi;
+    return status;
+}
+
+constexpr TvrfLevelOps kAvxOps {
+    &allocFloats,
+    &tvrfportable::freeAndClear,
+    &zero,
+    &maxIndex,
+    &minIndex,
+    &mean,
+    &stdDev,
+    &maxElementwise,
+    &add,
+    &addConstant,
+    &subtract,
+    &multiply,
+    &multiplyConstant,
+    &divide,
+    &addProduct,
+    &abs,
+    &exp,
+    &sqrt,
+    &thresholdLessLn,
+    &dotProduct,
+    &thresholdLess,
+    &thresholdGreater,
+    &tvrfportable::packSpectrum,
+    &tvrfportable::unpackSpectrum,
+    &tvrfportable::addComplex,
+    &multiplySpectrum,
+    &tvrfportable::reserved,
+    &phaseSpectrum,
+    &tvrfsse::addProductSpectrum,
+    &magnitudeSpectrum,
+    &tvrfportable::conjugateSpectrum,
+    &tvrfavx::wrapPhase,
+    &sinCos,
+    &CtvrfFFTAVX::create,
+    &CtvrfFFTAVX::destroy,
+};
+} // namespace
+
+const TvrfLevelOps& tvrfAvxOps() noexcept
+{
+    return kAvxOps;
+}

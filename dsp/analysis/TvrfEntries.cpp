@@ -1,0 +1,51 @@
+// The public entries: each one calls whatever implementation the table holds now.
+#include "dsp/analysis/TvrfOperationTable.h"
+
+namespace
+{
+template <typename T>
+inline T entry (const std::atomic<T>& e) noexcept
+{
+    return e.load (std::memory_order_acquire);
+}
+} // namespace
+
+// clang-format off
+float* tvrfAllocFloats (int n) { return entry (tvrfTable().allocFloats) (n); }
+void tvrfFreeAndClear (float** block) { entry (tvrfTable().freeAndClear) (block); }
+int tvrfZero (float* dst, int n) { return entry (tvrfTable().zero) (dst, n); }
+int tvrfMaxIndex (const float* src, float* outValue, int* outIndex, int n) { return entry (tvrfTable().maxIndex) (src, outValue, outIndex, n); }
+int tvrfMinIndex (const float* src, float* outValue, int* outIndex, int n) { return entry (tvrfTable().minIndex) (src, outValue, outIndex, n); }
+int tvrfMean (const float* src, float* outValue, int n) { return entry (tvrfTable().mean) (src, outValue, n); }
+int tvrfStdDev (const float* src, float* outValue, int n) { return entry (tvrfTable().stdDev) (src, outValue, n); }
+int tvrfMaxElementwise (float* srcDst, const float* src, int n) { return entry (tvrfTable().maxElementwise) (srcDst, src, n); }
+int tvrfAdd (float* srcDst, const float* src, int n) { return entry (tvrfTable().add) (srcDst, src, n); }
+int tvrfAddConstant (float* srcDst, float c, int n) { return entry (tvrfTable().addConstant) (srcDst, c, n); }
+int tvrfSubtract (float* srcDst, const float* src, int n) { return entry (tvrfTable().subtract) (srcDst, src, n); }
+int tvrfMultiply (float* srcDst, const float* src, int n) { return entry (tvrfTable().multiply) (srcDst, src, n); }
+int tvrfMultiplyConstant (float* srcDst, float c, int n) { return entry (tvrfTable().multiplyConstant) (srcDst, c, n); }
+int tvrfDivide (float* srcDst, const float* src, int n) { return entry (tvrfTable().divide) (srcDst, src, n); }
+int tvrfAddProduct (float* srcDst, const float* src1, const float* src2, int n) { return entry (tvrfTable().addProduct) (srcDst, src1, src2, n); }
+int tvrfAbs (float* srcDst, int n) { return entry (tvrfTable().abs) (srcDst, n); }
+int tvrfExp (float* srcDst, int n) { return entry (tvrfTable().exp) (srcDst, n); }
+int tvrfSqrt (float* srcDst, int n) { return entry (tvrfTable().sqrt) (srcDst, n); }
+int tvrfThresholdLessLn (float* srcDst, float level, float value, int n) { return entry (tvrfTable().thresholdLessLn) (srcDst, level, value, n); }
+int tvrfDotProduct (const float* src1, const float* src2, float* outValue, int n) { return entry (tvrfTable().dotProduct) (src1, src2, outValue, n); }
+int tvrfThresholdLess (float* srcDst, float level, float value, int n) { return entry (tvrfTable().thresholdLess) (srcDst, level, value, n); }
+int tvrfThresholdGreater (float* srcDst, float level, float value, int n) { return entry (tvrfTable().thresholdGreater) (srcDst, level, value, n); }
+int tvrfPackSpectrum (float* dst, const float* re, const float* im, int numFloats) { return entry (tvrfTable().packSpectrum) (dst, re, im, numFloats); }
+int tvrfUnpackSpectrum (float* re, float* im, const float* src, int numFloats) { return entry (tvrfTable().unpackSpectrum) (re, im, src, numFloats); }
+int tvrfAddComplex (float* srcDst, const float* src, int numComplex) { return entry (tvrfTable().addComplex) (srcDst, src, numComplex); }
+int tvrfMultiplySpectrum (float* srcDst, const float* src, int n) { return entry (tvrfTable().multiplySpectrum) (srcDst, src, n); }
+void tvrfReserved() { entry (tvrfTable().reserved)(); }
+int tvrfPhaseSpectrum (float* dst, const float* src, int n) { return entry (tvrfTable().phaseSpectrum) (dst, src, n); }
+int tvrfAddProductSpectrum (float* acc, const float* a, const float* b, int n) { return entry (tvrfTable().addProductSpectrum) (acc, a, b, n); }
+int tvrfMagnitudeSpectrum (float* dst, const float* src, int n) { return entry (tvrfTable().magnitudeSpectrum) (dst, src, n); }
+int tvrfConjugateSpectrum (float* srcDst, int numFloats) { return entry (tvrfTable().conjugateSpectrum) (srcDst, numFloats); }
+int tvrfWrapPhase (float* dst, const float* src, int n) { return entry (tvrfTable().wrapPhase) (dst, src, n); }
+int tvrfSinCos (float* sinDst, float* cosDst, const float* src, int n) { return entry (tvrfTable().sinCos) (sinDst, cosDst, src, n); }
+int tvrfCreateFFT (CtvrfFFT_If** handle, int windowLength, int zeroPadding, int windowType) { return entry (tvrfTable().createFFT) (handle, windowLength, zeroPadding, windowType); }
+int tvrfDestroyFFT (CtvrfFFT_If** handle) { return entry (tvrfTable().destroyFFT) (handle); }
+int tvrfCreateCcf (CtvrfCcf_If** handle, int maxLength, int normalise) { return entry (tvrfTable().createCcf) (handle, maxLength, normalise); }
+int tvrfDestroyCcf (CtvrfCcf_If** handle) { return entry (tvrfTable().destroyCcf) (handle); }
+// clang-format on

@@ -1,0 +1,395 @@
+#include "dsp/harmony/VoicingRules.h"
+
+#include "dsp/harmony/ChordsAndScales.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+namespace QuorvaneV2
+{
+
+namespace
+{
+// Scores below e^-35 count as hopeless and become exactly 0.
+constexpr float kLogCut = -35.0f;
+
+ScaleStepInterval interval (int x, int y, const RuleContext& c)
+{
+    return scaleStepInterval (x, y, c.scale, c.root);
+}
+
+int sign (int v) { return (v > 0) - (v < 0); }
+
+int highestVoice (const VoicingCandidate& candidate)
+{
+    int high = -1;
+    for (std::int32_t v : candidate.voices)
+        high = std::max (high, static_cast<int> (v));
+    return high;
+}
+
+int rootPitchClass (const VoicingCandidate& candidate)
+{
+    const int place = candidate.rootIndex >= 0 && candidate.rootIndex < 4 ? candidate.rootIndex : 0;
+    return candidate.pitchClasses[static_cast<size_t> (place)];
+}
+
+// ---- Set 0: one voicing by itself ----
+
+float crossing (const Subject s, const RuleContext&)
+{
+    int crossings = 0;
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = i + 1; j < 4; ++j)
+            crossings += s[0]->voices[j] < s[0]->voices[i] ? 1 : 0;
+    return std::pow (0.01f, static_cast<float> (crossings));
+}
+
+float doubling (const Subject s, const RuleContext& c)
+{
+    static const float threeNote[5] = { 0.8f, 0.7f, 0.1f, 0.8f, 0.4f };
+    static const float fourNote[5] = { 0.4f, 0.35f, 0.05f, 0.001f, 1.0f };
+    const bool triad = s[0]->chordType < 9;
+    const int allowed = triad ? 1 : 0;
+    const float* factor = triad ? threeNote : fourNote;
+
+    float value = 1.0f;
+    int found = 0;
+    bool equalMet = false;
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t j = i + 1; j < 4; ++j)
+        {
+            const int a = s[0]->voices[i];
+            const int b = s[0]->voices[j];
+            if ((a - b) % 12 != 0)
+                continue;
+            if (found >= allowed)
+                value *= 0.01f;
+            value *= factor[chordTonePosition (*s[0], a, c.root)];
+            if (a == b)
+            {
+                equalMet = true;
+                if (c.option != 0)
+                    value *= c.option == 1 ? 0.0f : 0.001f;
+            }
+            ++found;
+        }
+    if (found > allowed && ! equalMet)
+        value *= 0.5f;
+    return value;
+}
+
+float thirdPresent (const Subject s, const RuleContext& c)
+{
+    if (s[0]->chordType == kFourDiminishedSeventh)
+        return 0.001f;
+    const int rootPitch = rootPitchClass (*s[0]) + c.root;
+    for (std::int32_t v : s[0]->voices)
+        if (interval (rootPitch, v, c).steps == 2)
+            return 1.0f;
+    return 0.001f;
+}
+
+float bassPosition (const Subject s, const RuleContext& c)
+{
+    static const float dominantSixFour[5] = { 1.0f, 0.0f, 0.0f, 0.0f, 1.0f };
+    static const float neapolitan[5] = { 1.0f, 0.0f, 0.0f, 0.0f, 0.2f };
+    static const float threeNote[5] = { 1.0f, 0.7f, 0.001f, 1.0f, 0.7f };
+    static const float fourNote[5] = { 0.7f, 0.7f, 0.7f, 0.7f, 1.0f };
+    if (s[0]->chordType == kFourDiminishedSeventh)
+        return 0.5f;
+    const int p = chordTonePosition (*s[0], lowestVoice (*s[0]), c.root);
+    if (s[0]->functionGroup == 3 && s[0]->chordType == 8)
+        return dominantSixFour[p];
+    if (s[0]->functionGroup == 2 && s[0]->chordType == 7)
+        return neapolitan[p];
+    return s[0]->chordType < 9 ? threeNote[p] : fourNote[p];
+}
+
+float spacing (const Subject s, const RuleContext& c)
+{
+    static const size_t pairs[3][2] = { { 1, 2 }, { 2, 3 }, { 0, 1 } };
+    int size[3] = { 0, 0, 0 };
+    float value = 1.0f;
+    for (size_t k = 0; k < 3; ++k)
+    {
+        const ScaleStepInterval iv = interval (s[0]->voices[pairs[k][0]], s[0]->voices[pairs[k][1]], c);
+        const int sz = iv.size();
+        size[k] = sz;
+        bool wide = false;
+        if (c.option == 0)
+            wide = sz > 3;
+        else if (c.option == 1)
+            wide = sz < 3 || (iv.octaves > 0 && iv.steps > 0);
+        else
+            wide = iv.octaves == 0;
+        if (wide)
+            value *= 0.5f * std::pow (0.8f, static_cast<float> (std::abs (4 - sz)));
+    }
+    if (value != 1.0f)
+        value *= 0.5f;
+    // The lowest gap should not be much narrower than the upper ones.
+    if (size[2] + 1 < ((size[0] + 1) + (size[1] + 1)) / 3)
+        value *= 0.3f;
+    return value;
+}
+
+float neutral (const Subject, const RuleContext&) { return 1.0f; }
+
+float fourNotePreference (const Subject s, const RuleContext&)
+{
+    return s[0]->chordType < 9 ? 1.0f : 2.0f;
+}
+
+// ---- Set 1: the step from P (and P2, P3) to N ----
+
+float heldUnisons (const Subject s, const RuleContext&)
+{
+    const VoicingCandidate& n = *s[0];
+    const VoicingCandidate& p = *s[1];
+    float value = 1.0f;
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t k = i + 1; k < 4; ++k)
+            if (n.voices[i] == n.voices[k] && p.voices[i] == p.voices[k])
+            {
+                value *= 0.001f;
+                if (n.voices[i] == p.voices[i])
+                    value *= 0.001f;
+            }
+    if (value != 1.0f)
+        value *= 0.5f;
+    return value;
+}
+
+// Factor of a parallel interval by its steps; index 7 is a unison class an octave or more
+// apart. Stepwise and leaping motion use the same values.
+const float parallelFactor[8] = { 0.2f, 0.001f, 1.4f, 0.05f, 0.0001f, 1.4f, 0.001f, 0.0f };
+
+float parallelIntervals (const Subject s, const RuleContext& c)
+{
+    std::array<std::int32_t, 4> n = s[0]->voices;
+    std::array<std::int32_t, 4> p = s[1]->voices;
+    const bool hasP2 = s[2] != nullptr;
+    std::array<std::int32_t, 4> p2 = hasP2 ? s[2]->voices : std::array<std::int32_t, 4> {};
+    std::sort (n.begin(), n.end());
+    std::sort (p.begin(), p.end());
+    if (hasP2)
+        std::sort (p2.begin(), p2.end());
+
+    float value = 1.0f;
+    for (size_t i = 0; i < 4; ++i)
+        for (size_t k = i + 1; k < 4; ++k)
+        {
+            if (n[i] == p[i] && n[k] == p[k])
+            {
+                value *= 1.5f;
+                continue;
+            }
+            const ScaleStepInterval now = interval (n[i], n[k], c);
+            const ScaleStepInterval before = interval (p[i], p[k], c);
+            if (now.steps != before.steps)
+                continue;
+            // Only the unison class takes the compound index; other classes keep their own.
+            const int index = now.octaves > 0 && now.steps == 0 ? 7 : now.steps;
+            value *= parallelFactor[index];
+            if (hasP2 && interval (p2[i], p2[k], c) == before)
+                value *= parallelFactor[before.steps];
+        }
+    return value;
+}
+
+float heldBass (const Subject s, const RuleContext& c)
+{
+    if (c.melodyRow == 0 || s[1]->voices[0] != s[0]->voices[0])
+        return 1.0f;
+    if (s[2] != nullptr && s[2]->voices[0] == s[1]->voices[0])
+        return 0.9f * 0.9f;
+    return 0.9f;
+}
+
+float outerVoiceContour (const Subject s, const RuleContext&)
+{
+    if (s[2] == nullptr || s[3] == nullptr)
+        return 1.0f;
+    int low[4];
+    int high[4];
+    for (size_t k = 0; k < 4; ++k)
+    {
+        low[k] = lowestVoice (*s[k]);
+        high[k] = highestVoice (*s[k]);
+    }
+    const int lowSign = sign (low[0] - low[1]);
+    const int highSign = sign (high[0] - high[1]);
+    if (sign (low[1] - low[2]) != lowSign || sign (low[2] - low[3]) != lowSign)
+        return 1.0f;
+    if (sign (high[1] - high[2]) != highSign || sign (high[2] - high[3]) != highSign)
+        return 1.0f;
+    return lowSign == highSign ? 0.3f : 2.0f;
+}
+
+float motionAndCadence (const Subject s, const RuleContext& c)
+{
+    const VoicingCandidate& n = *s[0];
+    const VoicingCandidate& p = *s[1];
+
+    int distance = 0;
+    for (int k = 1; k < 4; ++k)
+        if (k != c.melodyRow)
+            distance += std::abs (n.voices[static_cast<size_t> (k)] - p.voices[static_cast<size_t> (k)]);
+    float value = std::pow (0.95f, static_cast<float> (distance));
+
+    const int b1 = lowestVoice (p);
+    const int b0 = lowestVoice (n);
+    const ScaleStepInterval bass = interval (b1, b0, c);
+    const int v = bass.steps;
+    const int d = bass.direction;
+
+    if (n.functionGroup == 1 && p.functionGroup == 3)
+    {
+        const bool strong = (v == 3 && d == 1) || (v == 4 && d == -1) || v == 1;
+        if (strong && bass.membership == 0 && n.chordType != kNoTriad && n.chordType != kNoFourNote
+            && chordTonePosition (n, b0, c.root) == 0)
+            value *= 2.0f;
+        else if ((v == 3 || v == 4) && d == 1)
+            value *= 0.0f;
+    }
+
+    const bool resolving = (n.functionGroup == 1 && p.functionGroup == 3) || (n.functionGroup == 2 && p.functionGroup == 1)
+                           || (n.functionGroup == 3 && p.functionGroup == 2);
+    if (p.chordType == kFourDominantSeventh && resolving && chordTonePosition (p, b1, c.root) == 3
+        && (n.chordType == kTriadMajor || n.chordType == kFourDominantSeventh) && chordTonePosition (n, b0, c.root) == 1)
+        value *= 2.0f;
+
+    const int z = bass.size();
+    if (z > 5 && ! (v == 0 && bass.octaves == 1))
+        value *= std::pow (0.01f, static_cast<float> (z - 5));
+    return value;
+}
+
+float afterSecondaryDominant (const Subject s, const RuleContext&)
+{
+    const VoicingCandidate& n = *s[0];
+    const VoicingCandidate& p = *s[1];
+    if (p.functionGroup != 1 || p.chordType != kFourDominantSeventh)
+        return 1.0f;
+    if (n.functionGroup != 2)
+        return 0.0001f;
+    using Classes = std::array<std::int32_t, 4>;
+    static const Classes subdominants[3] = { { { 0, 5, 9, 0 } }, { { 0, 5, 8, 0 } }, { { 0, 3, 8, 0 } } };
+    for (const Classes& pcs : subdominants)
+        if (n.pitchClasses == pcs)
+            return 1.0f;
+    return 0.0001f;
+}
+
+float neapolitanToSixFour (const Subject s, const RuleContext&)
+{
+    return s[0]->functionGroup == 3 && s[1]->functionGroup == 2 && s[1]->chordType == 7 && s[0]->chordType == 8 ? 1.2f : 1.0f;
+}
+
+float sixFourToDominantSeventh (const Subject s, const RuleContext&)
+{
+    return s[0]->functionGroup == 3 && s[1]->functionGroup == 3 && s[1]->chordType == 8
+                   && s[0]->chordType == kFourDominantSeventh
+               ? 1.2f
+               : 1.0f;
+}
+
+const VoicingRule singleRules[kSingleRuleCount] = { crossing, doubling, thirdPresent, bassPosition,
+                                                    spacing,  neutral,  fourNotePreference };
+const float singleWeights[kSingleRuleCount] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+
+const VoicingRule stepRules[kStepRuleCount] = { heldUnisons,      parallelIntervals,      heldBass,
+                                                outerVoiceContour, motionAndCadence,      afterSecondaryDominant,
+                                                neapolitanToSixFour, sixFourToDominantSeventh };
+const float stepWeights[kStepRuleCount] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+} // namespace
+
+int chordTonePosition (const VoicingCandidate& candidate, int pitch, int keyRoot)
+{
+    const int k = mod12 (pitch - keyRoot);
+    const int start = candidate.rootIndex >= 0 && candidate.rootIndex < 4 ? candidate.rootIndex : 0;
+    for (int step = 0; step < 4; ++step)
+        if (candidate.pitchClasses[static_cast<size_t> ((start + step) % 4)] == k)
+            return step;
+    return 4;
+}
+
+int lowestVoice (const VoicingCandidate& candidate)
+{
+    int low = -1;
+    for (std::int32_t v : candidate.voices)
+        if (v >= 0 && (low < 0 || v < low))
+            low = v;
+    return low;
+}
+
+int CVoicingRules::create (CVoicingRules*& object)
+{
+    object = new (std::nothrow) CVoicingRules();
+    return object != nullptr ? kResultOk : kResultOutOfMemory;
+}
+
+int CVoicingRules::destroy (CVoicingRules*& object)
+{
+    if (object == nullptr)
+        return kResultInvalidArgument;
+    delete object;
+    object = nullptr;
+    return kResultOk;
+}
+
+void CVoicingRules::init (int setIndex)
+{
+    if (setIndex == kRuleSetSingle)
+    {
+        rules = singleRules;
+        weights = singleWeights;
+        count = kSingleRuleCount;
+    }
+    else if (setIndex == kRuleSetStep)
+    {
+        rules = stepRules;
+        weights = stepWeights;
+        count = kStepRuleCount;
+    }
+    else
+    {
+        rules = nullptr;
+        weights = nullptr;
+        count = 0;
+    }
+}
+
+float CVoicingRules::evaluateRules (Subject subject, float prior) const
+{
+    if (prior == 0.0f)
+        return 0.0f;
+    if (count == 0)
+        return 1.0f;
+    // ln(product) + ln(prior) < -35, with the logarithm taken once.
+    const float limit = std::exp (kLogCut - std::log (prior));
+    float product = 1.0f;
+    int active = 0;
+    for (int r = 0; r < count; ++r)
+    {
+        if (weights[r] == 0.0f)
+            continue;
+        product *= rules[r](subject, context) * weights[r];
+        if (product == 0.0f || product < limit)
+            return 0.0f;
+        ++active;
+    }
+    return active == 0 ? product : std::exp (std::log (product) / static_cast<float> (active));
+}
+
+float CVoicingRules::ruleValue (int index, Subject subject) const
+{
+    if (index < 0 || index >= count)
+        return 1.0f;
+    return rules[index](subject, context);
+}
+
+} // namespace QuorvaneV2

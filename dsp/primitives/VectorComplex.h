@@ -1,0 +1,19 @@
+// Operations on interleaved complex values (real part first) and on packed real spectra,
+// AVX level. Pointers are tested first (-8), then the length (-6, below 1).
+#pragma once
+
+#include "dsp/primitives/PrimitiveStatus.h"
+
+#include <cstdint>
+
+// dst[k] = |src[k]| for len complex values; dst may be src. Values whose squared magnitude
+// overflows or falls below the normal range are computed in double precision.
+PrimStatus vecMagnitudeComplex_avx (const float* src, float* dst, std::int32_t len);
+
+// dst[k] = the phase angle of src[k] in radians, -pi to pi; dst may be src. Leaves the
+// invalid and underflow flags of MXCSR clear (both are cleared when either was set).
+PrimStatus vecPhaseComplex_avx (const float* src, float* dst, std::int32_t len);
+
+// srcDst = src * srcDst as packed real spectra of len numbers: element 0 (DC) real, element
+// 1 (Nyquist) real when len is even, the rest complex pairs.
+PrimStatus vecMultiplyPackedSpectrum_avx (const float* src, float* srcDst, std::int32_t len);

@@ -1,0 +1,37 @@
+// Aligned blocks, zero fills and block copies.
+#pragma once
+
+#include "dsp/primitives/PrimitiveStatus.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// A block whose address is a multiple of 32, or null when bytes < 1 or the heap refuses.
+// Free it only with vecAlignedFree.
+void* vecAlignedAlloc (std::int32_t bytes);
+void* vecAlignedAllocCore (std::int32_t bytes);
+
+// Frees a block of vecAlignedAlloc; null is ignored.
+void vecAlignedFree (void* block);
+void vecAlignedFreeCore (void* block);
+
+// Sets len floats to +0.0. -8 for null, -6 for len < 1. Regions above 2 MiB that are also
+// larger than the largest cache are filled with non-temporal stores.
+PrimStatus vecZero_avx (float* ptr, std::int32_t len);
+
+// Bare fills: no checks; return ptr.
+void* vecZeroPlain_avx (void* ptr, std::size_t bytes);
+void* vecZeroStreaming_avx (void* ptr, std::size_t bytes);
+
+// Copies bytes from src to dst (regions must not overlap). -8 for a null pointer, -6 for
+// bytes < 1. Copies above 32,767 bytes use string moves.
+PrimStatus vecCopy_avx (const void* src, void* dst, std::int32_t bytes);
+
+// Bare copies: no checks, no overlap.
+void vecCopyPlain_avx (const void* src, void* dst, std::size_t bytes);
+void vecCopyLarge_avx (const void* src, void* dst, std::size_t bytes);
+
+// Fill count elements with value.
+void vecSetInt32Plain_avx (std::int32_t value, std::int32_t* ptr, std::size_t count);
+void vecSetInt16Plain_avx (std::int16_t value, std::int16_t* ptr, std::size_t count);
+void vecSetInt8Plain_avx (std::int8_t value, std::int8_t* ptr, std::size_t count);

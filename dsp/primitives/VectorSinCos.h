@@ -1,0 +1,34 @@
+// Sine and cosine of single-precision arrays, the math-error hook and the tables of the
+// large-argument reduction (shared by every processor level).
+#pragma once
+
+#include "dsp/primitives/PrimitiveStatus.h"
+
+#include <cstdint>
+
+// Math-error codes understood by the hook.
+constexpr std::int32_t kPrimMathErrOverflow = 12;
+constexpr std::int32_t kPrimMathErrUnderflow = 17;
+constexpr std::int32_t kPrimMathErrSingularity = 18;
+// kPrimMathErrDomain (19) is in PrimitiveStatus.h: it is also vecSinCos_avx's status.
+
+// sinDst[i] = sin (src[i]), cosDst[i] = cos (src[i]). The length is tested before the
+// pointers: len < 1 gives -6 even with null pointers, then a null pointer -8. An infinite
+// element gives the NaN 0xFFC00000 in both results, raises the invalid flag and makes the
+// status 19; NaN elements give quiet NaNs and leave the status alone. src may be either
+// destination. Blocks of eight holding an element above 10000 in magnitude are reduced
+// exactly from the bits of 1/(2 pi); results of the two paths may differ by one ulp.
+PrimStatus vecSinCos_avx (const float* src, float* sinDst, float* cosDst, std::int32_t len);
+
+// Raises the floating-point exception flag that matches code (12 overflow, 17 underflow,
+// 18 division by zero, 19 invalid); other codes raise nothing. Reads no other argument.
+void primMathErrorHook_avx (std::int32_t code, std::int32_t index, const float* src1, const float* src2,
+                            float* dst1, float* dst2, const char* name);
+
+// W(E) = floor (2^(E-54) / (2 pi)) mod 2^96 for every biased exponent E, most significant
+// 32-bit word first.
+extern const std::uint32_t kPrimInvTwoPiWindows[256][3];
+
+// For a_j = 2 pi j / 256: cosLo, sinHi, sinLo, cosHi. sinHi + sinLo is sin a_j to about 48
+// bits; cosHi is a signed power of two (the one nearest to cos a_j) and cosLo the rest.
+extern const float kPrimSinCosTable256[256][4];

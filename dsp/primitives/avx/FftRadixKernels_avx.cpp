@@ -1,0 +1,398 @@
+// Decimation-in-time radix-4/radix-8 complex FFT on 256-bit vectors.
+//
+// Data forms: after the first pass every 4 points are a "group" (4 real parts, 4 imaginary
+// parts); from the second pass on every 8 points are a "split block" (8 real parts, 8
+// imaginary parts). A split block covers the same 64 bytes as its points do interleaved, so a
+// pass can change form in place. Passes after the second handle 8 positions per butterfly.
+#include "dsp/primitives/avx/FftRadixKernels_avx.h"
+
+#include "dsp/primitives/avx/FftRealSetup_avx.h"
+#include "dsp/primitives/avx/VectorHelpers_avx.h"
+
+#include <immintrin.h>
+
+namespace fft_radix_avx
+{
+namespace
+{
+using cantorel_avx::loadInterleaved8;
+using cantorel_avx::storeInterleaved8;
+using cantorel_avx::transpose8x8;
+
+constexpr std::size_t kBlockPoints = 2048; // passes that fit in 16 KiB run block by block
+
+// One above the nearest single-precision sqrt(1/2); the radix-8 rotations use it.
+const float kSqrtHalf = 0.7071068286895752f;
+
+using Cv = cantorel_avx::SplitComplex8;
+
+inline Cv add (Cv a, Cv b) { return { _mm256_add_ps (a.re, b.re), _mm256_add_ps (a.im, b.im) }; }
+inline Cv sub (Cv a, Cv b) { return { _mm256_sub_ps (a.re, b.re), _mm256_sub_ps (a.im, b.im) }; }
+
+// a - i*b (forward) or a + i*b (inverse), and the other sign.
+template <bool Inverse>
+inline Cv subTimesI (Cv a, Cv b)
+{
+    if (Inverse)
+        return { _mm256_sub_ps (a.re, b.im), _mm256_add_ps (a.im, b.re) };
+    return { _mm256_add_ps (a.re, b.im), _mm256_sub_ps (a.im, b.re) };
+}
+
+template <bool Inverse>
+inline Cv addTimesI (Cv a, Cv b)
+{
+    return subTimesI<! Inverse> (a, b);
+}
+
+// Multiplication by the table pair (c, s) = e^(-i theta), or by its conjugate.
+template <bool Inverse>
+inline Cv twiddle (Cv x, __m256 c, __m256 s)
+{
+    if (Inverse)
+        return { _mm256_add_ps (_mm256_mul_ps (c, x.re), _mm256_mul_ps (s, x.im)),
+                 _mm256_sub_ps (_mm256_mul_ps (c, x.im), _mm256_mul_ps (s, x.re)) };
+    return { _mm256_sub_ps (_mm256_mul_ps (c, x.re), _mm256_mul_ps (s, x.im)),
+             _mm256_add_ps (_mm256_mul_ps (c, x.im), _mm256_mul_ps (s, x.re)) };
+}
+
+// Radix-4 butterfly on inputs that hold sub-transforms 0, 2, 1, 3 (already twiddled).
+template <bool Inverse>
+inline void butterfly4 (Cv u0, Cv u1, Cv u2, Cv u3, Cv& o0, Cv& o1, Cv& o2, Cv& o3)
+{
+    const Cv s01 = add (u0, u1), d01 = sub (u0, u1);
+    const Cv s23 = add (u2, u3), d23 = sub (u2, u3);
+    o0 = add (s01, s23);
+    o2 = sub (s01, s23);
+    o1 = subTimesI<Inverse> (d01, d23);
+    o3 = addTimesI<Inverse> (d01, d23);
+}
+
+inline Cv loadSplit (const float* p) { return { _mm256_load_ps (p), _mm256_load_ps (p + 8) }; }
+inline void storeSplit (float* p, Cv v)
+{
+    _mm256_store_ps (p, v.re);
+    _mm256_store_ps (p + 8, v.im);
+}
+
+inline void storeSplitUnaligned (float* p, Cv v)
+{
+    _mm256_storeu_ps (p, v.re);
+    _mm256_storeu_ps (p + 8, v.im);
+}
+
+// First radix-4 step without twiddles; returns the rows Y0..Y3 real, Y0..Y3 imaginary.
+template <bool Inverse>
+inline void firstButterflies (Cv x0, Cv x1, Cv x2, Cv x3, __m256* rows)
+{
+    Cv y0, y1, y2, y3;
+    butterfly4<Inverse> (x0, x2, x1, x3, y0, y1, y2, y3);
+    rows[0] = y0.re; rows[1] = y1.re; rows[2] = y2.re; rows[3] = y3.re;
+    rows[4] = y0.im; rows[5] = y1.im; rows[6] = y2.im; rows[7] = y3.im;
+    transpose8x8 (rows);
+}
+
+// Gathers src in bit-reversed order while doing the first radix-4 step: butterfly r reads the
+// points r + j*n/4 and its group of 4 goes to group rev(r) of W.
+template <bool Inverse>
+void firstPassGather (const float* src, float* W, std::size_t n, const std::int32_t* bitReverse)
+{
+    static constexpr std::size_t kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    const std::size_t quarter = n / 4, eighth = n / 8, groupStride = n / 32;
+    for (std::size_t t = 0;; ++t)
+    {
+        const std::int32_t entry = bitReverse[16 * t];
+        if (t > 0 && entry == 0)
+            break;
+        const std::size_t j0 = 4 * static_cast<std::size_t> (entry);
+        for (std::size_t half = 0; half < 2; ++half)
+        {
+            const float* x = src + 2 * (j0 + half * eighth);
+            __m256 rows[8];
+            firstButterflies<Inverse> (loadInterleaved8 (x), loadInterleaved8 (x + 2 * quarter),
+                                       loadInterleaved8 (x + 4 * quarter), loadInterleaved8 (x + 6 * quarter), rows);
+            for (std::size_t l = 0; l < 8; ++l)
+                _mm256_store_ps (W + 8 * (2 * t + half + kRev3[l] * groupStride), rows[l]);
+        }
+    }
+}
+
+// The same first step on data already in bit-reversed order: every 4 consecutive points become
+// their group of 4 in place (from data to W, which may be data itself).
+template <bool Inverse>
+void firstPassInPlace (const float* data, float* W, std::size_t points)
+{
+    for (std::size_t p = 0; p < points; p += 32)
+    {
+        _mm_prefetch (reinterpret_cast<const char*> (data + 2 * p) + 512, _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (data + 2 * p) + 576, _MM_HINT_T0);
+        __m256 q[8];
+        for (std::size_t g = 0; g < 8; ++g)
+            q[g] = _mm256_loadu_ps (data + 2 * p + 8 * g);
+        // Rows: y0 re of groups 0..7, y0 im, y1 re, y1 im, ...
+        transpose8x8 (q);
+        const Cv y0 { q[0], q[1] }, y1 { q[2], q[3] }, y2 { q[4], q[5] }, y3 { q[6], q[7] };
+        __m256 rows[8];
+        // The points of a group hold sub-transforms 0, 2, 1, 3 of the 4-point step.
+        firstButterflies<Inverse> (y0, y2, y1, y3, rows);
+        for (std::size_t g = 0; g < 8; ++g)
+            _mm256_store_ps (W + 2 * p + 8 * g, rows[g]);
+    }
+}
+
+// 4-point to 16-point transforms: runs of 4 groups become two split blocks. Two runs share
+// each 256-bit register, one per 128-bit half.
+template <bool Inverse>
+void secondPass (float* W, std::size_t points, const float* tw)
+{
+    const __m256 c1 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 0));
+    const __m256 s1 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 4));
+    const __m256 c2 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 8));
+    const __m256 s2 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 12));
+    const __m256 c3 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 16));
+    const __m256 s3 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 20));
+    for (std::size_t p = 0; p < points; p += 32)
+    {
+        float* a = W + 2 * p;
+        float* b = a + 32;
+        Cv g[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            const __m256 ga = _mm256_load_ps (a + 8 * j), gb = _mm256_load_ps (b + 8 * j);
+            g[j] = { _mm256_permute2f128_ps (ga, gb, 0x20), _mm256_permute2f128_ps (ga, gb, 0x31) };
+        }
+        Cv o0, o1, o2, o3;
+        butterfly4<Inverse> (g[0], twiddle<Inverse> (g[1], c2, s2), twiddle<Inverse> (g[2], c1, s1),
+                             twiddle<Inverse> (g[3], c3, s3), o0, o1, o2, o3);
+        _mm256_store_ps (a + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x20));
+        _mm256_store_ps (a + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x20));
+        _mm256_store_ps (a + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x20));
+        _mm256_store_ps (a + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x20));
+        _mm256_store_ps (b + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x31));
+        _mm256_store_ps (b + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x31));
+        _mm256_store_ps (b + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x31));
+        _mm256_store_ps (b + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x31));
+    }
+}
+
+// Where a pass writes its results: back into W as split blocks, or to the destination.
+enum class Output
+{
+    splitInW,
+    interleaved,
+    split,
+};
+
+template <Output Mode>
+inline void put (float* W, float* out, std::size_t pos, Cv v)
+{
+    if (Mode == Output::splitInW)
+        storeSplit (W + 2 * pos, v);
+    else if (Mode == Output::interleaved)
+        storeInterleaved8 (out + 2 * pos, v);
+    else
+        storeSplitUnaligned (out + 2 * pos, v);
+}
+
+// Radix-4 pass combining sub-transforms of b points (b a multiple of 8) over W[0, points).
+template <bool Inverse, Output Mode>
+void radix4Pass (float* W, float* out, std::size_t points, std::size_t b, const float* tw)
+{
+    for (std::size_t base = 0; base < points; base += 4 * b)
+    {
+        const float* t = tw;
+        for (std::size_t k = base; k < base + b; k += 8, t += 48)
+        {
+            const Cv u0 = loadSplit (W + 2 * k);
+            const Cv u1 = twiddle<Inverse> (loadSplit (W + 2 * (k + b)), _mm256_load_ps (t + 16), _mm256_load_ps (t + 24));
+            const Cv u2 = twiddle<Inverse> (loadSplit (W + 2 * (k + 2 * b)), _mm256_load_ps (t), _mm256_load_ps (t + 8));
+            const Cv u3 = twiddle<Inverse> (loadSplit (W + 2 * (k + 3 * b)), _mm256_load_ps (t + 32), _mm256_load_ps (t + 40));
+            Cv o0, o1, o2, o3;
+            butterfly4<Inverse> (u0, u1, u2, u3, o0, o1, o2, o3);
+            put<Mode> (W, out, k, o0);
+            put<Mode> (W, out, k + b, o1);
+            put<Mode> (W, out, k + 2 * b, o2);
+            put<Mode> (W, out, k + 3 * b, o3);
+        }
+    }
+}
+
+// Rotation of x + iy by e^(-i pi/4) (inverse e^(+i pi/4)) and by e^(-3i pi/4) (e^(+3i pi/4)):
+// both factors are multiplied by +-sqrt(1/2), then summed and differenced.
+template <bool Inverse>
+inline Cv rotate1 (Cv v, __m256 h)
+{
+    const __m256 a = _mm256_mul_ps (v.re, h), b = _mm256_mul_ps (v.im, h);
+    if (Inverse)
+        return { _mm256_sub_ps (a, b), _mm256_add_ps (a, b) };
+    return { _mm256_add_ps (a, b), _mm256_sub_ps (b, a) };
+}
+
+template <bool Inverse>
+inline Cv rotate3 (Cv v, __m256 minusH)
+{
+    const __m256 a = _mm256_mul_ps (v.re, minusH), b = _mm256_mul_ps (v.im, minusH);
+    if (Inverse)
+        return { _mm256_add_ps (a, b), _mm256_sub_ps (b, a) };
+    return { _mm256_sub_ps (a, b), _mm256_add_ps (a, b) };
+}
+
+// -i (forward) or +i (inverse) times v: an exchange with one sign flipped.
+template <bool Inverse>
+inline Cv rotate2 (Cv v)
+{
+    const __m256 signBit = _mm256_set1_ps (-0.0f);
+    if (Inverse)
+        return { _mm256_xor_ps (v.im, signBit), v.re };
+    return { v.im, _mm256_xor_ps (v.re, signBit) };
+}
+
+// Radix-8 pass: position p holds sub-transform rev3(p) and takes the twiddle of that factor.
+template <bool Inverse, Output Mode>
+void radix8Pass (float* W, float* out, std::size_t points, std::size_t b, const float* tw)
+{
+    const __m256 h = _mm256_set1_ps (kSqrtHalf), minusH = _mm256_set1_ps (-kSqrtHalf);
+    static constexpr int kFactor[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    for (std::size_t base = 0; base < points; base += 8 * b)
+    {
+        const float* t = tw;
+        for (std::size_t k = base; k < base + b; k += 8, t += 112)
+        {
+            Cv v[8];
+            v[0] = loadSplit (W + 2 * k);
+            for (int p = 1; p < 8; ++p)
+            {
+                const float* f = t + 16 * (kFactor[p] - 1);
+                v[p] = twiddle<Inverse> (loadSplit (W + 2 * (k + static_cast<std::size_t> (p) * b)),
+                                         _mm256_load_ps (f), _mm256_load_ps (f + 8));
+            }
+            Cv e[4], o[4];
+            butterfly4<Inverse> (v[0], v[1], v[2], v[3], e[0], e[1], e[2], e[3]);
+            butterfly4<Inverse> (v[4], v[5], v[6], v[7], o[0], o[1], o[2], o[3]);
+            o[1] = rotate1<Inverse> (o[1], h);
+            o[2] = rotate2<Inverse> (o[2]);
+            o[3] = rotate3<Inverse> (o[3], minusH);
+            for (std::size_t j = 0; j < 4; ++j)
+            {
+                put<Mode> (W, out, k + j * b, add (e[j], o[j]));
+                put<Mode> (W, out, k + (j + 4) * b, sub (e[j], o[j]));
+            }
+        }
+    }
+}
+
+template <bool Inverse, Output Mode>
+void runStage (const FftRadixStage& stage, float* W, float* out, std::size_t points, const float* tw)
+{
+    const std::size_t b = std::size_t { 1 } << stage.off;
+    if (stage.radix == 8)
+        radix8Pass<Inverse, Mode> (W, out, points, b, tw);
+    else
+        radix4Pass<Inverse, Mode> (W, out, points, b, tw);
+}
+
+std::size_t segmentFloats (const FftRadixStage& stage)
+{
+    if (stage.off == 2)
+        return 24;
+    const std::size_t b = std::size_t { 1 } << stage.off;
+    return stage.radix == 8 ? 14 * b : 6 * b;
+}
+
+std::size_t combinedLength (const FftRadixStage& stage)
+{
+    return std::size_t { 1 } << (stage.off + (stage.radix == 8 ? 3 : 2));
+}
+
+// Every pass after the first. Passes whose transforms fit in a block of 2048 points run block
+// by block; the rest sweep the whole area; the last writes to out in the given form.
+template <bool Inverse, Output FinalMode>
+void laterPasses (float* W, float* out, std::size_t n, const float* twiddles, const float* data, bool firstInBlocks)
+{
+    FftRadixStage stages[kFftMaxRadixStages];
+    std::size_t m = 0;
+    while ((std::size_t { 1 } << m) < n)
+        ++m;
+    const std::int32_t count = fftRadixStagePlan_avx (static_cast<std::int32_t> (m), stages);
+
+    const float* segment[kFftMaxRadixStages];
+    const float* t = twiddles;
+    for (std::int32_t s = 0; s < count; ++s)
+    {
+        segment[s] = t;
+        t += segmentFloats (stages[s]);
+    }
+
+    // Stages 0 to inBlock - 1 run inside blocks (all but the final one when n <= 2048).
+    std::int32_t inBlock = 0;
+    const std::size_t block = n <= kBlockPoints ? n : kBlockPoints;
+    while (inBlock < count - 1 && combinedLength (stages[inBlock]) <= block)
+        ++inBlock;
+
+    for (std::size_t start = 0; start < n; start += block)
+    {
+        float* w = W + 2 * start;
+        if (firstInBlocks)
+        {
+            if (Inverse)
+                firstPassInPlace<true> (data + 2 * start, w, block);
+            else
+                firstPassInPlace<false> (data + 2 * start, w, block);
+        }
+        secondPass<Inverse> (w, block, segment[0]);
+        for (std::int32_t s = 1; s < inBlock; ++s)
+            runStage<Inverse, Output::splitInW> (stages[s], w, nullptr, block, segment[s]);
+    }
+    for (std::int32_t s = inBlock; s < count - 1; ++s)
+        runStage<Inverse, Output::splitInW> (stages[s], W, nullptr, n, segment[s]);
+    runStage<Inverse, FinalMode> (stages[count - 1], W, out, n, segment[count - 1]);
+}
+
+bool aligned32 (const void* p)
+{
+    return (reinterpret_cast<std::uintptr_t> (p) & 31) == 0;
+}
+
+template <bool Inverse>
+void radixNatural (const float* src, float* dst, std::size_t n, const float* twiddles,
+                   const std::int32_t* bitReverse, float* work)
+{
+    float* W = (dst != src && aligned32 (dst)) ? dst : work;
+    firstPassGather<Inverse> (src, W, n, bitReverse);
+    laterPasses<Inverse, Output::interleaved> (W, dst, n, twiddles, nullptr, false);
+}
+
+template <bool Inverse>
+void radixPermuted (float* data, std::size_t n, const float* twiddles, float* work, std::int32_t interleaveResult)
+{
+    float* W = aligned32 (data) ? data : work;
+    if (interleaveResult == 1)
+        laterPasses<Inverse, Output::interleaved> (W, data, n, twiddles, data, true);
+    else
+        laterPasses<Inverse, Output::split> (W, data, n, twiddles, data, true);
+}
+} // namespace
+} // namespace fft_radix_avx
+
+void fftComplexRadixForward_avx (const float* src, float* dst, std::size_t n, const float* twiddles,
+                                 const std::int32_t* bitReverseTable, float* work)
+{
+    fft_radix_avx::radixNatural<false> (src, dst, n, twiddles, bitReverseTable, work);
+}
+
+void fftComplexRadixInverse_avx (const float* src, float* dst, std::size_t n, const float* twiddles,
+                                 const std::int32_t* bitReverseTable, float* work)
+{
+    fft_radix_avx::radixNatural<true> (src, dst, n, twiddles, bitReverseTable, work);
+}
+
+void fftComplexRadixForwardPermuted_avx (float* data, std::size_t n, const float* twiddles, float* work,
+                                         std::int32_t interleaveResult)
+{
+    fft_radix_avx::radixPermuted<false> (data, n, twiddles, work, interleaveResult);
+}
+
+void fftComplexRadixInversePermuted_avx (float* data, std::size_t n, const float* twiddles, float* work,
+                                         std::int32_t interleaveResult)
+{
+    fft_radix_avx::radixPermuted<true> (data, n, twiddles, work, interleaveResult);
+}

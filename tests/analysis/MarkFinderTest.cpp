@@ -1,0 +1,213 @@
+// The PSOLA pitch-mark finder on its own, fed like the pitch analysis feeds it.
+#include "dsp/analysis/CPitchMarksIf.h"
+#include "dsp/analysis/CTRELLANExtendedAnalysis.h"
+#include "support/core/Signals.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace
+{
+using cantorel::CTRELLANExtendedAnalysis;
+
+struct Finder
+{
+    CPitchMarksIf* marks = nullptr;
+    CTRELLANExtendedAnalysis* finder = nullptr;
+
+    Finder (float rate, int blockLength = 2048, bool tracker = true)
+    {
+        CPitchMarksIf::create (&marks);
+        marks->allocate (8192);
+        EXPECT_EQ (CTRELLANExtendedAnalysis::create (&finder, marks, rate, 1, blockLength, tracker), 0);
+    }
+    ~Finder()
+    {
+        delete finder;
+        CPitchMarksIf::destroy (&marks);
+    }
+
+    void feed (const std::vector<float>& signal)
+    {
+        for (std::size_t i = 0; i < signal.size(); i += 1024)
+        {
+            const float* block = signal.data() + i;
+            finder->process (&block, static_cast<int> (std::min<std::size_t> (1024, signal.size() - i)));
+        }
+        finder->finish();
+    }
+
+    std::vector<PitchMark> all() const
+    {
+        PitchMark* p = nullptr;
+        const int n = marks->getMarks (&p);
+        return std::vector<PitchMark> (p, p + n);
+    }
+};
+
+TEST (MarkFinder, SetUpFollowsTheSampleRate)
+{
+    struct Case { float rate; int hop, block, minPeriod, flush, buffer; };
+    const Case cases[] = {
+        { 22050.0f, 512, 2048, 16, 4096, 16384 },
+        { 44100.0f, 1024, 2048, 32, 8192, 32768 },
+        { 48000.0f, 1024, 2048, 32, 8192, 32768 },
+        { 96000.0f, 2048, 4096, 64, 16384, 65536 },
+        { 192000.0f, 4096, 8192, 128, 32768, 131072 },
+    };
+    for (const auto& c : cases)
+    {
+        Finder f (c.rate);
+        ASSERT_NE (f.finder, nullptr);
+        EXPECT_EQ (f.finder->getHop(), c.hop) << c.rate;
+        EXPECT_EQ (f.finder->getBlockLength(), c.block) << c.rate;
+        EXPECT_EQ (f.finder->getMinimumPeriod(), c.minPeriod) << c.rate;
+        EXPECT_EQ (f.finder->getFlushLength(), c.flush) << c.rate;
+        EXPECT_EQ (f.finder->getBufferLength(), c.buffer) << c.rate;
+        EXPECT_EQ (f.finder->getFreeRoom(), c.buffer) << c.rate;
+        // The empty store got its first mark.
+        ASSERT_EQ (f.marks->getNumMarks(), 1);
+        EXPECT_EQ (f.marks->getPosition (0), 0);
+    }
+}
+
+TEST (MarkFinder, SilenceGivesMarksHalfTheAnalysisLengthApart)
+{
+    Finder f (44100.0f);
+    f.feed (std::vector<float> (44100, 0.0f));
+    const auto marks = f.all();
+    ASSERT_GT (marks.size(), 10u);
+    for (std::size_t i = 1; i + 1 < marks.size(); ++i)
+    {
+        EXPECT_EQ (marks[i].position - marks[i - 1].position, 1024) << i;
+        EXPECT_EQ (marks[i].level, 0.0f);
+        EXPECT_EQ (marks[i].onsetStrength, 0.0f);
+        EXPECT_EQ (marks[i].voicing, 0.0f);
+    }
+}
+
+TEST (MarkFinder, FinishPutsTheLastMarkAtTheEndOfTheInput)
+{
+    for (const int length : { 0, 1000, 44100, 50001 })
+    {
+        Finder f (44100.0f);
+        testsupport::ToneSpec tone;
+        tone.frequencyHz = 150.0;
+        f.feed (testsupport::harmonicTone (tone, 44100.0, length));
+        const auto marks = f.all();
+        ASSERT_FALSE (marks.empty());
+        const PitchMark& last = marks.back();
+        EXPECT_EQ (last.position, length);
+        EXPECT_EQ (last.level, 0.0f);
+        EXPECT_EQ (last.voicing, 0.0f);
+        EXPECT_EQ (last.period, 0.0f);
+        EXPECT_EQ (last.onsetStrength, 0.0f);
+        EXPECT_EQ (last.peakSpread, 0.0f);
+        for (std::size_t i = 1; i < marks.size(); ++i)
+            ASSERT_GT (marks[i].position, marks[i - 1].position) << "length " << length << " mark " << i;
+        EXPECT_TRUE (length > 0 || marks.size() == 1u);
+    }
+}
+
+TEST (MarkFinder, NoStoredMarkLiesCloserThanAQuarterOfTheMinimumPeriod)
+{
+    // A melody with jumps and gaps: marks are dropped rather than crowded.
+    const auto notes = testsupport::scaleNotes ({ 40, 76, 45, 84, 52 }, 0.2, 0.02, 0.05);
+    Finder f (44100.0f);
+    f.feed (testsupport::noteSequence (notes, 44100.0, 1.3));
+    const auto marks = f.all();
+    for (std::size_t i = 1; i + 1 < marks.size(); ++i)
+        EXPECT_GE (marks[i].position - marks[i - 1].position, f.finder->getMinimumPeriod() / 4) << i;
+}
+
+TEST (MarkFinder, ATonesMarksFollowItsPeriodAndItsAttackIsAnOnset)
+{
+    testsupport::ToneSpec tone;
+    tone.frequencyHz = 220.0;
+    tone.amplitude = 0.8;
+    std::vector<float> signal (22050, 0.0f);  // half a second of silence, then the tone
+    const auto body = testsupport::harmonicTone (tone, 44100.0, 44100);
+    signal.insert (signal.end(), body.begin(), body.end());
+    Finder f (44100.0f);
+    f.feed (signal);
+    const auto marks = f.all();
+
+    // Well inside the tone: spacing and period 44100 / 220 = 200.45 samples, voiced.
+    std::vector<double> spacings;
+    for (std::size_t i = 1; i + 1 < marks.size(); ++i)
+    {
+        if (marks[i - 1].position <= 30000 || marks[i].position >= 60000)
+            continue;
+        spacings.push_back (marks[i].position - marks[i - 1].position);
+        EXPECT_GT (marks[i].voicing, 0.0f) << marks[i].position;
+        EXPECT_NEAR (marks[i].period, 200.45f, 1.0f) << marks[i].position;
+    }
+    ASSERT_GT (spacings.size(), 100u);
+    double mean = 0.0;
+    for (double s : spacings)
+        mean += s;
+    mean /= static_cast<double> (spacings.size());
+    EXPECT_NEAR (mean, 200.45, 1.0);
+
+    // The first marks of the tone carry the onset.
+    float strongest = 0.0f;
+    for (const auto& m : marks)
+        if (m.position > 22050 && m.position < 22050 + 2000)
+            strongest = std::max (strongest, m.onsetStrength);
+    EXPECT_GT (strongest, 0.7f);
+    // Before the attack nothing rose.
+    for (const auto& m : marks)
+        EXPECT_TRUE (m.position >= 22050 || m.onsetStrength == 0.0f) << m.position;
+}
+
+TEST (MarkFinder, ResetStartsAgainFromAFirstMarkAtZero)
+{
+    Finder f (44100.0f);
+    testsupport::ToneSpec tone;
+    f.feed (testsupport::harmonicTone (tone, 44100.0, 20000));
+    ASSERT_GT (f.marks->getNumMarks(), 2);
+    f.finder->reset();
+    ASSERT_EQ (f.marks->getNumMarks(), 1);
+    EXPECT_EQ (f.marks->getPosition (0), 0);
+    EXPECT_EQ (f.finder->getFreeRoom(), f.finder->getBufferLength());
+}
+
+TEST (MarkFinder, ReanalysisSplicesMarksOfTheTargetPeriod)
+{
+    // A 220 Hz tone re-found towards 110 Hz (an octave down) from its 20th mark on.
+    testsupport::ToneSpec tone;
+    tone.frequencyHz = 220.0;
+    const auto signal = testsupport::harmonicTone (tone, 44100.0, 44100);
+    Finder f (44100.0f);
+    f.feed (signal);
+    const auto before = f.all();
+    const int first = 40;
+    const std::int32_t start = before[first].position;
+    const int length = 8192;
+    const float* region = signal.data() + start;
+    ASSERT_EQ (f.finder->reanalyseRange (&region, length, first, 45.0f), 0);
+
+    const auto after = f.all();
+    for (int i = 0; i < first; ++i)
+        EXPECT_EQ (after[static_cast<std::size_t> (i)].position, before[static_cast<std::size_t> (i)].position);
+    for (std::size_t i = 1; i < after.size(); ++i)
+        ASSERT_GT (after[i].position, after[i - 1].position) << i;
+    EXPECT_EQ (after.back().position, before.back().position);
+    // Inside the region the marks run at about the forced period (401 samples).
+    int inside = 0;
+    for (std::size_t i = static_cast<std::size_t> (first) + 2; i < after.size(); ++i)
+    {
+        if (after[i].position >= start + length - 2000)
+            continue;
+        EXPECT_NEAR (after[i].position - after[i - 1].position, 401, 20) << i;
+        EXPECT_EQ (after[i].voicing, 12.0f);
+        ++inside;
+    }
+    EXPECT_GT (inside, 10);
+
+    EXPECT_EQ (f.finder->reanalyseRange (&region, length, static_cast<int> (after.size()), 45.0f), 5000003);
+    EXPECT_EQ (f.finder->reanalyseRange (nullptr, length, first, 45.0f), 5000003);
+}
+} // namespace

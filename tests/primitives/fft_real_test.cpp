@@ -1,0 +1,446 @@
+// Real FFT transforms of the AVX level: packed spectra against FFTW in double precision,
+// exact cases, scaling, placement, statuses and shared use of one record.
+#include "dsp/primitives/FftRealSpec.h"
+#include "dsp/primitives/VectorMemory.h"
+#include "dsp/primitives/avx/FftRealSetup_avx.h"
+#include "dsp/primitives/avx/FftRealTransforms_avx.h"
+#include "dsp/primitives/detail/FftMemoryTesting.h"
+#include "support/core/GuardedBuffer.h"
+
+#include <fftw3.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <random>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using testsupport::GuardedArray;
+using testsupport::GuardedBuffer;
+
+constexpr int kLargestServedOrder = 19;
+
+struct SpecDeleter
+{
+    void operator() (FftRealSpec* spec) const { fftRealFreeSpec (spec); }
+};
+using SpecPtr = std::unique_ptr<FftRealSpec, SpecDeleter>;
+
+SpecPtr makeSpec (int order, int flag)
+{
+    FftRealSpec* spec = nullptr;
+    EXPECT_EQ (fftRealInitSpec_avx (&spec, order, flag, 1), kPrimOk) << "order " << order;
+    return SpecPtr (spec);
+}
+
+std::vector<float> randomSignal (std::size_t count, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> v (count);
+    for (auto& x : v)
+        x = dist (rng);
+    return v;
+}
+
+// The packed spectrum of x in double precision, from FFTW's r2c.
+std::vector<double> referenceForward (const std::vector<float>& x)
+{
+    const int n = static_cast<int> (x.size());
+    std::vector<double> in (x.begin(), x.end());
+    std::vector<fftw_complex> out (static_cast<std::size_t> (n / 2 + 1));
+    fftw_plan plan = fftw_plan_dft_r2c_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
+    fftw_execute (plan);
+    fftw_destroy_plan (plan);
+    std::vector<double> packed (x.size());
+    packed[0] = out[0][0];
+    if (n >= 2)
+        packed[1] = out[static_cast<std::size_t> (n / 2)][0];
+    for (int k = 1; k < n / 2; ++k)
+    {
+        packed[2 * static_cast<std::size_t> (k)] = out[static_cast<std::size_t> (k)][0];
+        packed[2 * static_cast<std::size_t> (k) + 1] = out[static_cast<std::size_t> (k)][1];
+    }
+    return packed;
+}
+
+// N times the signal whose packed spectrum is given, from FFTW's c2r.
+std::vector<double> referenceInverse (const std::vector<float>& packed)
+{
+    const int n = static_cast<int> (packed.size());
+    std::vector<fftw_complex> in (static_cast<std::size_t> (n / 2 + 1));
+    in[0][0] = packed[0];
+    in[0][1] = 0;
+    if (n >= 2)
+    {
+        in[static_cast<std::size_t> (n / 2)][0] = packed[1];
+        in[static_cast<std::size_t> (n / 2)][1] = 0;
+    }
+    for (int k = 1; k < n / 2; ++k)
+    {
+        in[static_cast<std::size_t> (k)][0] = packed[2 * static_cast<std::size_t> (k)];
+        in[static_cast<std::size_t> (k)][1] = packed[2 * static_cast<std::size_t> (k) + 1];
+    }
+    std::vector<double> out (packed.size());
+    fftw_plan plan = fftw_plan_dft_c2r_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
+    fftw_execute (plan);
+    fftw_destroy_plan (plan);
+    return out;
+}
+
+struct Error
+{
+    double relativeRms;
+    double maxRelative; // largest error over the largest reference magnitude
+};
+
+Error compare (const float* got, const std::vector<double>& want)
+{
+    double err = 0, ref = 0, maxErr = 0, maxRef = 0;
+    for (std::size_t i = 0; i < want.size(); ++i)
+    {
+        const double d = got[i] - want[i];
+        err += d * d;
+        ref += want[i] * want[i];
+        maxErr = std::max (maxErr, std::abs (d));
+        maxRef = std::max (maxRef, std::abs (want[i]));
+    }
+    return { std::sqrt (err / ref), maxErr / maxRef };
+}
+
+// A workspace of the size fftRealGetWorkSize reports, at a given byte offset from 32.
+struct Work
+{
+    std::unique_ptr<GuardedBuffer> buffer;
+    void* data = nullptr;
+
+    Work (const FftRealSpec* spec, std::size_t offsetBytes = 0)
+    {
+        std::int32_t bytes = 0;
+        EXPECT_EQ (fftRealGetWorkSize (spec, &bytes), kPrimOk);
+        if (bytes > 0)
+        {
+            buffer = std::make_unique<GuardedBuffer> (static_cast<std::size_t> (bytes), 1, offsetBytes);
+            data = buffer->data();
+        }
+    }
+    bool guardsIntact() const { return buffer == nullptr || buffer->guardsIntact(); }
+};
+
+bool sameBits (const float* a, const float* b, std::size_t count)
+{
+    return std::memcmp (a, b, count * sizeof (float)) == 0;
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST (FftRealTransforms, AgreeWithDoublePrecisionReference)
+{
+    for (int order = 0; order <= kLargestServedOrder; ++order)
+    {
+        const std::size_t n = std::size_t { 1 } << order;
+        auto spec = makeSpec (order, kFftNoScale);
+        Work work (spec.get());
+        const auto x = randomSignal (n, 100u + static_cast<unsigned> (order));
+
+        GuardedArray<float> spectrum (n, 4);
+        ASSERT_EQ (fftRealForward_avx (x.data(), spectrum.data(), spec.get(), work.data), kPrimOk);
+        const Error fwd = compare (spectrum.data(), referenceForward (x));
+        EXPECT_LE (fwd.relativeRms, 1e-6) << "forward, order " << order;
+        EXPECT_LE (fwd.maxRelative, 2e-6) << "forward, order " << order;
+        EXPECT_TRUE (spectrum.guardsIntact()) << "forward, order " << order;
+
+        // The inverse of an arbitrary packed spectrum (not one that came from this forward).
+        const auto packed = randomSignal (n, 200u + static_cast<unsigned> (order));
+        GuardedArray<float> signal (n, 12);
+        ASSERT_EQ (fftRealInverse_avx (packed.data(), signal.data(), spec.get(), work.data), kPrimOk);
+        const Error inv = compare (signal.data(), referenceInverse (packed));
+        EXPECT_LE (inv.relativeRms, 1e-6) << "inverse, order " << order;
+        EXPECT_LE (inv.maxRelative, 2e-6) << "inverse, order " << order;
+        EXPECT_TRUE (signal.guardsIntact()) << "inverse, order " << order;
+        EXPECT_TRUE (work.guardsIntact()) << "order " << order;
+    }
+}
+
+TEST (FftRealTransforms, ExactSpectra)
+{
+    for (int order = 0; order <= kLargestServedOrder; ++order)
+    {
+        const std::size_t n = std::size_t { 1 } << order;
+        auto spec = makeSpec (order, kFftNoScale);
+        std::vector<float> out (n);
+
+        // An impulse at sample 0: every real part 1 (DC and Nyquist too), every imaginary part 0.
+        std::vector<float> impulse (n, 0.0f);
+        impulse[0] = 1.0f;
+        ASSERT_EQ (fftRealForward_avx (impulse.data(), out.data(), spec.get(), nullptr), kPrimOk);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ (out[i], (i < 2 || i % 2 == 0) ? 1.0f : 0.0f) << "impulse, order " << order << " element " << i;
+
+        // (1, -1, 1, -1, ...): everything at the Nyquist bin.
+        if (order == 0)
+            continue;
+        std::vector<float> alternating (n);
+        for (std::size_t i = 0; i < n; ++i)
+            alternating[i] = (i % 2 == 0) ? 1.0f : -1.0f;
+        ASSERT_EQ (fftRealForward_avx (alternating.data(), out.data(), spec.get(), nullptr), kPrimOk);
+        for (std::size_t i = 0; i < n; ++i)
+            ASSERT_EQ (out[i], i == 1 ? static_cast<float> (n) : 0.0f) << "alternating, order " << order << " element " << i;
+    }
+}
+
+TEST (FftRealTransforms, ScalingFlags)
+{
+    struct Case
+    {
+        int flag;
+        bool roundTripScaled; // forward then inverse returns N x instead of x
+    };
+    for (const Case tc : { Case { kFftNoScale, true }, Case { kFftScaleForward, false },
+                           Case { kFftScaleInverse, false }, Case { kFftScaleSqrt, false } })
+        for (int order = 0; order <= kLargestServedOrder; ++order)
+        {
+            const std::size_t n = std::size_t { 1 } << order;
+            auto plain = makeSpec (order, kFftNoScale);
+            auto spec = makeSpec (order, tc.flag);
+            const auto x = randomSignal (n, 300u + static_cast<unsigned> (order));
+
+            // The spectrum in between is the unscaled one times the forward factor.
+            std::vector<float> unscaled (n), spectrum (n), back (n);
+            ASSERT_EQ (fftRealForward_avx (x.data(), unscaled.data(), plain.get(), nullptr), kPrimOk);
+            ASSERT_EQ (fftRealForward_avx (x.data(), spectrum.data(), spec.get(), nullptr), kPrimOk);
+            const double forwardFactor = tc.flag == kFftScaleForward ? 1.0 / static_cast<double> (n)
+                                       : tc.flag == kFftScaleSqrt    ? 1.0 / std::sqrt (static_cast<double> (n))
+                                                                     : 1.0;
+            std::vector<double> wantSpectrum (unscaled.begin(), unscaled.end());
+            for (auto& v : wantSpectrum)
+                v *= forwardFactor;
+            EXPECT_LE (compare (spectrum.data(), wantSpectrum).relativeRms, 1e-6) << "flag " << tc.flag << " order " << order;
+
+            ASSERT_EQ (fftRealInverse_avx (spectrum.data(), back.data(), spec.get(), nullptr), kPrimOk);
+            std::vector<double> want (x.begin(), x.end());
+            if (tc.roundTripScaled)
+                for (auto& v : want)
+                    v *= static_cast<double> (n);
+            const Error e = compare (back.data(), want);
+            EXPECT_LE (e.relativeRms, 1e-6) << "flag " << tc.flag << " order " << order;
+            EXPECT_LE (e.maxRelative, 4e-6) << "flag " << tc.flag << " order " << order;
+        }
+}
+
+TEST (FftRealTransforms, PlacementAndWorkAreaDoNotChangeBits)
+{
+    for (int order = 0; order <= kLargestServedOrder; ++order)
+    {
+        const std::size_t n = std::size_t { 1 } << order;
+        auto spec = makeSpec (order, kFftScaleSqrt);
+        Work work (spec.get());
+        const auto x = randomSignal (n, 400u + static_cast<unsigned> (order));
+
+        std::vector<float> wantFwd (n), wantInv (n);
+        ASSERT_EQ (fftRealForward_avx (x.data(), wantFwd.data(), spec.get(), work.data), kPrimOk);
+        ASSERT_EQ (fftRealInverse_avx (wantFwd.data(), wantInv.data(), spec.get(), work.data), kPrimOk);
+
+        // Every 4-byte alignment of source and destination, out of place and in place.
+        const std::size_t offsets = order >= 17 ? 3 : 8;
+        for (std::size_t so = 0; so < offsets; ++so)
+        {
+            GuardedArray<float> src (n, 4 * so);
+            for (std::size_t dOff = 0; dOff < offsets; ++dOff)
+            {
+                GuardedArray<float> dst (n, 4 * dOff);
+                std::copy (x.begin(), x.end(), src.data());
+                ASSERT_EQ (fftRealForward_avx (src.data(), dst.data(), spec.get(), work.data), kPrimOk);
+                EXPECT_TRUE (sameBits (dst.data(), wantFwd.data(), n)) << "forward, order " << order << " offsets " << so << "," << dOff;
+                EXPECT_TRUE (sameBits (src.data(), x.data(), n)) << "forward wrote its source, order " << order;
+
+                std::copy (wantFwd.begin(), wantFwd.end(), src.data());
+                ASSERT_EQ (fftRealInverse_avx (src.data(), dst.data(), spec.get(), work.data), kPrimOk);
+                EXPECT_TRUE (sameBits (dst.data(), wantInv.data(), n)) << "inverse, order " << order << " offsets " << so << "," << dOff;
+                EXPECT_TRUE (sameBits (src.data(), wantFwd.data(), n)) << "inverse wrote its source, order " << order;
+                EXPECT_TRUE (dst.guardsIntact());
+            }
+            std::copy (x.begin(), x.end(), src.data());
+            ASSERT_EQ (fftRealForward_avx (src.data(), src.data(), spec.get(), work.data), kPrimOk);
+            EXPECT_TRUE (sameBits (src.data(), wantFwd.data(), n)) << "forward in place, order " << order << " offset " << so;
+            ASSERT_EQ (fftRealInverse_avx (src.data(), src.data(), spec.get(), work.data), kPrimOk);
+            EXPECT_TRUE (sameBits (src.data(), wantInv.data(), n)) << "inverse in place, order " << order << " offset " << so;
+            EXPECT_TRUE (src.guardsIntact());
+        }
+
+        // No work area, and a work pointer off a 32-byte boundary (the reported size still
+        // holds the aligned area).
+        Work misaligned (spec.get(), 20);
+        for (void* w : { static_cast<void*> (nullptr), misaligned.data })
+        {
+            std::vector<float> fwd (n), inv (n);
+            ASSERT_EQ (fftRealForward_avx (x.data(), fwd.data(), spec.get(), w), kPrimOk);
+            ASSERT_EQ (fftRealInverse_avx (fwd.data(), inv.data(), spec.get(), w), kPrimOk);
+            EXPECT_TRUE (sameBits (fwd.data(), wantFwd.data(), n)) << "order " << order << (w ? " misaligned work" : " null work");
+            EXPECT_TRUE (sameBits (inv.data(), wantInv.data(), n)) << "order " << order << (w ? " misaligned work" : " null work");
+        }
+        EXPECT_TRUE (misaligned.guardsIntact()) << "order " << order;
+        EXPECT_TRUE (work.guardsIntact()) << "order " << order;
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Statuses
+
+using Transform = PrimStatus (*) (const float*, float*, const FftRealSpec*, void*);
+const Transform kTransforms[2] = { &fftRealForward_avx, &fftRealInverse_avx };
+
+TEST (FftRealTransforms, CheckOrder)
+{
+    auto spec = makeSpec (6, kFftNoScale);
+    std::vector<float> src (64, 1.0f), dst (64, 7.0f);
+    for (Transform t : kTransforms)
+    {
+        EXPECT_EQ (t (nullptr, nullptr, nullptr, nullptr), kPrimErrNullPointer);
+        EXPECT_EQ (t (src.data(), dst.data(), nullptr, nullptr), kPrimErrNullPointer);
+        EXPECT_EQ (t (nullptr, dst.data(), spec.get(), nullptr), kPrimErrNullPointer);
+        EXPECT_EQ (t (src.data(), nullptr, spec.get(), nullptr), kPrimErrNullPointer);
+    }
+    EXPECT_EQ (dst, std::vector<float> (64, 7.0f));
+
+    // A record in the caller's memory, released: dead for every later call, nulls or not.
+    std::int32_t specBytes = 0, initBytes = 0, workBytes = 0;
+    ASSERT_EQ (fftRealGetSizes_avx (6, kFftNoScale, 1, &specBytes, &initBytes, &workBytes), kPrimOk);
+    std::vector<unsigned char> memory (static_cast<std::size_t> (specBytes) + 32);
+    FftRealSpec* local = nullptr;
+    ASSERT_EQ (fftRealInitTables_avx (&local, 6, kFftNoScale, 1, memory.data(), nullptr), kPrimOk);
+    ASSERT_EQ (fftRealForward_avx (src.data(), dst.data(), local, nullptr), kPrimOk);
+    ASSERT_EQ (fftRealFreeSpec (local), kPrimOk);
+    std::fill (dst.begin(), dst.end(), 7.0f);
+    for (Transform t : kTransforms)
+    {
+        EXPECT_EQ (t (src.data(), dst.data(), local, nullptr), kPrimErrWrongSpec);
+        EXPECT_EQ (t (nullptr, nullptr, local, nullptr), kPrimErrWrongSpec);
+    }
+    EXPECT_EQ (dst, std::vector<float> (64, 7.0f));
+}
+
+struct FailingHeap
+{
+    int allocations = 0;
+    static void* allocate (void* context, std::int32_t)
+    {
+        ++static_cast<FailingHeap*> (context)->allocations;
+        return nullptr;
+    }
+    static void release (void*, void* block) { vecAlignedFree (block); }
+};
+
+TEST (FftRealTransforms, WorkAllocationFailureWritesNothing)
+{
+    for (int order : { 5, 7, 8, 12, 19 })
+    {
+        const std::size_t n = std::size_t { 1 } << order;
+        auto spec = makeSpec (order, kFftScaleInverse);
+        const auto x = randomSignal (n, 500);
+        std::vector<float> dst (n, 7.0f), inPlace = x;
+
+        FailingHeap heap;
+        const FftMemoryHooks hooks { &FailingHeap::allocate, &FailingHeap::release, &heap };
+        fftSetMemoryHooksForTesting (&hooks);
+        const bool needsWork = spec->workBytes > 0;
+        const PrimStatus want = needsWork ? kPrimErrNoMemory : kPrimOk;
+        std::vector<PrimStatus> got;
+        for (Transform t : kTransforms)
+        {
+            got.push_back (t (x.data(), dst.data(), spec.get(), nullptr));
+            got.push_back (t (inPlace.data(), inPlace.data(), spec.get(), nullptr));
+        }
+        fftSetMemoryHooksForTesting (nullptr);
+
+        for (PrimStatus s : got)
+            EXPECT_EQ (s, want) << "order " << order;
+        EXPECT_EQ (heap.allocations, needsWork ? 4 : 0) << "order " << order;
+        if (needsWork)
+        {
+            EXPECT_EQ (dst, std::vector<float> (n, 7.0f)) << "order " << order;
+            EXPECT_EQ (inPlace, x) << "order " << order;
+        }
+    }
+}
+
+TEST (FftRealTransforms, LargeOrdersRefusedUntouched)
+{
+    // Orders 20 to 29 need the large-order method, which these transforms do not have yet.
+    auto spec = makeSpec (20, kFftNoScale);
+    ASSERT_NE (spec, nullptr);
+    const std::size_t n = std::size_t { 1 } << 20;
+    std::vector<float> src (n, 1.0f), dst (n, 7.0f);
+    for (Transform t : kTransforms)
+    {
+        EXPECT_EQ (t (src.data(), dst.data(), spec.get(), nullptr), kPrimErrFftOrder);
+        EXPECT_EQ (t (src.data(), src.data(), spec.get(), nullptr), kPrimErrFftOrder);
+    }
+    EXPECT_TRUE (std::all_of (dst.begin(), dst.end(), [] (float v) { return v == 7.0f; }));
+    EXPECT_TRUE (std::all_of (src.begin(), src.end(), [] (float v) { return v == 1.0f; }));
+
+    // The higher orders are refused from the header alone: nothing behind it is read, and
+    // tiny arrays are enough to show that nothing is written.
+    for (int order = 21; order <= kFftMaxOrder; ++order)
+    {
+        FftRealSpec header {};
+        header.kind = kFftSpecKind;
+        header.order = order;
+        header.workBytes = 65536;
+        float a[2] = { 1.0f, 2.0f }, b[2] = { 7.0f, 7.0f };
+        for (Transform t : kTransforms)
+            EXPECT_EQ (t (a, b, &header, nullptr), kPrimErrFftOrder) << "order " << order;
+        EXPECT_EQ (b[0], 7.0f);
+        EXPECT_EQ (b[1], 7.0f);
+        EXPECT_EQ (a[0], 1.0f);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+
+TEST (FftRealTransforms, ThreadsShareOneRecord)
+{
+    constexpr int kThreads = 8;
+    for (int order : { 6, 13 })
+    {
+        const std::size_t n = std::size_t { 1 } << order;
+        auto spec = makeSpec (order, kFftScaleSqrt);
+        const auto x = randomSignal (n, 600);
+        std::vector<float> wantFwd (n), wantInv (n);
+        ASSERT_EQ (fftRealForward_avx (x.data(), wantFwd.data(), spec.get(), nullptr), kPrimOk);
+        ASSERT_EQ (fftRealInverse_avx (wantFwd.data(), wantInv.data(), spec.get(), nullptr), kPrimOk);
+
+        std::vector<std::vector<float>> fwd (kThreads, std::vector<float> (n)), inv (kThreads, std::vector<float> (n));
+        std::vector<int> failures (kThreads, 0);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back ([&, t] {
+                // Half the threads bring a work area, the others let each call allocate one.
+                Work work (spec.get(), static_cast<std::size_t> (4 * t));
+                void* w = (t % 2 == 0) ? work.data : nullptr;
+                for (int round = 0; round < 50; ++round)
+                {
+                    failures[static_cast<std::size_t> (t)] +=
+                        fftRealForward_avx (x.data(), fwd[static_cast<std::size_t> (t)].data(), spec.get(), w) != kPrimOk;
+                    failures[static_cast<std::size_t> (t)] +=
+                        fftRealInverse_avx (fwd[static_cast<std::size_t> (t)].data(), inv[static_cast<std::size_t> (t)].data(),
+                                            spec.get(), w) != kPrimOk;
+                }
+            });
+        for (auto& th : threads)
+            th.join();
+        for (std::size_t t = 0; t < kThreads; ++t)
+        {
+            EXPECT_EQ (failures[t], 0);
+            EXPECT_TRUE (sameBits (fwd[t].data(), wantFwd.data(), n)) << "thread " << t << " order " << order;
+            EXPECT_TRUE (sameBits (inv[t].data(), wantInv.data(), n)) << "thread " << t << " order " << order;
+        }
+    }
+}
+} // namespace
