@@ -1,5 +1,7 @@
 #include "engine/CtvrJCantorelAudioProcessor.h"
 
+#include "controllablelib/toolbox/StateBlock.h"
+#include "engine/CtvrJCantorelControllableWiring.h"
 #include "engine/CtvrJCantorelProjectManager.h"
 #include "engine/CtvrJLoopableTransportSource.h"
 #include "engine/CtvrJMixerManager.h"
@@ -39,7 +41,7 @@ void CtvrJCantorelAudioProcessor::setInstanceHooks (InstanceHook added, Instance
 }
 
 CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::discreteChannels (numOutputChannels), true))
+    : tvrControllableToolbox::AutomatedAudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::discreteChannels (numOutputChannels), true))
 {
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
 
@@ -69,6 +71,21 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
         added();
     }
 
+    wiring = std::make_unique<CtvrJCantorelControllableWiring> (mixerManager.get());
+
+    // Host parameter index = (voice - 1) × 6 + k.
+    static const char* const suffixes[] = { "Gain", "Pan", "Tune", "Drift", "Timing", "Shape" };
+    for (int track = 0; track < wiring->getNumTracks(); ++track)
+    {
+        auto volume = wiring->getVolumeSettings (track);
+        auto detail = wiring->getDetailSettings (track);
+        const tvrControllableAPI::ParameterDef::Ptr parameters[] = { volume->getGainDbParameter(), volume->getPanParameter(),
+                                                                     detail->getTuneParameter(),   detail->getDriftParameter(),
+                                                                     detail->getTimingParameter(), detail->getShapeParameter() };
+        for (int k = 0; k < 6; ++k)
+            addAutomatedParameter (parameters[k].get(), "Voice " + juce::String (track + 1) + "-" + suffixes[k], nullptr);
+    }
+
     projectManager = std::make_unique<CtvrJCantorelProjectManager> (mixerManager.get(), transport.get(), nullptr, nullptr, this);
 
     startTimer (100);
@@ -77,6 +94,7 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
 CtvrJCantorelAudioProcessor::~CtvrJCantorelAudioProcessor()
 {
     stopTimer();
+    wiring.reset();
     removeAllChangeListeners();
     mixerManager->removeChangeListener (this);
 
@@ -288,21 +306,31 @@ void CtvrJCantorelAudioProcessor::handleMessage (const juce::String& name, void*
     }
 }
 
+float CtvrJCantorelAudioProcessor::getAutomatedParameterDefault (int index) const
+{
+    return getAutomatedParameterValue (index);
+}
+
 std::unique_ptr<juce::XmlElement> CtvrJCantorelAudioProcessor::createProjectXml()
 {
-    return std::unique_ptr<juce::XmlElement> (projectManager->createXml ("Project", 1));
+    std::unique_ptr<juce::XmlElement> project (projectManager->createXml ("Project", 1));
+    if (auto state = wiring->createStateXml())
+        project->addChildElement (state.release()); // always the last child
+    return project;
 }
 
 void CtvrJCantorelAudioProcessor::restoreProjectXml (const juce::XmlElement& project)
 {
     projectManager->restoreFromXml (&project, 1);
+    if (auto* state = project.getChildByName ("state"))
+        wiring->restoreStateFromXml (*state);
 }
 
 void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     const MessageThreadScope onMessageThread;
     if (auto project = createProjectXml())
-        copyXmlToBinary (*project, destination);
+        tvrControllableToolbox::StateBlock::write (*project, destination);
 }
 
 void CtvrJCantorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -313,7 +341,7 @@ void CtvrJCantorelAudioProcessor::setStateInformation (const void* data, int siz
     if (data == nullptr || sizeInBytes <= 0)
         return;
 
-    if (auto project = getXmlFromBinary (data, sizeInBytes))
+    if (auto project = tvrControllableToolbox::StateBlock::read (data, (size_t) sizeInBytes))
         if (project->getTagName().equalsIgnoreCase ("Project"))
             restoreProjectXml (*project);
 }

@@ -1,9 +1,11 @@
 // The one object a host talks to. Builds and owns the engine (mixers, transport, MIDI
-// collectors, project document, undo history), runs the block routine on the host's audio
+// collectors, project document, undo history, the per-voice settings and their 24 host
+// parameters), runs the block routine on the host's audio
 // thread (host play head, MIDI in, following the host's transport and tempo, rendering, MIDI
 // out) and saves and restores the whole project as the plug-in state.
 #pragma once
 
+#include "controllablelib/toolbox/AutomatedAudioProcessor.h"
 #include "engine/CtvrJMessageBroadcaster.h"
 #include "engine/CtvrJProjectSettings.h"
 
@@ -14,13 +16,14 @@
 #include <atomic>
 #include <memory>
 
+class CtvrJCantorelControllableWiring;
 class CtvrJCantorelProjectManager;
 class CtvrJLoopableTransportSource;
 class CtvrJMixerManager;
 class CtvrJPositionableMixerAudioSource;
 class CtvrJTimedMidiCollector;
 
-class CtvrJCantorelAudioProcessor : public juce::AudioProcessor,
+class CtvrJCantorelAudioProcessor : public tvrControllableToolbox::AutomatedAudioProcessor,
                                     public juce::ChangeBroadcaster,
                                     public CtvrJMessageListener,
                                     public CtvrJMessageBroadcaster,
@@ -67,6 +70,9 @@ public:
     void getStateInformation (juce::MemoryBlock& destination) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
 
+    // A host asking for a parameter's default gets the value in force.
+    float getAutomatedParameterDefault (int index) const override;
+
     // The block routine on the host's buffers (audio thread).
     void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
 
@@ -93,6 +99,7 @@ public:
     CtvrJTimedMidiCollector& getMidiInputCollector() noexcept { return *midiInputCollector; }
     CtvrJCantorelProjectManager& getProjectManager() noexcept { return *projectManager; }
     juce::UndoManager& getUndoManager() noexcept { return *undoManager; }
+    CtvrJCantorelControllableWiring& getWiring() noexcept { return *wiring; }
 
     int getEditorWidth() const noexcept { return editorWidth; }
     int getEditorHeight() const noexcept { return editorHeight; }
@@ -107,6 +114,7 @@ private:
     std::unique_ptr<CtvrJTimedMidiCollector> midiInputCollector;
     std::unique_ptr<juce::UndoManager> undoManager;
     std::unique_ptr<CtvrJLoopableTransportSource> transport;
+    std::unique_ptr<CtvrJCantorelControllableWiring> wiring;
     std::unique_ptr<CtvrJCantorelProjectManager> projectManager;
 
     InstanceHook instanceRemoved = nullptr;
