@@ -1,6 +1,7 @@
 #include "editor/LookHelpers.h"
 
 #include "resources/LookColours.h"
+#include "resources/VoiceColours.h"
 
 #include <CantorelFontData.h>
 
@@ -26,14 +27,7 @@ juce::Colour getTabFillColour (bool isCurrent, bool isMouseOver)
 
 juce::Colour getVoiceColour (int voiceIndex)
 {
-    switch (voiceIndex)
-    {
-        case 0: return juce::Colour ((juce::uint8) 255, (juce::uint8) 203, (juce::uint8) 42);
-        case 1: return juce::Colour ((juce::uint8) 238, (juce::uint8) 55, (juce::uint8) 50);
-        case 2: return juce::Colour ((juce::uint8) 156, (juce::uint8) 179, (juce::uint8) 244);
-        case 3: return juce::Colour ((juce::uint8) 48, (juce::uint8) 210, (juce::uint8) 52);
-        default: return juce::Colours::black;
-    }
+    return voiceColourOf (voiceIndex);
 }
 
 juce::Image makeNoiseTexture (juce::Colour baseColour, float amount)

@@ -1,0 +1,347 @@
+#include "engine/CtvrJCantorelAudioProcessor.h"
+
+#include "controllablelib/toolbox/StateBlock.h"
+#include "engine/CtvrJCantorelControllableWiring.h"
+#include "engine/CtvrJCantorelProjectManager.h"
+#include "engine/CtvrJLoopableTransportSource.h"
+#include "engine/CtvrJMixerManager.h"
+#include "engine/CtvrJPositionableMixerAudioSource.h"
+#include "engine/CtvrJTimedMidiCollector.h"
+#include "resources/VoiceColours.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int numVoiceTracks = 4;
+constexpr int numOutputChannels = 2 + 2 * numVoiceTracks;
+
+std::atomic<CtvrJCantorelAudioProcessor::InstanceHook> addedHook { nullptr };
+std::atomic<CtvrJCantorelAudioProcessor::InstanceHook> removedHook { nullptr };
+
+// The state calls arrive on whatever thread the host uses; timers and listeners of the engine
+// run on the message thread. Off that thread, hold the message manager for the duration.
+struct MessageThreadScope
+{
+    MessageThreadScope()
+    {
+        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+        if (mm != nullptr && ! mm->isThisTheMessageThread())
+            lock = std::make_unique<juce::MessageManagerLock>();
+    }
+
+    std::unique_ptr<juce::MessageManagerLock> lock;
+};
+} // namespace
+
+void CtvrJCantorelAudioProcessor::setInstanceHooks (InstanceHook added, InstanceHook removed)
+{
+    addedHook = added;
+    removedHook = removed;
+}
+
+CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
+    : tvrControllableToolbox::AutomatedAudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::discreteChannels (numOutputChannels), true))
+{
+    commandManager = std::make_unique<juce::ApplicationCommandManager>();
+
+    mixerManager = std::make_unique<CtvrJMixerManager> (true);
+    midiOutputCollector = std::make_unique<CtvrJTimedMidiCollector> (mixerManager.get());
+    midiInputCollector = std::make_unique<CtvrJTimedMidiCollector>();
+
+    auto* arrangement = new CtvrJPositionableMixerAudioSource (CtvrJCantorelProjectManager::defaultTrackColour);
+    mixerManager->addMixer (arrangement);
+    mixerManager->setCurrentMixer (0, true);
+    arrangement->setMultiTrackOutputEnabled (true);
+    arrangement->ensureTrack (numVoiceTracks - 1);
+    arrangement->setMidiListener (midiOutputCollector.get());
+    arrangement->setTrackActive (0, true);
+    for (int t = 0; t < numVoiceTracks; ++t)
+        arrangement->setTrackColour (t, voiceColourOf (t));
+    mixerManager->addChangeListener (this);
+
+    undoManager = std::make_unique<juce::UndoManager> (30000, 30);
+    transport = std::make_unique<CtvrJLoopableTransportSource>();
+    transport->setSource (arrangement, 0, 0.0);
+    addChangeListener (this);
+
+    if (auto added = addedHook.load())
+    {
+        instanceRemoved = removedHook.load();
+        added();
+    }
+
+    wiring = std::make_unique<CtvrJCantorelControllableWiring> (mixerManager.get());
+
+    // Host parameter index = (voice - 1) × 6 + k.
+    static const char* const suffixes[] = { "Gain", "Pan", "Tune", "Drift", "Timing", "Shape" };
+    for (int track = 0; track < wiring->getNumTracks(); ++track)
+    {
+        auto volume = wiring->getVolumeSettings (track);
+        auto detail = wiring->getDetailSettings (track);
+        const tvrControllableAPI::ParameterDef::Ptr parameters[] = { volume->getGainDbParameter(), volume->getPanParameter(),
+                                                                     detail->getTuneParameter(),   detail->getDriftParameter(),
+                                                                     detail->getTimingParameter(), detail->getShapeParameter() };
+        for (int k = 0; k < 6; ++k)
+            addAutomatedParameter (parameters[k].get(), "Voice " + juce::String (track + 1) + "-" + suffixes[k], nullptr);
+    }
+
+    projectManager = std::make_unique<CtvrJCantorelProjectManager> (mixerManager.get(), transport.get(), nullptr, nullptr, this);
+
+    startTimer (100);
+}
+
+CtvrJCantorelAudioProcessor::~CtvrJCantorelAudioProcessor()
+{
+    stopTimer();
+    wiring.reset();
+    removeAllChangeListeners();
+    mixerManager->removeChangeListener (this);
+
+    undoManager.reset();
+    transport.reset();
+    mixerManager.reset();
+    midiOutputCollector.reset();
+    midiInputCollector.reset();
+    projectManager.reset();
+
+    if (instanceRemoved != nullptr)
+        instanceRemoved();
+
+    commandManager.reset();
+}
+
+const juce::String CtvrJCantorelAudioProcessor::getName() const
+{
+    return "cantorel2";
+}
+
+bool CtvrJCantorelAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
+{
+    // Exactly the channels the product has: no input, the stereo mix and four stereo voices.
+    return layouts.inputBuses.isEmpty() && layouts.outputBuses.size() == 1
+           && layouts.outputBuses.getReference (0).size() == numOutputChannels;
+}
+
+const juce::String CtvrJCantorelAudioProcessor::getInputChannelName (int index) const
+{
+    return juce::String (index + 1);
+}
+
+const juce::String CtvrJCantorelAudioProcessor::getOutputChannelName (int index) const
+{
+    return juce::String (index + 1);
+}
+
+void CtvrJCantorelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    transport->prepareToPlay (samplesPerBlock, sampleRate);
+    midiOutputCollector->setSampleRate (sampleRate);
+    midiInputCollector->setSampleRate (sampleRate);
+}
+
+void CtvrJCantorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    renderBlock (buffer, midi);
+}
+
+void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const int n = buffer.getNumSamples();
+    const bool follow = followHost.load() != 0;
+
+    // 1. Where the host is; its defaults when it has no play head or says nothing.
+    double hostTime = 0.0;
+    double hostBpm = 120.0;
+    bool hostPlaying = false;
+    if (auto* playHead = getPlayHead())
+    {
+        if (const auto position = playHead->getPosition())
+        {
+            hostTime = position->getTimeInSeconds().orFallback (0.0);
+            hostBpm = position->getBpm().orFallback (120.0);
+            hostPlaying = position->getIsPlaying();
+        }
+    }
+
+    // 2.
+    buffer.clear();
+
+    // 3. Host MIDI goes to the live harmonization (or the snapshot trigger), never to the output.
+    if (! midi.isEmpty())
+    {
+        if (midiTriggerMode.load() == 0)
+        {
+            const double now = transport->getCurrentPosition();
+            for (const auto meta : midi)
+            {
+                auto message = meta.getMessage();
+                message.setTimeStamp (now);
+                midiInputCollector->addMessage (message);
+            }
+        }
+        // In trigger mode the snapshot trigger consumes the events; it joins with the snapshots.
+        midi.clear();
+    }
+
+    const auto allNotesOff = juce::MidiMessage::allNotesOff (1);
+
+    // 4. A jump of the host's position.
+    if (std::abs (hostTime - expectedHostTime) > 0.001 && ! transport->isScrubbing())
+    {
+        expectedHostTime = hostTime;
+        if (follow)
+        {
+            if (! (hostWasPlaying && ! hostPlaying))
+                transport->setPosition (hostTime, false);
+            midi.addEvent (allNotesOff, 0);
+            midiOutputCollector->flushHeldNotes (midi);
+        }
+    }
+
+    // 5. Host tempo.
+    const float bpm = (float) hostBpm;
+    if (bpm != lastHostTempo && bpm > 0.0f && bpm < 400.0f)
+    {
+        lastHostTempo = bpm;
+        mixerManager->setHostTempo (bpm);
+    }
+
+    // 6. Host start and stop. Stopping happens on the message thread, so this block still plays.
+    if (hostPlaying)
+    {
+        expectedHostTime = transport->getCurrentPosition() + n / getSampleRate();
+        if (! transport->isPlaying() && follow)
+        {
+            midi.addEvent (allNotesOff, 0);
+            transport->start (true);
+        }
+    }
+    else if (transport->isPlaying() && ! transport->isScrubbing() && follow)
+    {
+        midi.addEvent (allNotesOff, 0);
+        midiOutputCollector->flushHeldNotes (midi);
+        sendChangeMessage();
+    }
+
+    // 7.
+    transport->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, n));
+
+    // 8. The voices' notes of this block.
+    if (transport->isPlaying() && ! transport->isScrubbing() && follow)
+        midiOutputCollector->moveBlockTo ((int) (hostTime * transport->getSampleRate()), midi, n);
+
+    // 9.
+    hostWasPlaying = hostPlaying;
+}
+
+double CtvrJCantorelAudioProcessor::getTransportPositionSeconds() const
+{
+    return transport != nullptr ? transport->getCurrentPosition() : 0.0;
+}
+
+double CtvrJCantorelAudioProcessor::arrangementLengthFor (double longestTrackSeconds)
+{
+    // Material ends at least one step before the timeline does; an empty arrangement shows
+    // two minutes.
+    if (! (longestTrackSeconds > 0.0))
+        return 120.0;
+    return (std::floor (longestTrackSeconds / 30.0) + 1.0) * 30.0;
+}
+
+void CtvrJCantorelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (source == this)
+    {
+        transport->stop (true);
+        return;
+    }
+
+    if (source == mixerManager.get() && getSampleRate() != 0.0)
+    {
+        auto* mixer = mixerManager->getCurrentMixer();
+        if (mixer == nullptr)
+            return;
+
+        const float longest = (float) mixer->getTrackLength (-1);
+        arrangementLength = arrangementLengthFor (longest / getSampleRate());
+
+        if (transport->getSource() != mixer)
+            transport->setSource (mixer, 0, 0.0);
+        // The editor content takes the length when it joins.
+    }
+}
+
+void CtvrJCantorelAudioProcessor::timerCallback()
+{
+    if (getSampleRate() != lastSeenSampleRate)
+    {
+        mixerManager->sendChangeMessage();
+        lastSeenSampleRate = getSampleRate();
+    }
+}
+
+void CtvrJCantorelAudioProcessor::handleMessage (const juce::String& name, void*, float value, int)
+{
+    if (name == "AudioView_TransportChanged")
+    {
+        transport->setPosition (value, false);
+    }
+    else if (name == "AudioView_ScrubbingOn")
+    {
+        if (! transport->isPlaying())
+        {
+            transport->setScrubbing (true);
+            transport->setPosition (value, false);
+            transport->start (true);
+        }
+    }
+    else if (name == "AudioView_ScrubbingOff")
+    {
+        if (transport->isPlaying() && transport->isScrubbing())
+        {
+            transport->setScrubbing (false);
+            transport->stop (true);
+        }
+    }
+}
+
+float CtvrJCantorelAudioProcessor::getAutomatedParameterDefault (int index) const
+{
+    return getAutomatedParameterValue (index);
+}
+
+std::unique_ptr<juce::XmlElement> CtvrJCantorelAudioProcessor::createProjectXml()
+{
+    std::unique_ptr<juce::XmlElement> project (projectManager->createXml ("Project", 1));
+    if (auto state = wiring->createStateXml())
+        project->addChildElement (state.release()); // always the last child
+    return project;
+}
+
+void CtvrJCantorelAudioProcessor::restoreProjectXml (const juce::XmlElement& project)
+{
+    projectManager->restoreFromXml (&project, 1);
+    if (auto* state = project.getChildByName ("state"))
+        wiring->restoreStateFromXml (*state);
+}
+
+void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
+{
+    const MessageThreadScope onMessageThread;
+    if (auto project = createProjectXml())
+        tvrControllableToolbox::StateBlock::write (*project, destination);
+}
+
+void CtvrJCantorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    const MessageThreadScope onMessageThread;
+    undoManager->clearUndoHistory();
+
+    if (data == nullptr || sizeInBytes <= 0)
+        return;
+
+    if (auto project = tvrControllableToolbox::StateBlock::read (data, (size_t) sizeInBytes))
+        if (project->getTagName().equalsIgnoreCase ("Project"))
+            restoreProjectXml (*project);
+}

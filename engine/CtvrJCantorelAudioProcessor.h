@@ -1,0 +1,133 @@
+// The one object a host talks to. Builds and owns the engine (mixers, transport, MIDI
+// collectors, project document, undo history, the per-voice settings and their 24 host
+// parameters), runs the block routine on the host's audio
+// thread (host play head, MIDI in, following the host's transport and tempo, rendering, MIDI
+// out) and saves and restores the whole project as the plug-in state.
+#pragma once
+
+#include "controllablelib/toolbox/AutomatedAudioProcessor.h"
+#include "engine/CtvrJMessageBroadcaster.h"
+#include "engine/CtvrJProjectSettings.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
+#include <memory>
+
+class CtvrJCantorelControllableWiring;
+class CtvrJCantorelProjectManager;
+class CtvrJLoopableTransportSource;
+class CtvrJMixerManager;
+class CtvrJPositionableMixerAudioSource;
+class CtvrJTimedMidiCollector;
+
+class CtvrJCantorelAudioProcessor : public tvrControllableToolbox::AutomatedAudioProcessor,
+                                    public juce::ChangeBroadcaster,
+                                    public CtvrJMessageListener,
+                                    public CtvrJMessageBroadcaster,
+                                    public juce::Timer,
+                                    public juce::ChangeListener,
+                                    public CtvrJProjectSettings
+{
+public:
+    // Process-wide calls made by every processor's constructor and destructor. The plug-in sets
+    // them before it builds the first processor (the shared look-and-feel lives above the
+    // engine); each processor keeps the pair it was built with, so its removal matches its
+    // addition.
+    using InstanceHook = void (*)();
+    static void setInstanceHooks (InstanceHook added, InstanceHook removed);
+
+    CtvrJCantorelAudioProcessor();
+    ~CtvrJCantorelAudioProcessor() override;
+
+    // juce::AudioProcessor
+    const juce::String getName() const override;
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    void reset() override {}
+    void numChannelsChanged() override {}
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+    const juce::String getInputChannelName (int index) const override;
+    const juce::String getOutputChannelName (int index) const override;
+    bool isInputChannelStereoPair (int) const override { return true; }
+    bool isOutputChannelStereoPair (int) const override { return true; }
+    bool silenceInProducesSilenceOut() const override { return true; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+    double getTailLengthSeconds() const override { return 0.0; }
+    // The editor joins with the editor content; until then the processor has none.
+    bool hasEditor() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    int getNumPrograms() override { return 0; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock& destination) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // A host asking for a parameter's default gets the value in force.
+    float getAutomatedParameterDefault (int index) const override;
+
+    // The block routine on the host's buffers (audio thread).
+    void renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    // CtvrJMessageListener: transport messages of the views (value in seconds).
+    void handleMessage (const juce::String& name, void* source, float value, int number) override;
+    void timerCallback() override;
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+    // CtvrJProjectSettings
+    int getFollowHost() const override { return followHost.load(); }
+    void setFollowHost (int follow) override { followHost = follow != 0 ? 1 : 0; }
+    int getMidiTriggerMode() const override { return midiTriggerMode.load(); }
+    void setMidiTriggerMode (int triggerMode) override { midiTriggerMode = triggerMode != 0 ? 1 : 0; }
+
+    double getTransportPositionSeconds() const;
+    // The length the timeline shows, in seconds: whole 30 s steps past the longest track.
+    double getArrangementLength() const noexcept { return arrangementLength; }
+    static double arrangementLengthFor (double longestTrackSeconds);
+
+    juce::ApplicationCommandManager& getCommandManager() noexcept { return *commandManager; }
+    CtvrJMixerManager& getMixerManager() noexcept { return *mixerManager; }
+    CtvrJLoopableTransportSource& getTransport() noexcept { return *transport; }
+    CtvrJTimedMidiCollector& getMidiOutputCollector() noexcept { return *midiOutputCollector; }
+    CtvrJTimedMidiCollector& getMidiInputCollector() noexcept { return *midiInputCollector; }
+    CtvrJCantorelProjectManager& getProjectManager() noexcept { return *projectManager; }
+    juce::UndoManager& getUndoManager() noexcept { return *undoManager; }
+    CtvrJCantorelControllableWiring& getWiring() noexcept { return *wiring; }
+
+    int getEditorWidth() const noexcept { return editorWidth; }
+    int getEditorHeight() const noexcept { return editorHeight; }
+
+private:
+    std::unique_ptr<juce::XmlElement> createProjectXml();
+    void restoreProjectXml (const juce::XmlElement& project);
+
+    std::unique_ptr<juce::ApplicationCommandManager> commandManager;
+    std::unique_ptr<CtvrJMixerManager> mixerManager;
+    std::unique_ptr<CtvrJTimedMidiCollector> midiOutputCollector;
+    std::unique_ptr<CtvrJTimedMidiCollector> midiInputCollector;
+    std::unique_ptr<juce::UndoManager> undoManager;
+    std::unique_ptr<CtvrJLoopableTransportSource> transport;
+    std::unique_ptr<CtvrJCantorelControllableWiring> wiring;
+    std::unique_ptr<CtvrJCantorelProjectManager> projectManager;
+
+    InstanceHook instanceRemoved = nullptr;
+
+    std::atomic<int> followHost { 1 };
+    std::atomic<int> midiTriggerMode { 0 };
+    double expectedHostTime = -1.0;
+    float lastHostTempo = 0.0f;
+    bool hostWasPlaying = false;
+    double lastSeenSampleRate = 0.0;
+    double arrangementLength = 120.0;
+    int editorWidth = 1000;
+    int editorHeight = 680;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJCantorelAudioProcessor)
+};

@@ -1,0 +1,65 @@
+// Gathers MIDI events stamped on the timeline (in samples at the current rate) and hands them on
+// later: the voices' notes to the host block by block, or the host's input to the message thread.
+// Remembers which notes it handed on without their note-off, per channel, so that a jump or a stop
+// can release them.
+#pragma once
+
+#include "engine/CtvrJMidiBroadcaster.h"
+#include "engine/CtvrJTimeEventBroadcaster.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <bitset>
+
+class CtvrJMixerManager;
+
+class CtvrJTimedMidiCollector : public CtvrJMidiListener,
+                                public juce::ChangeBroadcaster,
+                                public CtvrJTimeEventBroadcaster
+{
+public:
+    // With a mixer manager, a voice's track in the current mixer chooses its MIDI channel.
+    explicit CtvrJTimedMidiCollector (CtvrJMixerManager* mixerManager = nullptr);
+    ~CtvrJTimedMidiCollector() override;
+
+    // Replaces the rate and drops every collected event.
+    void setSampleRate (double rate);
+    double getSampleRate() const;
+
+    // Any thread: adds the message at its time stamp (seconds) and sends a change message.
+    void addMessage (const juce::MidiMessage& message);
+
+    // Message thread: a voice's note, re-channelled to its track + 1 when a mixer manager is bound.
+    void handleMidiMessage (const juce::MidiMessage& message, void* sender) override;
+
+    // Audio thread: moves the events of [start, start + n) into the host buffer (earlier ones at
+    // offset 0), sends a time event for each and drops every event before start + n.
+    void moveBlockTo (int start, juce::MidiBuffer& hostBuffer, int numSamples);
+
+    // Audio thread: note-offs at sample 0 for every held note, then drops the collected events.
+    // Each note gets one on channel 1 and one on every other channel it is held on.
+    void flushHeldNotes (juce::MidiBuffer& hostBuffer);
+
+    // Message thread: hands every collected event on at its own position, then drops them.
+    void drainAll (juce::MidiBuffer& destination);
+
+    int getNumEvents() const;
+    bool isNoteHeld (int channel, int note) const;
+    bool isAnyNoteHeld() const;
+
+private:
+    void track (const juce::MidiMessage& message);
+    int toSamples (double seconds) const noexcept;
+
+    juce::CriticalSection lock;
+    juce::MidiBuffer events;
+    juce::MidiBuffer spare;
+    double sampleRate = 44100.0001;
+    CtvrJMixerManager* const mixerManager;
+    // Index: channel 1..16 as 0..15.
+    std::array<std::bitset<128>, 16> held {};
+
+    JUCE_DECLARE_NON_COPYABLE (CtvrJTimedMidiCollector)
+};

@@ -1,0 +1,14 @@
+// The plug-in factory the format wrapper calls for every new instance.
+#include "editor/CtvrJCantorelLookandFeel.h"
+#include "engine/CtvrJCantorelAudioProcessor.h"
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    // The processors install the product look while any of them lives; the look lives in the
+    // editor library, which the engine does not see.
+    CtvrJCantorelAudioProcessor::setInstanceHooks (&CtvrJCantorelLookandFeel::processorInstanceAdded,
+                                                   &CtvrJCantorelLookandFeel::processorInstanceRemoved);
+    return new CtvrJCantorelAudioProcessor();
+}
