@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <type_traits>
 
 namespace
 {
@@ -60,6 +61,7 @@ CPTAnalysisNew::~CPTAnalysisNew()
     tvrfFreeAndClear (&product);
     tvrfFreeAndClear (&sum);
     tvrfFreeAndClear (&combined);
+    tvrfFreeAndClear (&harmonicCount);
 }
 
 int CPTAnalysisNew::build()
@@ -73,8 +75,13 @@ int CPTAnalysisNew::build()
     product = tvrfAllocFloats (fftSize / 2);
     sum = tvrfAllocFloats (fftSize);
     combined = tvrfAllocFloats (fftSize);
-    if (hann == nullptr || spectrum == nullptr || product == nullptr || sum == nullptr || combined == nullptr)
+    harmonicCount = tvrfAllocFloats (fftSize / 2);
+    if (hann == nullptr || spectrum == nullptr || product == nullptr || sum == nullptr || combined == nullptr
+        || harmonicCount == nullptr)
         return tvrfErrOutOfMemory;
+    harmonicCount[0] = 0.0f;
+    for (int i = 1; i < fftSize / 2; ++i)
+        harmonicCount[i] = static_cast<float> (std::min (9, (fftSize - 1) / i));
     for (int j = 0; j < windowLength; ++j)
         hann[j] = static_cast<float> ((1.0 - std::cos (2.0 * kPi * j / (windowLength - 1))) / 2.0);
     reset();
@@ -192,36 +199,75 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     // 7. Harmonic product candidate.
     for (int m = 0; m < half; ++m)
         product[m] = 2.0f * s[m];
-    for (int j = 2; j <= 3; ++j)
+    // Bins whose harmonic lies beyond the spectrum take the floor alone. Split loops with a
+    // constant stride let the compiler divide several bins at a time.
+    auto harmonicFactor = [&] (auto stride)
     {
+        constexpr int j = decltype (stride)::value;
+        constexpr float jf = static_cast<float> (j);
         const int limit = half / j;
-        const float jf = static_cast<float> (j);
-        for (int m = 0; m < half; ++m)
-            product[m] *= m < limit ? (s[j * m] + 0.15f) / jf : 0.15f / jf;
-    }
+        for (int m = 0; m < limit; ++m)
+            product[m] *= (s[j * m] + 0.15f) / jf;
+        const float beyond = 0.15f / jf;
+        for (int m = limit; m < half; ++m)
+            product[m] *= beyond;
+    };
+    harmonicFactor (std::integral_constant<int, 2> {});
+    harmonicFactor (std::integral_constant<int, 3> {});
     float best = 0.0f;
     tvrfMaxIndex (product, &best, &productCandidate, half);
 
     // 8. Harmonic sum candidate.
+    // Bin i sums its first b = min (9, (n - 1) / i) harmonics, k = 1 first. The bins go
+    // through in chunks, harmonic by harmonic, with the stride a constant so that the
+    // compiler divides several bins at a time; each bin still adds its terms in order.
     const int sumEnd = std::min (half, static_cast<int> (std::floor (n * 4000.0 / sampleRate)));
+    const int sumStart = std::max (sumBin, 1);
+    constexpr int kChunk = 256;
+    float correction[kChunk];
+    for (int from = sumStart; from < sumEnd; from += kChunk)
+    {
+        const int count = std::min (kChunk, sumEnd - from);
+        float* const t = sum + from;
+        std::fill (t, t + count, 0.0f);
+        auto addHarmonic = [&] (auto harmonic)
+        {
+            constexpr int k = decltype (harmonic)::value;
+            constexpr float weight = 30.0f + static_cast<float> (k);
+            // Only bins with k * i <= n - 1 take this harmonic.
+            const int last = std::min (count, (n - 1) / k - from + 1);
+            if (last <= 0)
+                return;
+            const float* const at = s + k * from;
+            for (int j = 0; j < last; ++j)
+                t[j] += at[k * j] * 31.0f / weight;
+        };
+        addHarmonic (std::integral_constant<int, 1> {});
+        addHarmonic (std::integral_constant<int, 2> {});
+        addHarmonic (std::integral_constant<int, 3> {});
+        addHarmonic (std::integral_constant<int, 4> {});
+        addHarmonic (std::integral_constant<int, 5> {});
+        addHarmonic (std::integral_constant<int, 6> {});
+        addHarmonic (std::integral_constant<int, 7> {});
+        addHarmonic (std::integral_constant<int, 8> {});
+        addHarmonic (std::integral_constant<int, 9> {});
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = from + j;
+            correction[j] = 0.25f * s[i / 2] + 0.1f * s[static_cast<int> (0.6666f * static_cast<float> (i))]
+                            + 0.1f * s[static_cast<int> (0.3333f * static_cast<float> (i))];
+        }
+        for (int j = 0; j < count; ++j)
+            t[j] = (t[j] - correction[j]) / harmonicCount[from + j];
+    }
     sumCandidate = sumBin;
     float bestSum = 0.0f;
-    for (int i = std::max (sumBin, 1); i < sumEnd; ++i)
-    {
-        const int b = std::min (9, (n - 1) / i);
-        float t = 0.0f;
-        for (int k = 1; k <= b; ++k)
-            t += s[k * i] * 31.0f / (30.0f + static_cast<float> (k));
-        t -= 0.25f * s[i / 2] + 0.1f * s[static_cast<int> (0.6666f * static_cast<float> (i))]
-             + 0.1f * s[static_cast<int> (0.3333f * static_cast<float> (i))];
-        t /= static_cast<float> (b);
-        sum[i] = t;
-        if (i == std::max (sumBin, 1) || t > bestSum)
+    for (int i = sumStart; i < sumEnd; ++i)
+        if (i == sumStart || sum[i] > bestSum)
         {
-            bestSum = t;
+            bestSum = sum[i];
             sumCandidate = i;
         }
-    }
 
     // 9. Octave check against the last two reported frequencies.
     int a = productCandidate;

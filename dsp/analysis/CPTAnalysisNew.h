@@ -51,6 +51,7 @@ private:
     float* product = nullptr;   // N/2
     float* sum = nullptr;       // N
     float* combined = nullptr;  // N
+    float* harmonicCount = nullptr;  // N/2: the harmonics the sum takes at each bin
     int productCandidate = 0;
     int sumCandidate = 0;
     float harmonicity = 0.0f;
