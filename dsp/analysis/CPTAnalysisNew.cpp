@@ -144,8 +144,9 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
 
     // 2. Magnitude spectrum of the Hann-windowed frame.
     tvrfMultiply (x, hann, w);
-    tvrfZero (spectrum, n);
     std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
+    if (n > w)
+        tvrfZero (spectrum + w, n - w);
     spectrumFft->forward (spectrum, spectrum);
     tvrfMagnitudeSpectrum (spectrum, spectrum, half);
     float* const magnitude = spectrum;
