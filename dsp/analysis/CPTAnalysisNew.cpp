@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <type_traits>
 
 namespace
@@ -62,6 +63,9 @@ CPTAnalysisNew::~CPTAnalysisNew()
     tvrfFreeAndClear (&sum);
     tvrfFreeAndClear (&combined);
     tvrfFreeAndClear (&harmonicCount);
+    tvrfFreeAndClear (&zeros);
+    delete[] thirdBin;
+    delete[] twoThirdsBin;
 }
 
 int CPTAnalysisNew::build()
@@ -76,12 +80,21 @@ int CPTAnalysisNew::build()
     sum = tvrfAllocFloats (fftSize);
     combined = tvrfAllocFloats (fftSize);
     harmonicCount = tvrfAllocFloats (fftSize / 2);
+    zeros = tvrfAllocFloats (fftSize / 2 + 1);
+    thirdBin = new (std::nothrow) int[static_cast<std::size_t> (fftSize / 2)];
+    twoThirdsBin = new (std::nothrow) int[static_cast<std::size_t> (fftSize / 2)];
     if (hann == nullptr || spectrum == nullptr || product == nullptr || sum == nullptr || combined == nullptr
-        || harmonicCount == nullptr)
+        || harmonicCount == nullptr || zeros == nullptr || thirdBin == nullptr || twoThirdsBin == nullptr)
         return tvrfErrOutOfMemory;
+    tvrfZero (zeros, fftSize / 2 + 1);
     harmonicCount[0] = 0.0f;
-    for (int i = 1; i < fftSize / 2; ++i)
-        harmonicCount[i] = static_cast<float> (std::min (9, (fftSize - 1) / i));
+    for (int i = 0; i < fftSize / 2; ++i)
+    {
+        if (i > 0)
+            harmonicCount[i] = static_cast<float> (std::min (9, (fftSize - 1) / i));
+        thirdBin[i] = static_cast<int> (0.3333f * static_cast<float> (i));
+        twoThirdsBin[i] = static_cast<int> (0.6666f * static_cast<float> (i));
+    }
     for (int j = 0; j < windowLength; ++j)
         hann[j] = static_cast<float> ((1.0 - std::cos (2.0 * kPi * j / (windowLength - 1))) / 2.0);
     reset();
@@ -152,15 +165,18 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     float* const magnitude = spectrum;
 
     // 3. Keep the low peaks with their neighbourhoods, everything above 200 Hz.
-    tvrfZero (combined, n);
+    // Everything from top - 4 to half is copied below; the rest starts at zero.
+    const int top = static_cast<int> (std::floor (n * 200.0 / sampleRate));
+    const int copiedFrom = std::min (half, std::max (0, top - 4));
+    tvrfZero (combined, copiedFrom);
+    tvrfZero (combined + half, half);
     const int low = std::max (bin25Hz, 6);
     for (int k = 0; k < low; ++k)
         magnitude[k] = kFloor;
-    const int top = static_cast<int> (std::floor (n * 200.0 / sampleRate));
     for (int i = low; i < top && i + 4 < half; ++i)
         if (magnitude[i] > magnitude[i - 1] && ! (magnitude[i] < magnitude[i + 1]))
             std::memcpy (combined + i - 4, magnitude + i - 4, 9 * sizeof (float));
-    for (int k = std::max (0, top - 4); k < half; ++k)
+    for (int k = copiedFrom; k < half; ++k)
         combined[k] = magnitude[k];
 
     // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
@@ -168,8 +184,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     tvrfMagnitudeSpectrum (sum, combined, half);
     tvrfMultiply (sum, sum, half);
     sum[half] = 0.0f;
-    tvrfZero (product, half);
-    tvrfPackSpectrum (combined, sum, product, n);
+    tvrfPackSpectrum (combined, sum, zeros, n);
     correlationFft->inverse (combined, combined);
 
     // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital
@@ -255,8 +270,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
         for (int j = 0; j < count; ++j)
         {
             const int i = from + j;
-            correction[j] = 0.25f * s[i / 2] + 0.1f * s[static_cast<int> (0.6666f * static_cast<float> (i))]
-                            + 0.1f * s[static_cast<int> (0.3333f * static_cast<float> (i))];
+            correction[j] = 0.25f * s[i / 2] + 0.1f * s[twoThirdsBin[i]] + 0.1f * s[thirdBin[i]];
         }
         for (int j = 0; j < count; ++j)
             t[j] = (t[j] - correction[j]) / harmonicCount[from + j];
