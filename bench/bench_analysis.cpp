@@ -2,12 +2,14 @@
 // and three registers, the cache load against a full analysis, and the peak memory of a
 // ten-minute analysis. Goal: at least 300 times real time on one core.
 #include "dsp/analysis/CMelodyAnalyzer.h"
+#include "dsp/analysis/CPitchTrack.h"
 #include "dsp/analysis/CtvrJAudioFileWrapper.h"
 #include "support/core/Signals.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sys/resource.h>
 
@@ -174,6 +176,38 @@ void BM_FullAnalysisOneMinuteFromFile (benchmark::State& state)
         benchmark::DoNotOptimize (analyse (*reader));
 }
 BENCHMARK (BM_FullAnalysisOneMinuteFromFile)->Unit (benchmark::kMillisecond);
+
+// The pitch tracker alone (resampling, filters, frame analysis) over one minute at 44.1 kHz,
+// fed as the mark finder feeds it: what it needs for each hop.
+void BM_PitchTrackerPerMinute (benchmark::State& state)
+{
+    const double rate = 44100.0;
+    const std::vector<float> loop = melodyAround (static_cast<double> (state.range (0)), rate);
+    std::vector<float> minute (static_cast<std::size_t> (60 * rate));
+    for (std::size_t i = 0; i < minute.size(); ++i)
+        minute[i] = loop[i % loop.size()];
+    CPitchTrack* tracker = nullptr;
+    if (CPitchTrack::create (&tracker, static_cast<float> (rate), 1, 1) != 0)
+    {
+        state.SkipWithError ("no tracker");
+        return;
+    }
+    PitchTrackResult result;
+    for (auto _ : state)
+    {
+        tracker->reset();
+        for (std::size_t at = 0; at < minute.size();)
+        {
+            const int need = std::min (tracker->need(), static_cast<int> (minute.size() - at));
+            tracker->process (minute.data() + at, need, &result);
+            at += static_cast<std::size_t> (need);
+        }
+        benchmark::DoNotOptimize (result);
+    }
+    CPitchTrack::destroy (&tracker);
+    state.counters["x_realtime"] = benchmark::Counter (60.0 * static_cast<double> (state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK (BM_PitchTrackerPerMinute)->Arg (80)->Arg (1000)->Unit (benchmark::kMillisecond);
 } // namespace
 
 BENCHMARK_MAIN();

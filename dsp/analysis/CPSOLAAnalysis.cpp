@@ -57,7 +57,8 @@ CPSOLAAnalysis::~CPSOLAAnalysis()
     delete highPass;
     if (tracker != nullptr)
         CPitchTrack::destroy (&tracker);
-    tvrfFreeAndClear (&buffer);
+    buffer = nullptr;
+    tvrfFreeAndClear (&storage);
     tvrfFreeAndClear (&trackerBuffer);
 }
 
@@ -102,9 +103,10 @@ int CPSOLAAnalysis::build (int requested, bool wantTracker, int requestedBufferL
     if (bufferLength < std::max (4 * blockLength, flushLength))
         return tvrfErrBadArgument;
 
-    buffer = tvrfAllocFloats (bufferLength);
-    if (buffer == nullptr)
+    storage = tvrfAllocFloats (2 * bufferLength);
+    if (storage == nullptr)
         return tvrfErrOutOfMemory;
+    buffer = storage;
 
     if (CSimpleIIRFilter::create (&lowPass, -0.9f) != tvrfOk || CSimpleFIRFilter::create (&highPass, -0.5f) != tvrfOk)
         return tvrfErrOutOfMemory;
@@ -155,10 +157,11 @@ int CPSOLAAnalysis::restart (bool restartStore)
     expectedPeriod = std::floor (static_cast<float> (flushLength) / static_cast<float> (2 * blockLength));
     finishing = false;
     onsetCurrent = onsetPrevious = false;
+    trackerStart = 0;
     trackerFill = 0;
     trackerReadPosition = 0;
     trackerResult = {};
-    tvrfZero (buffer, bufferLength);
+    clearBuffer();
     lowPass->reset();
     highPass->reset();
     if (tracker != nullptr)
@@ -209,9 +212,23 @@ void CPSOLAAnalysis::selectCorrelator()
 void CPSOLAAnalysis::consume (int n)
 {
     n = std::clamp (n, 0, fill);
-    std::memmove (buffer, buffer + n, static_cast<std::size_t> (fill - n) * sizeof (float));
-    std::memset (buffer + (fill - n), 0, static_cast<std::size_t> (n) * sizeof (float));
+    buffer += n;
     fill -= n;
+    // Back to the start of the storage once a whole buffer length would not fit any more.
+    if (buffer + bufferLength > storage + 2 * bufferLength)
+    {
+        const std::size_t kept = static_cast<std::size_t> (fill);
+        std::memmove (storage, buffer, kept * sizeof (float));
+        std::memset (storage + kept, 0, static_cast<std::size_t> (buffer - storage) * sizeof (float));
+        buffer = storage;
+    }
+}
+
+void CPSOLAAnalysis::clearBuffer()
+{
+    tvrfZero (storage, 2 * bufferLength);
+    buffer = storage;
+    fill = 0;
 }
 
 float CPSOLAAnalysis::meanSquare (int n) const
@@ -239,7 +256,14 @@ int CPSOLAAnalysis::process (const float* const* arrays, int n)
             buffer[fill + i] = sum;
         }
         if (useTracker)
-            std::memcpy (trackerBuffer + trackerFill, buffer + fill, static_cast<std::size_t> (n) * sizeof (float));
+        {
+            if (trackerStart + trackerFill + n > bufferLength)
+            {
+                std::memmove (trackerBuffer, trackerBuffer + trackerStart, static_cast<std::size_t> (trackerFill) * sizeof (float));
+                trackerStart = 0;
+            }
+            std::memcpy (trackerBuffer + trackerStart + trackerFill, buffer + fill, static_cast<std::size_t> (n) * sizeof (float));
+        }
         fill += n;
         if (useTracker)
             trackerFill += n;
@@ -337,8 +361,8 @@ void CPSOLAAnalysis::findMarks()
                         break;
                     return;
                 }
-                tracker->process (trackerBuffer, need, &trackerResult);
-                std::memmove (trackerBuffer, trackerBuffer + need, static_cast<std::size_t> (trackerFill - need) * sizeof (float));
+                tracker->process (trackerBuffer + trackerStart, need, &trackerResult);
+                trackerStart += need;
                 trackerFill -= need;
                 trackerReadPosition += need;
 
@@ -431,7 +455,6 @@ int CPSOLAAnalysis::finish()
     while (marks->getNumMarks() > 0 && marks->getLastPosition() >= end)
         marks->removeLast();
     marks->appendMark (static_cast<std::int32_t> (end), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f);
-    fill = 0;
-    tvrfZero (buffer, bufferLength);
+    clearBuffer();
     return tvrfOk;
 }

@@ -50,6 +50,8 @@ protected:
     void selectCorrelator();
     // Removes n samples from the front of the input buffer; the room beyond the fill stays 0.
     void consume (int n);
+    // Empties the input buffer.
+    void clearBuffer();
     // The streaming loop over the buffered signal.
     void findMarks();
     // The lag of the next period from the buffer start (step of the correlation).
@@ -84,6 +86,10 @@ protected:
     int hop = 0;
     int periodLength = 0;
 
+    // The buffered signal starts at buffer, which slides forward through storage (twice the
+    // buffer length) as periods are consumed, so consuming one does not move the rest.
+    // Everything in storage from buffer + fill on is 0.
+    float* storage = nullptr;
     float* buffer = nullptr;
 
     float highPassPeak = 0.0f, lowPassPeak = 0.0f;
@@ -94,6 +100,7 @@ protected:
     bool finishing = false;
     CPitchTrack* tracker = nullptr;
     float* trackerBuffer = nullptr;
+    int trackerStart = 0;  // the tracker's pending samples: trackerFill from trackerBuffer[trackerStart]
     int trackerFill = 0;
     std::int64_t trackerReadPosition = 0;  // absolute position of trackerBuffer[0]
     PitchTrackResult trackerResult;

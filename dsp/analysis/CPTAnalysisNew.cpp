@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <iterator>
+#include <new>
+#include <type_traits>
 
 namespace
 {
@@ -60,6 +62,10 @@ CPTAnalysisNew::~CPTAnalysisNew()
     tvrfFreeAndClear (&product);
     tvrfFreeAndClear (&sum);
     tvrfFreeAndClear (&combined);
+    tvrfFreeAndClear (&harmonicCount);
+    tvrfFreeAndClear (&zeros);
+    delete[] thirdBin;
+    delete[] twoThirdsBin;
 }
 
 int CPTAnalysisNew::build()
@@ -73,8 +79,22 @@ int CPTAnalysisNew::build()
     product = tvrfAllocFloats (fftSize / 2);
     sum = tvrfAllocFloats (fftSize);
     combined = tvrfAllocFloats (fftSize);
-    if (hann == nullptr || spectrum == nullptr || product == nullptr || sum == nullptr || combined == nullptr)
+    harmonicCount = tvrfAllocFloats (fftSize / 2);
+    zeros = tvrfAllocFloats (fftSize / 2 + 1);
+    thirdBin = new (std::nothrow) int[static_cast<std::size_t> (fftSize / 2)];
+    twoThirdsBin = new (std::nothrow) int[static_cast<std::size_t> (fftSize / 2)];
+    if (hann == nullptr || spectrum == nullptr || product == nullptr || sum == nullptr || combined == nullptr
+        || harmonicCount == nullptr || zeros == nullptr || thirdBin == nullptr || twoThirdsBin == nullptr)
         return tvrfErrOutOfMemory;
+    tvrfZero (zeros, fftSize / 2 + 1);
+    harmonicCount[0] = 0.0f;
+    for (int i = 0; i < fftSize / 2; ++i)
+    {
+        if (i > 0)
+            harmonicCount[i] = static_cast<float> (std::min (9, (fftSize - 1) / i));
+        thirdBin[i] = static_cast<int> (0.3333f * static_cast<float> (i));
+        twoThirdsBin[i] = static_cast<int> (0.6666f * static_cast<float> (i));
+    }
     for (int j = 0; j < windowLength; ++j)
         hann[j] = static_cast<float> ((1.0 - std::cos (2.0 * kPi * j / (windowLength - 1))) / 2.0);
     reset();
@@ -137,22 +157,26 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
 
     // 2. Magnitude spectrum of the Hann-windowed frame.
     tvrfMultiply (x, hann, w);
-    tvrfZero (spectrum, n);
     std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
+    if (n > w)
+        tvrfZero (spectrum + w, n - w);
     spectrumFft->forward (spectrum, spectrum);
     tvrfMagnitudeSpectrum (spectrum, spectrum, half);
     float* const magnitude = spectrum;
 
     // 3. Keep the low peaks with their neighbourhoods, everything above 200 Hz.
-    tvrfZero (combined, n);
+    // Everything from top - 4 to half is copied below; the rest starts at zero.
+    const int top = static_cast<int> (std::floor (n * 200.0 / sampleRate));
+    const int copiedFrom = std::min (half, std::max (0, top - 4));
+    tvrfZero (combined, copiedFrom);
+    tvrfZero (combined + half, half);
     const int low = std::max (bin25Hz, 6);
     for (int k = 0; k < low; ++k)
         magnitude[k] = kFloor;
-    const int top = static_cast<int> (std::floor (n * 200.0 / sampleRate));
     for (int i = low; i < top && i + 4 < half; ++i)
         if (magnitude[i] > magnitude[i - 1] && ! (magnitude[i] < magnitude[i + 1]))
             std::memcpy (combined + i - 4, magnitude + i - 4, 9 * sizeof (float));
-    for (int k = std::max (0, top - 4); k < half; ++k)
+    for (int k = copiedFrom; k < half; ++k)
         combined[k] = magnitude[k];
 
     // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
@@ -160,8 +184,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     tvrfMagnitudeSpectrum (sum, combined, half);
     tvrfMultiply (sum, sum, half);
     sum[half] = 0.0f;
-    tvrfZero (product, half);
-    tvrfPackSpectrum (combined, sum, product, n);
+    tvrfPackSpectrum (combined, sum, zeros, n);
     correlationFft->inverse (combined, combined);
 
     // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital
@@ -192,36 +215,74 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     // 7. Harmonic product candidate.
     for (int m = 0; m < half; ++m)
         product[m] = 2.0f * s[m];
-    for (int j = 2; j <= 3; ++j)
+    // Bins whose harmonic lies beyond the spectrum take the floor alone. Split loops with a
+    // constant stride let the compiler divide several bins at a time.
+    auto harmonicFactor = [&] (auto stride)
     {
+        constexpr int j = decltype (stride)::value;
+        constexpr float jf = static_cast<float> (j);
         const int limit = half / j;
-        const float jf = static_cast<float> (j);
-        for (int m = 0; m < half; ++m)
-            product[m] *= m < limit ? (s[j * m] + 0.15f) / jf : 0.15f / jf;
-    }
+        for (int m = 0; m < limit; ++m)
+            product[m] *= (s[j * m] + 0.15f) / jf;
+        const float beyond = 0.15f / jf;
+        for (int m = limit; m < half; ++m)
+            product[m] *= beyond;
+    };
+    harmonicFactor (std::integral_constant<int, 2> {});
+    harmonicFactor (std::integral_constant<int, 3> {});
     float best = 0.0f;
     tvrfMaxIndex (product, &best, &productCandidate, half);
 
     // 8. Harmonic sum candidate.
+    // Bin i sums its first b = min (9, (n - 1) / i) harmonics, k = 1 first. The bins go
+    // through in chunks, harmonic by harmonic, with the stride a constant so that the
+    // compiler divides several bins at a time; each bin still adds its terms in order.
     const int sumEnd = std::min (half, static_cast<int> (std::floor (n * 4000.0 / sampleRate)));
+    const int sumStart = std::max (sumBin, 1);
+    constexpr int kChunk = 256;
+    float correction[kChunk];
+    for (int from = sumStart; from < sumEnd; from += kChunk)
+    {
+        const int count = std::min (kChunk, sumEnd - from);
+        float* const t = sum + from;
+        std::fill (t, t + count, 0.0f);
+        auto addHarmonic = [&] (auto harmonic)
+        {
+            constexpr int k = decltype (harmonic)::value;
+            constexpr float weight = 30.0f + static_cast<float> (k);
+            // Only bins with k * i <= n - 1 take this harmonic.
+            const int last = std::min (count, (n - 1) / k - from + 1);
+            if (last <= 0)
+                return;
+            const float* const at = s + k * from;
+            for (int j = 0; j < last; ++j)
+                t[j] += at[k * j] * 31.0f / weight;
+        };
+        addHarmonic (std::integral_constant<int, 1> {});
+        addHarmonic (std::integral_constant<int, 2> {});
+        addHarmonic (std::integral_constant<int, 3> {});
+        addHarmonic (std::integral_constant<int, 4> {});
+        addHarmonic (std::integral_constant<int, 5> {});
+        addHarmonic (std::integral_constant<int, 6> {});
+        addHarmonic (std::integral_constant<int, 7> {});
+        addHarmonic (std::integral_constant<int, 8> {});
+        addHarmonic (std::integral_constant<int, 9> {});
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = from + j;
+            correction[j] = 0.25f * s[i / 2] + 0.1f * s[twoThirdsBin[i]] + 0.1f * s[thirdBin[i]];
+        }
+        for (int j = 0; j < count; ++j)
+            t[j] = (t[j] - correction[j]) / harmonicCount[from + j];
+    }
     sumCandidate = sumBin;
     float bestSum = 0.0f;
-    for (int i = std::max (sumBin, 1); i < sumEnd; ++i)
-    {
-        const int b = std::min (9, (n - 1) / i);
-        float t = 0.0f;
-        for (int k = 1; k <= b; ++k)
-            t += s[k * i] * 31.0f / (30.0f + static_cast<float> (k));
-        t -= 0.25f * s[i / 2] + 0.1f * s[static_cast<int> (0.6666f * static_cast<float> (i))]
-             + 0.1f * s[static_cast<int> (0.3333f * static_cast<float> (i))];
-        t /= static_cast<float> (b);
-        sum[i] = t;
-        if (i == std::max (sumBin, 1) || t > bestSum)
+    for (int i = sumStart; i < sumEnd; ++i)
+        if (i == sumStart || sum[i] > bestSum)
         {
-            bestSum = t;
+            bestSum = sum[i];
             sumCandidate = i;
         }
-    }
 
     // 9. Octave check against the last two reported frequencies.
     int a = productCandidate;

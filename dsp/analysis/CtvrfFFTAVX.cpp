@@ -106,6 +106,16 @@ int CtvrfFFTAVX::releaseBackend()
 
 void CtvrfFFTAVX::forward (float* dst, const float* src)
 {
+    // In place the caller's array is the transform's: no need to stage it.
+    if (dst == src)
+    {
+        if (transformLength > windowLength)
+            tvrfZero (dst + windowLength, transformLength - windowLength);
+        if (windowType != 0)
+            tvrfMultiply (dst, window, windowLength);
+        fftRealForward_avx (dst, dst, spec, work);
+        return;
+    }
     std::memcpy (buffer, src, static_cast<std::size_t> (windowLength) * sizeof (float));
     if (transformLength > windowLength)
         tvrfZero (buffer + windowLength, transformLength - windowLength);
@@ -116,6 +126,12 @@ void CtvrfFFTAVX::forward (float* dst, const float* src)
 
 void CtvrfFFTAVX::inverse (float* dst, const float* src)
 {
+    // The whole signal is wanted: the transform writes it straight into dst.
+    if (windowLength == transformLength)
+    {
+        fftRealInverse_avx (src, dst, spec, work);
+        return;
+    }
     if (fftRealInverse_avx (src, buffer, spec, work) == kPrimOk)
         std::memcpy (dst, buffer, static_cast<std::size_t> (windowLength) * sizeof (float));
 }

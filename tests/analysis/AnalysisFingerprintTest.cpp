@@ -1,0 +1,168 @@
+// Freezes the analysis output, bit for bit, of a few synthesized recordings, so that speed
+// work on the tracker, the resampler and the mark finder cannot change what they compute
+// unnoticed. A deliberate change of results re-freezes the figures here, with the reason.
+#include "dsp/analysis/CMelodyAnalyzer.h"
+#include "dsp/analysis/CPitchMarksIf.h"
+#include "dsp/analysis/CtvrJAudioFileWrapper.h"
+#include "dsp/analysis/TvrfLibrary.h"
+#include "dsp/analysis/TvrfOperationTable.h"
+#include "support/core/Signals.h"
+
+#include <gtest/gtest.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <cmath>
+#include <cstring>
+#include <iomanip>
+#include <sstream>
+
+namespace
+{
+// A mono float recording held in memory, with no file behind it (so no side-car cache).
+class MemoryReader : public juce::AudioFormatReader
+{
+public:
+    MemoryReader (std::vector<float> samples_, double rate)
+        : juce::AudioFormatReader (nullptr, "memory"), samples (std::move (samples_))
+    {
+        sampleRate = rate;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+        numChannels = 1;
+        lengthInSamples = static_cast<juce::int64> (samples.size());
+    }
+
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int n) override
+    {
+        for (int c = 0; c < numDest; ++c)
+            if (dest[c] != nullptr)
+            {
+                auto* out = reinterpret_cast<float*> (dest[c]) + offset;
+                for (int i = 0; i < n; ++i)
+                {
+                    const juce::int64 at = start + i;
+                    out[i] = at >= 0 && at < lengthInSamples ? samples[static_cast<std::size_t> (at)] : 0.0f;
+                }
+            }
+        return true;
+    }
+
+private:
+    std::vector<float> samples;
+};
+
+struct Fnv
+{
+    std::uint64_t h = 14695981039346656037ull;
+    void add (const void* data, std::size_t bytes)
+    {
+        const auto* p = static_cast<const unsigned char*> (data);
+        for (std::size_t i = 0; i < bytes; ++i)
+            h = (h ^ p[i]) * 1099511628211ull;
+    }
+};
+
+struct Fingerprint
+{
+    int marks = 0;
+    int notes = 0;
+    std::uint64_t hash = 0;
+};
+
+Fingerprint analyse (std::vector<float> samples, double rate)
+{
+    MemoryReader reader (std::move (samples), rate);
+    CtvrJAudioFileWrapper audio;
+    audio.setReader (&reader);
+    Fingerprint print;
+    {
+        CMelodyAnalyzer analyzer;
+        if (analyzer.setAudioFile (&audio) != 0)
+            return print;
+        int step = CMelodyAnalyzer::stepReading;
+        while (step > 0)
+            step = analyzer.processNextBlock();
+        if (step != CMelodyAnalyzer::stepFinished)
+            return print;
+        Fnv fnv;
+        PitchMark* marks = nullptr;
+        print.marks = analyzer.getPitchMarks()->getMarks (&marks);
+        fnv.add (marks, sizeof (PitchMark) * static_cast<std::size_t> (print.marks));
+        MelodyNote* notes = nullptr;
+        print.notes = analyzer.getNotes (&notes);
+        fnv.add (notes, sizeof (MelodyNote) * static_cast<std::size_t> (print.notes));
+        const float tuning = analyzer.getTuningOffset();
+        fnv.add (&tuning, sizeof tuning);
+        print.hash = fnv.h;
+    }
+    return print;
+}
+
+// A sung-like line: notes of uneven length and loudness, one with vibrato, a slide-free gap.
+std::vector<float> phrase (double rate, double baseMidi, bool noiseFloor)
+{
+    using testsupport::NoteSpec;
+    const std::vector<NoteSpec> notes { { baseMidi, 0.05, 0.35, 0.5 },       { baseMidi + 2.3, 0.45, 0.2, 0.3 },
+                                        { baseMidi + 4, 0.7, 0.6, 0.6 },      { baseMidi - 1, 1.4, 0.15, 0.2 },
+                                        { baseMidi + 7.1, 1.6, 0.5, 0.45 } };
+    auto signal = testsupport::noteSequence (notes, rate, 2.3);
+    // Vibrato on a held note after the phrase.
+    testsupport::ToneSpec held;
+    held.frequencyHz = testsupport::midiToHz (baseMidi + 5);
+    held.amplitude = 0.4;
+    held.vibratoCents = 40.0;
+    held.vibratoHz = 6.0;
+    const auto tone = testsupport::harmonicTone (held, rate, static_cast<std::int64_t> (0.8 * rate));
+    signal.insert (signal.end(), tone.begin(), tone.end());
+    signal.resize (signal.size() + static_cast<std::size_t> (0.2 * rate), 0.0f);
+    if (noiseFloor)
+    {
+        // A deterministic hiss about 60 dB down, so the gaps are not digital silence.
+        std::uint32_t state = 12345u;
+        for (auto& s : signal)
+        {
+            state = state * 1664525u + 1013904223u;
+            s += 0.001f * (static_cast<float> (state >> 8) / 8388608.0f - 1.0f);
+        }
+    }
+    return signal;
+}
+
+struct FrozenCase
+{
+    const char* name;
+    double rate;
+    double baseMidi;
+    bool noiseFloor;
+    int marks;
+    int notes;
+    std::uint64_t hash;
+};
+
+class AnalysisFingerprint : public ::testing::TestWithParam<FrozenCase>
+{
+};
+
+TEST_P (AnalysisFingerprint, OutputIsUnchanged)
+{
+    const FrozenCase c = GetParam();
+    const Fingerprint print = analyse (phrase (c.rate, c.baseMidi, c.noiseFloor), c.rate);
+    // The figures were taken with the AVX transforms; other levels round differently.
+    if (tvrfGetInstalledLevel() != tvrfLevelAVX)
+        GTEST_SKIP() << "frozen for the AVX level only";
+    std::ostringstream seen;
+    seen << "marks " << print.marks << " notes " << print.notes << " hash 0x" << std::hex << print.hash << "ull";
+    EXPECT_EQ (print.marks, c.marks) << seen.str();
+    EXPECT_EQ (print.notes, c.notes) << seen.str();
+    EXPECT_EQ (print.hash, c.hash) << seen.str();
+}
+
+INSTANTIATE_TEST_SUITE_P (Recordings, AnalysisFingerprint,
+                          ::testing::Values (FrozenCase { "low44k", 44100.0, 43.0, false, 410, 6, 0x675a0a8465eabc08ull },
+                                             FrozenCase { "mid48k", 48000.0, 57.0, false, 920, 6, 0xae5bb0cd155ec483ull },
+                                             FrozenCase { "high96k", 96000.0, 79.0, false, 3291, 6, 0xc5c04cdfa3ff7233ull },
+                                             FrozenCase { "noisy44k", 44100.0, 62.0, true, 1239, 6, 0x006526e9a5c8b6e3ull },
+                                             FrozenCase { "noisy96k", 96000.0, 50.0, true, 618, 6, 0x70dea8656b174e60ull }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+} // namespace
