@@ -12,6 +12,7 @@
 #include <climits>
 #include <cstring>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utime.h>
 
@@ -259,17 +260,49 @@ TEST_F (Cache, AnUnwritableCacheLeavesTheAnalysisInMemory)
 
 TEST_F (Cache, AReadOnlyFolderGetsNoCache)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "the super-user writes into read-only folders";
     const juce::File cache = cacheOf (audioFile);
     cache.deleteFile();
     ::chmod (folder.get().getFullPathName().toRawUTF8(), 0555);
-    OpenRecording r;
-    ASSERT_TRUE (open (r, audioFile));
-    ASSERT_EQ (runToEnd (*r.analyzer).finished, 1);
-    EXPECT_EQ (r.analyzer->writeCacheFile (true), 0);
-    EXPECT_EQ (notesOf (*r.analyzer).size(), notes.size());
+
+    // 0 when the analysis stays in memory and the write is refused quietly; a step number otherwise.
+    const auto analyseInReadOnlyFolder = [&]() -> int
+    {
+        OpenRecording r;
+        if (! open (r, audioFile))
+            return 1;
+        if (runToEnd (*r.analyzer).finished != 1)
+            return 2;
+        if (r.analyzer->writeCacheFile (true) != 0)
+            return 3;
+        if (notesOf (*r.analyzer).size() != notes.size())
+            return 4;
+        return 0;
+    };
+
+    int result = 0;
+    if (::geteuid() != 0)
+    {
+        result = analyseInReadOnlyFolder();
+    }
+    else
+    {
+        // The super-user writes into read-only folders, so the analysis runs in a child process
+        // that has given up its privileges.
+        const pid_t child = ::fork();
+        ASSERT_GE (child, 0);
+        if (child == 0)
+        {
+            if (::setgid (65534) != 0 || ::setuid (65534) != 0)
+                ::_exit (10);
+            ::_exit (analyseInReadOnlyFolder());
+        }
+        int status = 0;
+        ASSERT_EQ (::waitpid (child, &status, 0), child);
+        ASSERT_TRUE (WIFEXITED (status));
+        result = WEXITSTATUS (status);
+    }
     ::chmod (folder.get().getFullPathName().toRawUTF8(), 0755);
+    EXPECT_EQ (result, 0);
     EXPECT_FALSE (cache.exists());
 }
 
