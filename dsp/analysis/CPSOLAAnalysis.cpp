@@ -15,23 +15,8 @@ using tvrSPAdapter::CKKF;
 int CPSOLAAnalysis::create (CPSOLAAnalysis** out, CPitchMarksIf* marks, float sampleRate, int channels,
                             int blockLength, bool useTracker, int bufferLength)
 {
-    if (out == nullptr)
-        return tvrfErrBadArgument;
-    *out = nullptr;
-    if (marks == nullptr || channels < 1 || ! (sampleRate >= 8000.0f) || blockLength < -1
-        || blockLength > 65536 || bufferLength < 0)
-        return tvrfErrBadArgument;
-    tvrfSelectProcessorLevel (-1);
-    auto* analysis = new CPSOLAAnalysis (marks, sampleRate, channels);
-    if (analysis == nullptr)
-        return tvrfErrOutOfMemory;
-    if (const int status = analysis->build (blockLength, useTracker, bufferLength))
-    {
-        delete analysis;
-        return status;
-    }
-    *out = analysis;
-    return tvrfOk;
+    return createChecked (out, marks, sampleRate, channels, blockLength, useTracker, bufferLength,
+                          [&] { return new CPSOLAAnalysis (marks, sampleRate, channels); });
 }
 
 int CPSOLAAnalysis::destroy (CPSOLAAnalysis** analysis)

@@ -5,6 +5,7 @@
 
 #include "dsp/analysis/CPSOLAAnalysisIf.h"
 #include "dsp/analysis/CPTAnalysisNew.h"
+#include "dsp/analysis/TvrfLibrary.h"
 
 #include <cstdint>
 
@@ -42,6 +43,31 @@ public:
 
 protected:
     CPSOLAAnalysis (CPitchMarksIf* marks, float sampleRate, int channels);
+
+    // The factories' shared steps: argument checks, level selection, construction through make
+    // (called only once the arguments passed) and build.
+    template <typename Analysis, typename Make>
+    static int createChecked (Analysis** out, CPitchMarksIf* marks, float sampleRate, int channels,
+                              int blockLength, bool useTracker, int bufferLength, Make&& make)
+    {
+        if (out == nullptr)
+            return tvrfErrBadArgument;
+        *out = nullptr;
+        if (marks == nullptr || channels < 1 || ! (sampleRate >= 8000.0f) || blockLength < -1
+            || blockLength > 65536 || bufferLength < 0)
+            return tvrfErrBadArgument;
+        tvrfSelectProcessorLevel (-1);
+        Analysis* analysis = make();
+        if (analysis == nullptr)
+            return tvrfErrOutOfMemory;
+        if (const int status = analysis->build (blockLength, useTracker, bufferLength))
+        {
+            delete analysis;
+            return status;
+        }
+        *out = analysis;
+        return tvrfOk;
+    }
     int build (int requestedBlockLength, bool wantTracker, int requestedBufferLength);
     int restart (bool restartStore);
 

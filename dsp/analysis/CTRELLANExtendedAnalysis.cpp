@@ -13,23 +13,8 @@ namespace cantorel
 int CTRELLANExtendedAnalysis::create (CTRELLANExtendedAnalysis** out, CPitchMarksIf* marks, float sampleRate,
                                       int channels, int blockLength, bool useTracker, int bufferLength)
 {
-    if (out == nullptr)
-        return tvrfErrBadArgument;
-    *out = nullptr;
-    if (marks == nullptr || channels < 1 || ! (sampleRate >= 8000.0f) || blockLength < -1
-        || blockLength > 65536 || bufferLength < 0)
-        return tvrfErrBadArgument;
-    tvrfSelectProcessorLevel (-1);
-    auto* analysis = new CTRELLANExtendedAnalysis (marks, sampleRate, channels);
-    if (analysis == nullptr)
-        return tvrfErrOutOfMemory;
-    if (const int status = analysis->build (blockLength, useTracker, bufferLength))
-    {
-        delete analysis;
-        return status;
-    }
-    *out = analysis;
-    return tvrfOk;
+    return createChecked (out, marks, sampleRate, channels, blockLength, useTracker, bufferLength,
+                          [&] { return new CTRELLANExtendedAnalysis (marks, sampleRate, channels); });
 }
 
 int CTRELLANExtendedAnalysis::reanalyseRange (const float* const* arrays, int n, int firstMark, float targetPitch)
