@@ -208,24 +208,48 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
     }
 
     // 6. Host start and stop. Stopping happens on the message thread, so this block still plays.
+    if (hostPlaying || ! transport->isPlaying())
+        stopAnnounced = false;
+
     if (hostPlaying)
     {
-        expectedHostTime = transport->getCurrentPosition() + n / getSampleRate();
-        if (! transport->isPlaying() && follow)
+        // Past the end of its material the transport would stop again within the block: it stays
+        // stopped until the host moves it back.
+        if (! transport->isPlaying() && follow && ! transport->isPastEnd())
         {
-            midi.addEvent (allNotesOff, 0);
+            // A transport that played on while its stop was pending starts where the host is.
+            if (std::abs (transport->getCurrentPosition() - hostTime) > 0.001)
+                transport->setPosition (hostTime, false);
+
             transport->start (true);
+            if (transport->isPlaying())
+                midi.addEvent (allNotesOff, 0);
         }
     }
     else if (transport->isPlaying() && ! transport->isScrubbing() && follow)
     {
-        midi.addEvent (allNotesOff, 0);
+        // Until the message thread stops the transport, blocks keep coming: the host hears of
+        // the stop once, held notes are released on every one of them.
+        if (! stopAnnounced)
+            midi.addEvent (allNotesOff, 0);
+        stopAnnounced = true;
         midiOutputCollector->flushHeldNotes (midi);
         sendChangeMessage();
     }
 
     // 7.
+    const double transportWas = transport->getCurrentPosition();
     transport->getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, n));
+
+    // Where the host will be next. While the transport moves, it is where the transport goes, so
+    // that a transport moved elsewhere is put back on the host's time. A transport that stands
+    // still (nothing to play, past its end, stopped) says nothing about the host: then it is
+    // one block on from the host itself, or every other block would look like a jump.
+    if (hostPlaying)
+    {
+        const bool transportMoved = transport->getCurrentPosition() != transportWas;
+        expectedHostTime = (transportMoved ? transportWas : hostTime) + n / getSampleRate();
+    }
 
     // 8. The voices' notes of this block.
     if (transport->isPlaying() && ! transport->isScrubbing() && follow)

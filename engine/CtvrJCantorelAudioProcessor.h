@@ -124,6 +124,7 @@ private:
     double expectedHostTime = -1.0;
     float lastHostTempo = 0.0f;
     bool hostWasPlaying = false;
+    bool stopAnnounced = false; // the host's stop was sent; the transport has not stopped yet
     double lastSeenSampleRate = 0.0;
     double arrangementLength = 120.0;
     int editorWidth = 1000;

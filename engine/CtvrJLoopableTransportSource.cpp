@@ -137,6 +137,17 @@ double CtvrJLoopableTransportSource::getCurrentPosition() const
     return sampleRate > 0.0 ? (double) getNextReadPosition() / sampleRate : 0.0;
 }
 
+bool CtvrJLoopableTransportSource::isPastEnd() const
+{
+    const juce::ScopedLock sl (lock);
+    return positionable != nullptr && stagePastEnd();
+}
+
+bool CtvrJLoopableTransportSource::stagePastEnd() const
+{
+    return positionable->getNextReadPosition() > positionable->getTotalLength() + 1 && ! positionable->isLooping();
+}
+
 void CtvrJLoopableTransportSource::setLoopEnd (double seconds)
 {
     const juce::ScopedLock sl (lock);
@@ -290,7 +301,7 @@ void CtvrJLoopableTransportSource::getNextAudioBlock (const juce::AudioSourceCha
         }
     }
 
-    if (positionable->getNextReadPosition() > positionable->getTotalLength() + 1 && ! positionable->isLooping())
+    if (stagePastEnd())
     {
         playing = false;
         endReached = true;

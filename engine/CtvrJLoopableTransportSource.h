@@ -25,6 +25,9 @@ public:
     void stop (bool sendChange = true);
     bool isPlaying() const noexcept { return playing; }
     bool hasStreamFinished() const noexcept { return endReached; }
+    // True when the position lies past the end of a source that does not loop: a start now
+    // would stop again within its first block.
+    bool isPastEnd() const;
 
     void setPosition (double seconds, bool sendChange = false);
     double getCurrentPosition() const;
@@ -50,6 +53,9 @@ public:
     void setLooping (bool) override {} // looping is set with setLoopEnabled
 
 private:
+    // The source ran out: its position lies past its length and it does not loop. Needs a stage.
+    bool stagePastEnd() const;
+
     juce::PositionableAudioSource* source = nullptr;
     std::unique_ptr<juce::ResamplingAudioSource> resampler;
     std::unique_ptr<juce::BufferingAudioSource> readAhead;

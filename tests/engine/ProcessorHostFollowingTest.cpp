@@ -3,6 +3,7 @@
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "engine/CtvrJTimedMidiCollector.h"
+#include "support/engine/FakePlayHead.h"
 #include "support/engine/TestVoice.h"
 #include "support/juce/MessageLoop.h"
 
@@ -15,27 +16,10 @@ namespace
 constexpr double rate = 44100.0;
 constexpr int blockSize = 441;
 
-struct FakePlayHead : public juce::AudioPlayHead
-{
-    double seconds = 0.0;
-    double bpm = 120.0;
-    bool playing = false;
-
-    juce::Optional<PositionInfo> getPosition() const override
-    {
-        PositionInfo info;
-        info.setTimeInSeconds (seconds);
-        info.setTimeInSamples ((juce::int64) (seconds * rate));
-        info.setBpm (bpm);
-        info.setIsPlaying (playing);
-        return info;
-    }
-};
-
 struct Fixture : public ::testing::Test
 {
     CtvrJCantorelAudioProcessor processor;
-    FakePlayHead head;
+    testsupport::FakePlayHead head { rate };
     juce::AudioBuffer<float> buffer { 10, blockSize };
     juce::MidiBuffer midi;
 
@@ -44,7 +28,7 @@ struct Fixture : public ::testing::Test
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
         processor.setPlayHead (&head);
-        // Material to play: a transport over an empty mixer stops at its end at once.
+        // Material to play, so that the transport's position moves as it plays.
         processor.getMixerManager().getCurrentMixer()->addSourceToTrack (new testsupport::TestVoice (60.0, rate), 0, false, true);
     }
 
