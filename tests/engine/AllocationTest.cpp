@@ -1,7 +1,10 @@
 // Counts heap allocations made by the measuring thread while counting is switched on, to show
 // that the audio-thread paths allocate nothing per block.
+#include "engine/CtvrJCantorelAudioProcessor.h"
 #include "engine/CtvrJLoopableTransportSource.h"
+#include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
+#include "support/engine/FakePlayHead.h"
 #include "support/engine/TestVoice.h"
 
 #include <gtest/gtest.h>
@@ -129,5 +132,42 @@ TEST (Allocation, TransportLoopCrossingsStopAndScrubAllocateNothing)
         rig.transport.getNextAudioBlock (info);
 
         EXPECT_EQ (allocations.load(), 0) << channels << " channels";
+    }
+}
+
+TEST (Allocation, ProcessorFollowingASteadyHostAllocatesNothing)
+{
+    constexpr double rate = 44100.0;
+
+    for (bool withVoice : { false, true })
+    {
+        CtvrJCantorelAudioProcessor processor;
+        processor.setRateAndBufferSizeDetails (rate, block);
+        processor.prepareToPlay (rate, block);
+        testsupport::FakePlayHead head (rate);
+        head.playing = true;
+        processor.setPlayHead (&head);
+        if (withVoice)
+            processor.getMixerManager().getCurrentMixer()->addSourceToTrack (new testsupport::TestVoice (2.0, rate), 0, false, true);
+
+        juce::AudioSampleBuffer buffer (10, block);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+        juce::int64 at = 0;
+        auto play = [&] (int blocks) {
+            for (int b = 0; b < blocks; ++b, at += block)
+            {
+                head.seconds = (double) at / rate;
+                midi.clear();
+                processor.processBlock (buffer, midi);
+            }
+        };
+
+        // The first block starts the transport, which posts a change message.
+        play (1);
+        CountAllocations counting;
+        play (500); // past the voice's end
+        EXPECT_EQ (allocations.load(), 0) << (withVoice ? "2-s voice" : "empty project");
+        processor.setPlayHead (nullptr);
     }
 }
