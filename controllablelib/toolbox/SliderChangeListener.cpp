@@ -21,8 +21,9 @@ void SliderChangeListener::updateRange (tvrControllableAPI::ParameterValue& mini
 {
     const double lo = minimum.getDouble();
     const double hi = maximum.getDouble();
-    if (control->getMinimum() == lo && control->getMaximum() == hi)
+    if (rangeSet && control->getMinimum() == lo && control->getMaximum() == hi)
         return;
+    rangeSet = true;
     auto* parameter = getProvider().getParameter();
     const bool isInt = parameter != nullptr && parameter->getType()->isInt();
     control->setRange (lo, hi, isInt ? 1.0 : (hi - lo) / 100000.0);
