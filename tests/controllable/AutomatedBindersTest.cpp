@@ -1,4 +1,5 @@
 #include "BinderTestSupport.h"
+#include "support/juce/MessageLoop.h"
 
 #include "support/juce/SyntheticInput.h"
 
@@ -139,7 +140,7 @@ TEST_F (AutomatedBinders, EveryControlGoesThroughTheHost)
     auto& modeBox = control<juce::ComboBox> ("mode");
     auto& levelEditor = control<juce::TextEditor> ("level");
     connector.connect (panel, *controllable);
-    drainMessages();
+    testsupport::drainPostedMessages();
     host.take();
 
     testsupport::ScopedInputState input;
@@ -190,7 +191,7 @@ TEST_F (AutomatedBinders, EveryControlGoesThroughTheHost)
     for (const auto& row : rows)
     {
         row.act();
-        drainMessages();
+        testsupport::drainPostedMessages();
         const auto heard = host.take();
         if (row.heard != nullptr)
         {

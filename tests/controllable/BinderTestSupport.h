@@ -1,5 +1,4 @@
-// Helpers for the widget-binder tests: parameters with limits, a drain of the message queue
-// and a listener that records every call a control makes to its own listeners.
+// Helpers for the widget-binder tests: parameters with limits and choices, and a listener that records every call a control makes to its own listeners.
 #pragma once
 
 #include "support/juce/MessageLoop.h"
@@ -8,8 +7,6 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <atomic>
-#include <memory>
 
 namespace bindertest
 {
@@ -42,14 +39,6 @@ inline tvrControllableAPI::ParameterDef::Ptr stringChoices (const juce::String& 
     for (auto& t : texts)
         p->getChoices()->appendText (t);
     return p;
-}
-
-// Runs the message loop until everything posted so far has been handled.
-inline bool drainMessages()
-{
-    auto done = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([done] { *done = true; });
-    return testsupport::runMessageLoopUntil ([done] { return done->load(); }, 10000);
 }
 
 // Counts what a control tells its listeners.

@@ -1,4 +1,5 @@
 #include "BinderTestSupport.h"
+#include "support/juce/MessageLoop.h"
 
 #include "controllablelib/lib/BasicControllable.h"
 #include "controllablelib/toolbox/ControllableComponentConnector.h"
@@ -158,7 +159,7 @@ TEST (ComponentConnector, DisconnectedControlsAndParametersNoLongerMeet)
     t.muteButton->triggerClick();
     t.nameEditor->setText ("Pad", false);
     static_cast<juce::Component&> (*t.nameEditor).handleCommandMessage (0x10003002);
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_DOUBLE_EQ (t.gain->getValue()->getDouble(), 0.9);
     EXPECT_FALSE (t.mute->getValue()->getBool());
     EXPECT_EQ (t.name->getValue()->getText(), "Bass");
@@ -200,6 +201,6 @@ TEST (ComponentConnector, DestroyedWithBindingsLeavesNoListenerBehind)
     t.nameEditor->setText ("Pad", true);
     static_cast<juce::Component&> (*t.nameEditor).handleCommandMessage (0x10003002);
     t.panLabel->setText ("0.5", juce::sendNotificationSync);
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_DOUBLE_EQ (t.gain->getValue()->getDouble(), 0.5);
 }

@@ -1,4 +1,5 @@
 #include "BinderTestSupport.h"
+#include "support/juce/MessageLoop.h"
 
 #include "support/juce/SyntheticInput.h"
 
@@ -114,7 +115,7 @@ TEST (WidgetBinders, ParameterToControl)
     count->getValue()->setInt (7);
     EXPECT_EQ (countSlider.getValue(), 7.0);
 
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_EQ (counter.calls, 0) << "a control update called the control's listeners";
     unitSlider.removeListener (&counter);
     countSlider.removeListener (&counter);
@@ -136,16 +137,16 @@ TEST (WidgetBinders, ButtonsStoreWithoutAHandle)
 
     // A plain button toggles its bool on every click: twice is back where it started.
     muteButton.triggerClick();
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_TRUE (mute->getValue()->getBool());
     EXPECT_TRUE (muteButton.getToggleState());
     muteButton.triggerClick();
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_FALSE (mute->getValue()->getBool());
     EXPECT_FALSE (muteButton.getToggleState());
 
     soloToggle.triggerClick();
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_TRUE (soloToggle.getToggleState());
     EXPECT_TRUE (solo->getValue()->getBool());
 
@@ -155,7 +156,7 @@ TEST (WidgetBinders, ButtonsStoreWithoutAHandle)
     {
         step->getValue()->setDouble (c.before);
         stepButton.triggerClick();
-        drainMessages();
+        testsupport::drainPostedMessages();
         EXPECT_EQ (step->getValue()->getDouble(), c.after) << c.before;
         EXPECT_EQ (stepButton.getButtonText(), juce::String (c.after)) << c.before;
     }
@@ -257,7 +258,7 @@ TEST (WidgetBinders, TextEditorCompletesChoices)
 
     auto type = [&] (juce::KeyPress key) {
         testsupport::sendKey (editor, key);
-        drainMessages();
+        testsupport::drainPostedMessages();
     };
     const juce::KeyPress backspace (juce::KeyPress::backspaceKey);
 
@@ -304,12 +305,12 @@ TEST (WidgetBinders, TextEditorCommitsOnReturnAndFocusLossAndEscapeDiscards)
 
     // Return with the shown text unchanged stores nothing.
     testsupport::sendKey (editor, juce::KeyPress (juce::KeyPress::returnKey));
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_EQ (changes, 0);
 
     editor.setText ("40", false);
     testsupport::sendKey (editor, juce::KeyPress (juce::KeyPress::returnKey));
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_DOUBLE_EQ (level->getValue()->getDouble(), 0.4);
     EXPECT_EQ (editor.getText(), "40%");
     EXPECT_EQ (editor.getCaretPosition(), 3);
@@ -318,7 +319,7 @@ TEST (WidgetBinders, TextEditorCommitsOnReturnAndFocusLossAndEscapeDiscards)
 
     editor.setText ("99", false);
     testsupport::sendKey (editor, juce::KeyPress (juce::KeyPress::escapeKey));
-    drainMessages();
+    testsupport::drainPostedMessages();
     EXPECT_EQ (editor.getText(), "40%");
     EXPECT_DOUBLE_EQ (level->getValue()->getDouble(), 0.4);
 

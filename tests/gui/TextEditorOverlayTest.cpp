@@ -14,7 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <iostream>
 #include <memory>
 
@@ -25,14 +24,6 @@ namespace
 {
 const juce::Colour fieldBackground (0xff2a6f97);
 const juce::Colour fieldText (0xfff4f1de);
-
-// Runs the loop until everything posted so far has been handled.
-bool drain()
-{
-    auto done = std::make_shared<std::atomic<bool>> (false);
-    juce::MessageManager::callAsync ([done] { *done = true; });
-    return runMessageLoopUntil ([done] { return done->load(); }, 10000);
-}
 
 struct KeyRecorder : juce::TextEditor::Listener
 {
@@ -81,7 +72,7 @@ void openWithClick (TestWindow& window, OverlayPanel& panel)
     window.moveMouse (panel.fieldCentre());
     window.click (panel.fieldCentre());
     runMessageLoopUntil ([&] { return panel.overlay.getTextEditor().hasKeyboardFocus (false); }, 5000);
-    drain();
+    drainPostedMessages();
 }
 
 // The popup is a window of its own: keys go through its peer.
@@ -104,7 +95,7 @@ TEST (TextEditorOverlay, DisabledOrReadOnlyFieldOpensNothing)
         panel.field.setEnabled (c.enabled);
         panel.field.setReadOnly (c.readOnly);
         window.click (panel.fieldCentre());
-        drain();
+        drainPostedMessages();
         EXPECT_FALSE (panel.overlay.isOpen()) << c.name;
         EXPECT_FALSE (panel.overlay.getTextEditor().isOnDesktop()) << c.name;
         EXPECT_TRUE (panel.field.isVisible()) << c.name;
@@ -136,7 +127,7 @@ TEST (TextEditorOverlay, OpensOverTheFieldWithItsLook)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return popup.hasKeyboardFocus (false); }, 5000));
 
     pressOnPopup (panel.overlay, juce::KeyPress (juce::KeyPress::escapeKey));
-    drain();
+    drainPostedMessages();
 }
 
 TEST (TextEditorOverlay, EndingsReachTheFieldsListeners)
@@ -169,7 +160,7 @@ TEST (TextEditorOverlay, EndingsReachTheFieldsListeners)
         panel.overlay.getTextEditor().insertTextAtCaret ("typed");
         c.end (window, panel);
         EXPECT_TRUE (runMessageLoopUntil ([&] { return panel.keys.events.size() > 0; }, 5000)) << c.name;
-        drain();
+        drainPostedMessages();
 
         EXPECT_FALSE (panel.overlay.isOpen()) << c.name;
         EXPECT_FALSE (panel.overlay.getTextEditor().isOnDesktop()) << c.name;
@@ -199,7 +190,7 @@ TEST (TextEditorOverlay, AnotherWindowTakingTheFocusClosesWithoutConfirming)
     TestWindow other (elsewhere, { 600, 400 });
     elsewhere.grabKeyboardFocus();
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! panel.overlay.isOpen(); }, 5000));
-    drain();
+    drainPostedMessages();
 
     EXPECT_FALSE (popup.isOnDesktop());
     EXPECT_TRUE (panel.field.isVisible());
@@ -291,17 +282,17 @@ TEST (TextEditorOverlay, BoundPanelEditedThroughTheWindow)
     EXPECT_NEAR (panel.slider.getMaximum(), 6.0, 1e-5);
 
     TestWindow window (panel);
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainPostedMessages());
     const auto fieldCentre = panel.field.getBounds().getCentre().toFloat() + panel.volume.getPosition().toFloat();
     window.moveMouse (fieldCentre);
     window.click (fieldCentre);
     ASSERT_TRUE (panel.overlay.isOpen());
     auto& popup = panel.overlay.getTextEditor();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return popup.hasKeyboardFocus (false); }, 5000));
-    drain();
+    drainPostedMessages();
     ASSERT_TRUE (pressOnPopup (panel.overlay, juce::KeyPress ('6', {}, '6')));
     EXPECT_EQ (popup.getText(), "6");
-    runMessageLoopFor (50);
+    ASSERT_TRUE (drainPostedMessages());
 
     // With the pop-up open: its area in the field's background colour, the field itself gone.
     const auto plain = window.capture();
@@ -334,7 +325,7 @@ TEST (TextEditorOverlay, BoundPanelEditedThroughTheWindow)
         window.dragMouse ({ x, y });
     window.dragMouse ({ 0.0f, y });
     window.releaseMouse ({ 0.0f, y });
-    drain();
+    drainPostedMessages();
     EXPECT_EQ (s.stored(), 0.0);
     EXPECT_EQ (panel.field.getText(), "-inf dB");
 
@@ -354,12 +345,12 @@ TEST (TextEditorOverlay, BoundPanelEditedThroughTheWindow)
     window.pressMouse ({ xMid, y }, ctrl);
     window.dragMouse ({ xMid + 30.0f, y }, ctrl);
     window.releaseMouse ({ xMid + 30.0f, y });
-    drain();
+    drainPostedMessages();
     EXPECT_GT (std::abs (s.gain->getValue()->getDouble()), 0.5) << "a ctrl-drag is no reset";
     window.moveMouse ({ xMid, y }, juce::ModifierKeys::ctrlModifier);
     window.pressMouse ({ xMid, y }, ctrl);
     window.releaseMouse ({ xMid, y });
-    drain();
+    drainPostedMessages();
     juce::ModifierKeys::currentModifiers = heldBefore;
     EXPECT_NEAR (s.gain->getValue()->getDouble(), 0.0, 1e-6);
     EXPECT_EQ (panel.field.getText(), "0.0 dB");
