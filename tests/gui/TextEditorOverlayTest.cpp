@@ -334,24 +334,28 @@ TEST (TextEditorOverlay, BoundPanelEditedThroughTheWindow)
     EXPECT_NEAR (panel.slider.getValue(), -6.0, 1e-4);
     EXPECT_EQ (panel.field.getText(), "-6.0 dB");
 
-    // A ctrl-click resets to the default (0 dB); a ctrl-drag does not.
+    // A ctrl-click resets to the default (0 dB); a ctrl-drag does not. JUCE takes the keyboard
+    // modifiers of mouse events from its global state, which the X server's events keep setting:
+    // ctrl is put there before every event, as a held key would be.
     const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::leftButtonModifier);
-    // JUCE takes the keyboard modifiers of mouse events from its global state, which the X
-    // server's key events would set.
     const auto heldBefore = juce::ModifierKeys::currentModifiers;
-    juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    auto withCtrl = [] (auto&& event) {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+        event();
+    };
     const float xMid = 20.0f + 160.0f;
-    window.moveMouse ({ xMid, y }, juce::ModifierKeys::ctrlModifier);
-    window.pressMouse ({ xMid, y }, ctrl);
-    window.dragMouse ({ xMid + 30.0f, y }, ctrl);
-    window.releaseMouse ({ xMid + 30.0f, y });
+    withCtrl ([&] { window.moveMouse ({ xMid, y }, juce::ModifierKeys::ctrlModifier); });
+    withCtrl ([&] { window.pressMouse ({ xMid, y }, ctrl); });
+    withCtrl ([&] { window.dragMouse ({ xMid + 30.0f, y }, ctrl); });
+    withCtrl ([&] { window.releaseMouse ({ xMid + 30.0f, y }); });
     drainPostedMessages();
     EXPECT_GT (std::abs (s.gain->getValue()->getDouble()), 0.5) << "a ctrl-drag is no reset";
-    window.moveMouse ({ xMid, y }, juce::ModifierKeys::ctrlModifier);
-    window.pressMouse ({ xMid, y }, ctrl);
-    window.releaseMouse ({ xMid, y });
-    drainPostedMessages();
+    EXPECT_NE (s.gain->getValue()->getDouble(), -6.0) << "the drag moved the slider";
+    withCtrl ([&] { window.moveMouse ({ xMid, y }, juce::ModifierKeys::ctrlModifier); });
+    withCtrl ([&] { window.pressMouse ({ xMid, y }, ctrl); });
+    withCtrl ([&] { window.releaseMouse ({ xMid, y }); });
     juce::ModifierKeys::currentModifiers = heldBefore;
+    drainPostedMessages();
     EXPECT_NEAR (s.gain->getValue()->getDouble(), 0.0, 1e-6);
     EXPECT_EQ (panel.field.getText(), "0.0 dB");
 
