@@ -306,6 +306,12 @@ TEST (TextEditorOverlay, BoundPanelEditedThroughTheWindow)
     EXPECT_GT (background, total * 3 / 4) << background << " of " << total;
     const int text = countPixels (shot, popupArea, [] (juce::Colour c) { return coloursNear (c, fieldText, 60); });
     EXPECT_GT (text, 5) << "the typed digit is drawn";
+    // The bound slider's thumb sits at 0 dB.
+    const auto thumb = panel.slider.findColour (juce::Slider::thumbColourId);
+    const int thumbX = 20 + panel.slider.getPositionOfValue (0.0);
+    const auto isThumb = [thumb] (juce::Colour c) { return coloursNear (c, thumb, 24); };
+    EXPECT_GT (countPixels (shot, { thumbX - 6, 25, 12, 20 }, isThumb), 20);
+    EXPECT_EQ (countPixels (shot, { 20, 25, thumbX - 30, 20 }, isThumb), 0);
     const int fieldPixels = countPixels (plain, popupArea, [] (juce::Colour c) { return ! coloursNear (c, juce::Colour (0xff202020), 0); });
     EXPECT_EQ (fieldPixels, 0) << "the hidden field shows nothing";
 
