@@ -375,7 +375,9 @@ TEST (PitchControllerObject, ElementHas44AttributesInOrderAndRoundTrips)
     for (int i = 0; i < 44; ++i)
     {
         if (juce::String (names[i]) != "iCurPlayIdx")
+        {
             EXPECT_EQ (again->getAttributeValue (i), element->getAttributeValue (i)) << names[i];
+        }
     }
     // The stored play index (0, before the note's first mark) is brought inside the note.
     EXPECT_EQ (again->getIntAttribute ("iCurPlayIdx"), 10);
