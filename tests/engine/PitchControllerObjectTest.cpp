@@ -179,6 +179,11 @@ TEST (PitchControllerObject, TuneDriftAndUnvoicedFrames)
         ASSERT_TRUE (note->updatePlayPosition (note->iCurStartSamplePos + 20.0 * spacing));
         note->updatePlayIndex();
         EXPECT_NEAR (note->getPitchFactor(), std::pow (2.0f, -(c.expected - 60.5f) / 12.0f), 1e-5);
+
+        // The tuning offset moves the synthesis, not the displayed pitch.
+        voice.setTuningPitchOffset (1.0f);
+        EXPECT_NEAR (note->getPitchFactor(), std::pow (2.0f, -(c.expected - 60.5f + 1.0f) / 12.0f), 1e-5);
+        EXPECT_NEAR (note->getPitchAtFrame (30), c.expected, 1e-5);
     }
 
     {
@@ -368,13 +373,17 @@ TEST (PitchControllerObject, ElementHas44AttributesInOrderAndRoundTrips)
 
     auto* copy = new CtvrJPitchControllerObject (&voice, nullptr, 0, voice.getPitchMarks(), voice.getFrames(), 44100.0f);
     voice.appendNote (copy);
+    // Playing, and restored from an element that says it was playing: inactive afterwards.
+    copy->setBoundsSamples (0, 20000, false);
+    ASSERT_TRUE (copy->updatePlayPosition (100.0));
+    element->setAttribute ("bWasActive", 1);
     ChangeCounter changes;
     voice.addChangeListener (&changes);
     EXPECT_EQ (copy->restoreFromXml (element.get(), 1), 1);
     std::unique_ptr<juce::XmlElement> again (copy->createXml ("Pitch_0", 1));
     for (int i = 0; i < 44; ++i)
     {
-        if (juce::String (names[i]) != "iCurPlayIdx")
+        if (juce::String (names[i]) != "iCurPlayIdx" && juce::String (names[i]) != "bWasActive")
         {
             EXPECT_EQ (again->getAttributeValue (i), element->getAttributeValue (i)) << names[i];
         }
@@ -382,6 +391,7 @@ TEST (PitchControllerObject, ElementHas44AttributesInOrderAndRoundTrips)
     // The stored play index (0, before the note's first mark) is brought inside the note.
     EXPECT_EQ (again->getIntAttribute ("iCurPlayIdx"), 10);
     EXPECT_FALSE (copy->wasActive());
+    EXPECT_EQ (again->getIntAttribute ("bWasActive"), 0);
     EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return changes.count > 0; }, 20000));
     voice.removeChangeListener (&changes);
 
