@@ -138,7 +138,9 @@ int CtvrJPositionablePSOLASource::splitNote (CtvrJPitchControllerObject* n, floa
     a->iOrigValidNoteEnd = juce::jmax (a->iOrigStartSamplePos, juce::jmin (pos, n->iOrigValidNoteEnd));
     a->iOrigLength = pos - a->iOrigStartSamplePos;
     a->fCurPitch = a->fCurrentPitchOffset + a->fOrigPitch;
-    a->iCurLength = (int) (a->iOrigLength / a->fCurInvStretchFactor);
+    // A stored factor of 0 must not make the length undefined: such a part gets no length (silent).
+    const double scaled = a->iOrigLength / (double) a->fCurInvStretchFactor;
+    a->iCurLength = std::isfinite (scaled) ? (int) juce::jlimit (-2147483647.0, 2147483647.0, scaled) : 0;
     a->iCurEndSamplePos = a->iCurStartSamplePos + a->iCurLength;
     if (a->iCurEndSamplePos < a->iCurValidNoteStart)
         a->iCurValidNoteStart = juce::jmax (a->iCurStartSamplePos, juce::jmin (a->iCurEndSamplePos, n->iCurValidNoteStart));
