@@ -1,5 +1,6 @@
 #include "engine/CtvrJSharedBufferingAudioReaderThread.h"
 #include "engine/SharedBufferingAudioReader.h"
+#include "resources/LoadTimeLocks.h"
 #include "support/engine/TestVoice.h"
 #include "support/juce/AudioFiles.h"
 #include "support/juce/MessageLoop.h"
@@ -298,4 +299,30 @@ TEST (SharedBufferingReader, WavFileEndToEndAndThreadLifetime)
     const auto lastRingGone = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (testsupport::runMessageLoopUntil ([] { return ! CtvrJSharedBufferingAudioReaderThread::exists(); }, 60000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastRingGone, 4900.0);
+}
+
+// The audio thread's wake-up never waits for the process-wide lock (held for seconds while the
+// idle timer deletes the thread).
+TEST (SharedBufferingReader, ReadDoesNotWaitForTheThreadLock)
+{
+    WatchedReader reader;
+    SharedBufferingAudioReader ring (&reader, false, 8192, 2);
+    ring.prepareToPlay (512, rate);
+    EXPECT_EQ (wrongSamples (ring, 0, 256), 0);
+
+    juce::WaitableEvent locked, readDone;
+    std::atomic<bool> gaveUp { false };
+    std::thread holder ([&] {
+        const juce::ScopedLock sl (readerThreadSingletonLock);
+        locked.signal();
+        gaveUp = ! readDone.wait (20000);
+    });
+    ASSERT_TRUE (locked.wait (20000));
+
+    // Served from the ring, and a refill after a jump, both while the lock is held elsewhere.
+    EXPECT_EQ (wrongSamples (ring, 256, 256), 0);
+    EXPECT_EQ (wrongSamples (ring, 300000, 256), 0);
+    readDone.signal();
+    holder.join();
+    EXPECT_FALSE (gaveUp.load());
 }
