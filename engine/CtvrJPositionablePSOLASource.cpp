@@ -3,6 +3,17 @@
 #include <cmath>
 #include <cstring>
 
+namespace
+{
+// Float to int without undefined behaviour for values out of range.
+int samplesFrom (float value)
+{
+    if (! std::isfinite (value))
+        return 0;
+    return (int) juce::jlimit (-2147483647.0, 2147483647.0, (double) value);
+}
+} // namespace
+
 CtvrJPositionablePSOLASource::CtvrJPositionablePSOLASource (CtvrJAudioFormatReaderProviderBase* readerProvider,
                                                             bool ownsReaderProvider)
     : CtvrJMovableStretchableAudioFormatReaderSource (readerProvider, ownsReaderProvider)
@@ -249,8 +260,8 @@ void CtvrJPositionablePSOLASource::handleMessage (const juce::String& name, void
 
     float endValue = 0.0f;
     std::memcpy (&endValue, &number, sizeof (endValue));
-    int start = (int) value;
-    int end = (int) endValue;
+    int start = samplesFrom (value);
+    int end = samplesFrom (endValue);
 
     if (choke)
         start = juce::jmax (start, -playbackOffset);
