@@ -3,6 +3,8 @@
 # again while every core is loaded, to flush out failures that only show under load or with
 # an unlucky test order. Usage: scripts/stress-tests.sh [runs] [build folder]
 # Needs stress-ng (Debian). Keeps the output of each failed run in <build>/stress-logs/.
+# CANTOREL_STRESS_WORKERS sets the number of CPU hogs (default: one per core);
+# CANTOREL_XVFB_SERVER_ARGS replaces the X server's arguments (default: those of test.sh).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-20}
@@ -16,7 +18,7 @@ if ! command -v stress-ng > /dev/null; then
   exit 2
 fi
 
-stress-ng --cpu "$(nproc)" --io 2 --quiet &
+stress-ng --cpu "${CANTOREL_STRESS_WORKERS:-$(nproc)}" --io 2 --quiet &
 load=$!
 trap 'kill $load 2> /dev/null; wait $load 2> /dev/null' EXIT
 
