@@ -345,3 +345,30 @@ TEST (PSOLASourceNotes, StretchedVoicePlacesQueriesOnTheStretchedTimeline)
     EXPECT_NEAR (v[1].getStartTime(), 3.0, 1e-9);
     EXPECT_NEAR (v[1].getEndTime(), 3.8, 1e-9);
 }
+
+// The in-glide starts at the ramp plus the transition from the previous note, weighted by how far
+// the first frame still sits towards the previous pitch.
+TEST (PSOLASourceNotes, TransitionGlideFromThePreviousNote)
+{
+    struct Case { float globalDrift, transitionFactor, rampIn, expected; };
+    // e = |61 - 62| / (|61 - 60| + |61 - 62|) = 0.5; offsets: previous +1, this 0; pitches 61 and 62.
+    for (auto c : { Case { 1.0f, 1.0f, 0.0f, 0.5f }, Case { 0.0f, 1.0f, 0.0f, -0.5f }, Case { 1.0f, 2.0f, 0.0f, 1.0f },
+                    Case { 1.0f, 0.0f, 0.3f, 0.3f } })
+    {
+        FakeVoiceAnalysis fake;
+        fake.addMarks (0, 88200, spacing, [] (int p) { return p < pos (50) ? 60.0f : p == pos (50) ? 61.0f : 62.0f; });
+        TestPSOLAVoice voice (fake);
+        auto* a = voice.addNote (10, 50, 60.0f);
+        auto* b = voice.addNote (50, 90, 62.0f);
+        a->setPitchOffset (1.0f);
+        b->setSmoothInTime (0.05f, false);
+        b->setRampIn (c.rampIn, false);
+        voice.setGlobalDrift (c.globalDrift);
+        voice.setGlobalTransitionFactor (c.transitionFactor);
+
+        const double start = b->iCurStartSamplePos;
+        EXPECT_NEAR (b->getPitchAt (start, 70), 62.0f + c.expected, 1e-5) << c.globalDrift << " " << c.transitionFactor;
+        EXPECT_NEAR (b->getPitchAt (start + 0.025 * rate, 70), 62.0f + 0.5f * c.expected, 1e-5);
+        EXPECT_NEAR (b->getPitchAt (start + 0.06 * rate, 70), 62.0f, 1e-5);
+    }
+}
