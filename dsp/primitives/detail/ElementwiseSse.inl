@@ -157,8 +157,8 @@ inline void dividePadded (const float* d, const float* a, float* dst, std::int32
     alignas (16) float dl[4] = { 1, 1, 1, 1 }, al[4] = { 1, 1, 1, 1 };
     for (std::int32_t k = 0; k < count; ++k)
     {
-        dl[k] = d[k];
-        al[k] = a[k];
+        dl[k] = ld (d + k);
+        al[k] = ld (a + k);
     }
     storePartial (dst, vecDivideZeroLanes (_mm_load_ps (dl), _mm_load_ps (al), zeroSeen), count);
 }
@@ -189,8 +189,8 @@ inline std::int32_t divideSteps8 (const float* d, const float* a, float* dst, st
 
 inline bool sqrtExactOne (const float* src, float* dst)
 {
-    const float x = *src;
-    *dst = _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (x)));
+    const float x = ld (src);
+    st (dst, _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (x))));
     return 0.0f > x;
 }
 

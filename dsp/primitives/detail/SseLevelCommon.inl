@@ -4,6 +4,15 @@
 // No include guard on purpose: each SSE level includes this file inside its own namespace
 // (after <immintrin.h>), so that every level gets its own copy compiled with its own flags.
 
+// Scalar access through memcpy: arrays need not be 4-byte aligned.
+inline float ld (const float* p)
+{
+    float v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+inline void st (float* p, float v) { std::memcpy (p, &v, sizeof v); }
+
 inline std::uintptr_t addressBits (const void* p) { return reinterpret_cast<std::uintptr_t> (p); }
 inline bool aligned16 (const void* p) { return (addressBits (p) & 15) == 0; }
 inline bool aligned4 (const void* p) { return (addressBits (p) & 3) == 0; }
@@ -34,10 +43,10 @@ inline void store4 (float* p, __m128 v)
 inline __m128 loadRepeated (const float* p, std::int32_t count)
 {
     if (count == 1)
-        return _mm_set1_ps (p[0]);
+        return _mm_set1_ps (ld (p));
     if (count == 2)
-        return _mm_setr_ps (p[0], p[1], p[0], p[1]);
-    return _mm_setr_ps (p[0], p[1], p[2], p[2]);
+        return _mm_setr_ps (ld (p), ld (p + 1), ld (p), ld (p + 1));
+    return _mm_setr_ps (ld (p), ld (p + 1), ld (p + 2), ld (p + 2));
 }
 
 // Stores only the first count (1 to 4) lanes.
@@ -46,7 +55,7 @@ inline void storePartial (float* p, __m128 v, std::int32_t count)
     alignas (16) float lanes[4];
     _mm_store_ps (lanes, v);
     for (std::int32_t i = 0; i < count; ++i)
-        p[i] = lanes[i];
+        st (p + i, lanes[i]);
 }
 
 inline __m128 bitsToVector (std::uint32_t bits) { return _mm_castsi128_ps (_mm_set1_epi32 (static_cast<int> (bits))); }

@@ -33,11 +33,11 @@ void sumBlockCore (const float*& p, std::int32_t count, float& part0, float& par
         s = _mm_add_ps (s, _mm_loadu_ps (p + i));
     if (count - i >= 2)
     {
-        s = _mm_add_ps (s, _mm_setr_ps (p[i], p[i + 1], 0.0f, 0.0f));
+        s = _mm_add_ps (s, _mm_setr_ps (ld (p + i), ld (p + i + 1), 0.0f, 0.0f));
         i += 2;
     }
     if (count > i)
-        s = _mm_add_ss (s, _mm_set_ss (p[i++]));
+        s = _mm_add_ss (s, _mm_set_ss (ld (p + i)));
     const __m128 pairs = _mm_add_ps (s, _mm_movehl_ps (s, s));
     part0 = _mm_cvtss_f32 (pairs);
     part1 = _mm_cvtss_f32 (_mm_shuffle_ps (pairs, pairs, 1));
@@ -101,14 +101,14 @@ void momentBlock (const float* p, std::int32_t count, __m128d& s, __m128d& q)
     }
     if (count - i >= 2)
     {
-        const __m128 x = _mm_setr_ps (p[i], p[i + 1], 0.0f, 0.0f);
+        const __m128 x = _mm_setr_ps (ld (p + i), ld (p + i + 1), 0.0f, 0.0f);
         a = _mm_add_ps (a, x);
         qa = _mm_add_ps (qa, _mm_mul_ps (x, x));
         i += 2;
     }
     if (count > i)
     {
-        const __m128 x = _mm_set_ss (p[i]);
+        const __m128 x = _mm_set_ss (ld (p + i));
         a = _mm_add_ss (a, x);
         qa = _mm_add_ss (qa, _mm_mul_ss (x, x));
     }
@@ -198,13 +198,14 @@ inline __m128i selectIndex (__m128i a, __m128i b, __m128 mask)
 template <bool Max>
 void shortSearch (const float* src, std::int32_t len, float& best, std::int32_t& index)
 {
-    best = src[0];
+    best = ld (src);
     index = 0;
     std::int32_t i = 1;
     auto one = [&] (std::int32_t k) {
-        if (better<Max> (src[k], best))
+        const float x = ld (src + k);
+        if (better<Max> (x, best))
         {
-            best = src[k];
+            best = x;
             index = k;
         }
     };
@@ -241,13 +242,14 @@ void shortSearch (const float* src, std::int32_t len, float& best, std::int32_t&
 template <bool Max>
 void blockedSearch (const float* src, std::int32_t len, float& best, std::int32_t& index)
 {
-    best = src[0];
+    best = ld (src);
     index = 0;
     std::int32_t i = 0;
     auto one = [&] (std::int32_t k) {
-        if (better<Max> (src[k], best))
+        const float x = ld (src + k);
+        if (better<Max> (x, best))
         {
-            best = src[k];
+            best = x;
             index = k;
         }
     };
@@ -281,9 +283,9 @@ void blockedSearch (const float* src, std::int32_t len, float& best, std::int32_
 template <bool Max>
 void valueSearch (const float* src, std::int32_t n, float* pOut)
 {
-    const __m128 first = _mm_set1_ps (src[0]);
+    const __m128 first = _mm_set1_ps (ld (src));
     __m128 acc = first;
-    float best = src[0];
+    float best = ld (src);
     std::int32_t i = 0;
     if (! aligned4 (src))
     {
@@ -293,8 +295,8 @@ void valueSearch (const float* src, std::int32_t n, float* pOut)
     else
     {
         for (const std::int32_t head = std::min (n, headTo16 (src)); i < head; ++i)
-            if (better<Max> (src[i], best))
-                best = src[i];
+            if (better<Max> (ld (src + i), best))
+                best = ld (src + i);
         if ((addressBits (src + i) & 31) != 0 && n - i >= 4)
         {
             acc = pick<Max> (_mm_load_ps (src + i), acc);
@@ -316,8 +318,8 @@ void valueSearch (const float* src, std::int32_t n, float* pOut)
     if (better<Max> (lanes, best))
         best = lanes;
     for (; i < n; ++i)
-        if (better<Max> (src[i], best))
-            best = src[i];
+        if (better<Max> (ld (src + i), best))
+            best = ld (src + i);
     *pOut = best;
 }
 
@@ -353,14 +355,14 @@ struct DotState
 
 inline void dotSingle (DotState& s, const float* a, const float* b, std::int32_t i)
 {
-    s.v0 = _mm_add_ss (s.v0, _mm_mul_ss (_mm_set_ss (a[i]), _mm_set_ss (b[i])));
+    s.v0 = _mm_add_ss (s.v0, _mm_mul_ss (_mm_set_ss (ld (a + i)), _mm_set_ss (ld (b + i))));
 }
 
 // Pairs of products into lanes 0 and 1 of V0, an odd last one into lane 0.
 inline void dotPairs (DotState& s, const float* a, const float* b, std::int32_t i, std::int32_t n)
 {
     for (; n - i >= 2; i += 2)
-        s.v0 = _mm_add_ps (s.v0, _mm_mul_ps (_mm_setr_ps (a[i], a[i + 1], 0, 0), _mm_setr_ps (b[i], b[i + 1], 0, 0)));
+        s.v0 = _mm_add_ps (s.v0, _mm_mul_ps (_mm_setr_ps (ld (a + i), ld (a + i + 1), 0, 0), _mm_setr_ps (ld (b + i), ld (b + i + 1), 0, 0)));
     if (n > i)
         dotSingle (s, a, b, i);
 }
@@ -408,9 +410,9 @@ float dotProduct (const float* a, const float* b, std::int32_t n)
         __m128 l = _mm_setzero_ps();  // lanes 0 and 1 hold L0 and L1
         std::int32_t i = 0;
         for (; n - i >= 2; i += 2)
-            l = _mm_add_ps (l, _mm_mul_ps (_mm_setr_ps (a[i], a[i + 1], 0, 0), _mm_setr_ps (b[i], b[i + 1], 0, 0)));
+            l = _mm_add_ps (l, _mm_mul_ps (_mm_setr_ps (ld (a + i), ld (a + i + 1), 0, 0), _mm_setr_ps (ld (b + i), ld (b + i + 1), 0, 0)));
         if (n > i)
-            l = _mm_add_ps (l, _mm_setr_ps (0, a[i] * b[i], 0, 0));
+            l = _mm_add_ps (l, _mm_setr_ps (0, ld (a + i) * ld (b + i), 0, 0));
         return _mm_cvtss_f32 (_mm_add_ss (_mm_shuffle_ps (l, l, 1), l));
     }
     DotState s;
@@ -471,11 +473,11 @@ inline std::int32_t maxSteps (const float* src, float* dst, std::int32_t i, std:
 
 inline void complexProductOne (const float* s, float* d)
 {
-    const float sr = s[0], si = s[1], dr = d[0], di = d[1];
+    const float sr = ld (s), si = ld (s + 1), dr = ld (d), di = ld (d + 1);
     const float re = sr * dr - si * di;
     const float im = si * dr + sr * di;
-    d[0] = re;
-    d[1] = im;
+    st (d, re);
+    st (d + 1, im);
 }
 
 // Two complex pairs: (dr sr - di si, di sr + dr si).
@@ -510,7 +512,7 @@ void PRIM_LEVEL (vecSumFastKernel) (const float* src, std::int32_t n, double* pS
     const float* p = src;
     std::int32_t left = n;
     for (; left > 0 && (addressBits (p) & 12) != 0; --left)
-        d0 += static_cast<double> (*p++);
+        d0 += static_cast<double> (ld (p++));
     const bool aligned = aligned16 (p);
     do
     {
@@ -552,11 +554,11 @@ void PRIM_LEVEL (vecSumDoubleKernel) (const float* src, std::int32_t n, double* 
     }
     if (n - i >= 2)
     {
-        acc[0] = _mm_add_pd (acc[0], _mm_setr_pd (src[i], src[i + 1]));
+        acc[0] = _mm_add_pd (acc[0], _mm_setr_pd (ld (src + i), ld (src + i + 1)));
         i += 2;
     }
     if (n > i)
-        acc[0] = _mm_add_sd (acc[0], _mm_set_sd (src[i]));
+        acc[0] = _mm_add_sd (acc[0], _mm_set_sd (ld (src + i)));
     *pSum = lanesOf (_mm_add_pd (acc[0], acc[1]));
 }
 
@@ -593,7 +595,7 @@ void PRIM_LEVEL (vecStdDevFastKernel) (const float* src, std::int32_t n, float* 
     Moments m { 0.0, 0.0 };
     std::int32_t i = 0;
     auto scalar = [&] (std::int32_t k) {
-        const double x = src[k];
+        const double x = ld (src + k);
         m.sum += x;
         m.squares += x * x;
     };
@@ -624,7 +626,7 @@ void PRIM_LEVEL (vecStdDevAccurateKernel) (const float* src, std::int32_t n, flo
     std::int32_t i = 0;
     if ((addressBits (src) & 7) == 4)
     {
-        const __m128d x = _mm_set_sd (src[i++]);
+        const __m128d x = _mm_set_sd (ld (src + i++));
         s0 = x;
         q0 = _mm_mul_sd (x, x);
     }
@@ -641,14 +643,14 @@ void PRIM_LEVEL (vecStdDevAccurateKernel) (const float* src, std::int32_t n, flo
     q0 = _mm_add_pd (q0, q1);
     if (n - i >= 2)
     {
-        const __m128d x = _mm_setr_pd (src[i], src[i + 1]);
+        const __m128d x = _mm_setr_pd (ld (src + i), ld (src + i + 1));
         s0 = _mm_add_pd (s0, x);
         q0 = _mm_add_pd (q0, _mm_mul_pd (x, x));
         i += 2;
     }
     if (n > i)
     {
-        const __m128d x = _mm_set_sd (src[i]);
+        const __m128d x = _mm_set_sd (ld (src + i));
         s0 = _mm_add_sd (s0, x);
         q0 = _mm_add_sd (q0, _mm_mul_sd (x, x));
     }
@@ -734,7 +736,11 @@ void PRIM_LEVEL (vecMaxElementwiseKernel) (const float* src, float* srcDst, std:
     const auto len = static_cast<std::int32_t> (n);
     std::int32_t i = 0;
     // max_ps (a, b) is a > b ? a : b: a NaN on either side keeps srcDst.
-    auto one = [&] (std::int32_t k) { srcDst[k] = src[k] > srcDst[k] ? src[k] : srcDst[k]; };
+    auto one = [&] (std::int32_t k) {
+        const float s = ld (src + k);
+        if (s > ld (srcDst + k))
+            st (srcDst + k, s);
+    };
     if (aligned4 (srcDst))
     {
         const std::int32_t head = headTo16 (srcDst);
@@ -802,11 +808,11 @@ PrimStatus PRIM_LEVEL (vecMultiplyPackedSpectrum) (const float* src, float* srcD
         return kPrimErrNullPointer;
     if (len < 1)
         return kPrimErrBadLength;
-    srcDst[0] = srcDst[0] * src[0];  // DC
+    st (srcDst, ld (srcDst) * ld (src));  // DC
     std::int32_t start = 1;
     if (len % 2 == 0)
     {
-        srcDst[1] = srcDst[1] * src[1];  // Nyquist
+        st (srcDst + 1, ld (srcDst + 1) * ld (src + 1));  // Nyquist
         start = 2;
     }
     const auto pairs = static_cast<std::uint32_t> ((len - start) / 2);

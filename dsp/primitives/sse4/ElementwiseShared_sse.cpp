@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 namespace cantorel_sse
@@ -30,7 +31,7 @@ void constantLoop (float* x, std::int32_t n, Vector vop, Scalar sop)
         const bool unaligned = ! aligned4 (x);
         if (! unaligned)
             for (const std::int32_t head = headTo16 (x); i < head; ++i)
-                x[i] = sop (x[i]);
+                st (x + i, sop (ld (x + i)));
         const std::int32_t end = i + ((n - i) & ~7);
         const bool hint = end - i > kNonTemporalElements;
         for (; i < end; i += 8)
@@ -50,7 +51,7 @@ void constantLoop (float* x, std::int32_t n, Vector vop, Scalar sop)
         }
     }
     for (; i < n; ++i)
-        x[i] = sop (x[i]);
+        st (x + i, sop (ld (x + i)));
 }
 
 // The same plan for srcDst op= src; src is loaded aligned or not by its own alignment and
@@ -78,7 +79,7 @@ void binaryLoop (const float* src, float* x, std::int32_t n, Vector vop, Scalar 
         else
         {
             for (const std::int32_t head = headTo16 (x); i < head; ++i)
-                x[i] = sop (x[i], src[i]);
+                st (x + i, sop (ld (x + i), ld (src + i)));
             const std::int32_t end = i + ((n - i) & ~7);
             if (aligned16 (src + i))
                 i = binarySteps<true, true> (src, x, i, end, vop);
@@ -87,7 +88,7 @@ void binaryLoop (const float* src, float* x, std::int32_t n, Vector vop, Scalar 
         }
     }
     for (; i < n; ++i)
-        x[i] = sop (x[i], src[i]);
+        st (x + i, sop (ld (x + i), ld (src + i)));
 }
 
 inline float productSum (float a, float b, float x)
@@ -194,7 +195,7 @@ PrimStatus vecAddProduct_sse (const float* src1, const float* src2, float* srcDs
         if (len >= peel + 8)
         {
             for (; i < peel; ++i)
-                srcDst[i] = productSum (src1[i], src2[i], srcDst[i]);
+                st (srcDst + i, productSum (ld (src1 + i), ld (src2 + i), ld (srcDst + i)));
             const std::int32_t end = len - ((len - peel) % 8);
             if (aligned16 (src2 + i))
                 i = addProductSteps<true> (src1, src2, srcDst, i, end);
@@ -203,6 +204,6 @@ PrimStatus vecAddProduct_sse (const float* src1, const float* src2, float* srcDs
         }
     }
     for (; i < len; ++i)
-        srcDst[i] = productSum (src1[i], src2[i], srcDst[i]);
+        st (srcDst + i, productSum (ld (src1 + i), ld (src2 + i), ld (srcDst + i)));
     return kPrimOk;
 }
