@@ -156,10 +156,19 @@ inline float foldLanes (__m128 v)
     return _mm_cvtss_f32 (v);
 }
 
+// Without NaN: a NaN among the first eight would hold its lane for good. It starts as the
+// worst value instead, which never replaces the running best.
+template <bool Max>
+inline __m128 startLanes (const float* p)
+{
+    const __m128 x = _mm_load_ps (p);
+    return select (x, _mm_set1_ps (Max ? -INFINITY : INFINITY), _mm_cmpunord_ps (x, x));
+}
+
 template <bool Max>
 float blockExtreme (const float* src, std::int32_t n)
 {
-    __m128 a = _mm_load_ps (src), b = _mm_load_ps (src + 4);
+    __m128 a = startLanes<Max> (src), b = startLanes<Max> (src + 4);
     for (std::int32_t i = 8; i < n; i += 8)
     {
         a = pick<Max> (_mm_load_ps (src + i), a);
