@@ -130,7 +130,9 @@ TEST (Statistics, StdDevOnePassFormulaGivesZeroWhenRoundingMakesDNegative)
             // The AVX level's blocks take every element into a float square; the SSE levels'
             // peeled head goes to double and may leave D just above 0.
             if (std::string (L->name) == "avx")
+            {
                 EXPECT_EQ (bitsOf (fast), 0u) << pairs << " pairs, offset " << offset;
+            }
             EXPECT_LE (testsupport::ulpDistance (exact, truth), 1u) << pairs << " pairs, offset " << offset;
         }
     }
