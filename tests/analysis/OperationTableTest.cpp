@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <thread>
@@ -653,6 +654,16 @@ TEST (ProcessorLevelSelection, SseLevelsAllocateSixteenByteAlignedBlocks)
         }
     }
     tvrfSelectProcessorLevel (-1);
+}
+
+// Under an emulator the run names the level the processor model must get.
+TEST (ProcessorLevelSelection, BestLevelIsTheOneThisRunExpects)
+{
+    const char* expected = std::getenv ("CANTOREL_EXPECT_LEVEL");
+    if (expected == nullptr || *expected == '\0')
+        GTEST_SKIP() << "no level named";
+    tvrfSelectProcessorLevel (-1);
+    EXPECT_EQ (tvrfGetInstalledLevel(), std::atoi (expected)) << "features " << tvrfDetectProcessor();
 }
 
 TEST (ProcessorLevelSelection, AvxIsReportedExactlyWhenTheSystemSupportsIt)

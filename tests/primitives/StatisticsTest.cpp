@@ -337,6 +337,8 @@ TEST (Statistics, SearchIndexExactBeyondTwoToThe24)
 
 TEST (Statistics, ValueOnlyKernelsOfOtherTypes)
 {
+    if (! __builtin_cpu_supports ("avx"))
+        GTEST_SKIP() << "AVX kernels";
     const double d[] = { 1.5, -7.0, 9.25, 3.0, 9.0, -8.5 };
     double dr = 0;
     vecMaxValueDoubleKernel_avx (d, 6, &dr);
