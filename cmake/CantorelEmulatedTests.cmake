@@ -3,6 +3,11 @@
 # SIGILL) and qemu64 (SSE3, no SSSE3). QEMU runs SSE3 instructions on any model, so the
 # SSE3 limit of the SSE2/SSE3 level stays with the disassembly check. Only the suites that
 # exercise the levels run, to keep the time small.
+# The sanitizer build leaves them out: its shadow memory makes the emulated runs crawl, and
+# what they prove (the instructions each level uses) does not depend on the sanitizers.
+if(CANTOREL_SANITIZE)
+  return()
+endif()
 find_program(QEMU_X86_64 qemu-x86_64)
 if(NOT QEMU_X86_64)
   message(STATUS "qemu-x86_64 not found: no emulated processor runs")
