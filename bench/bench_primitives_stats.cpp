@@ -1,5 +1,6 @@
-// Reductions against the plain scalar loop (one dependency chain); sine and cosine against
-// glibc's sincosf; magnitude and phase against sqrtf and atan2f loops. Reported, not asserted.
+// Reductions of every processor level (avx, sse4, sse2; arrays aligned and 4 bytes off)
+// against the plain scalar loop (one dependency chain); sine and cosine against glibc's
+// sincosf; magnitude and phase against sqrtf and atan2f loops. Reported, not asserted.
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/VectorSinCos.h"
@@ -8,6 +9,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 namespace
 {
@@ -68,11 +70,32 @@ SCALAR void phaseLibm (const float* x, float* p, int n)
         p[i] = std::atan2 (x[2 * i + 1], x[2 * i]);
 }
 
+// The reductions of one level.
+struct Level
+{
+    const char* name;
+    PrimStatus (*mean) (const float*, std::int32_t, float*, std::int32_t);
+    PrimStatus (*stdDev) (const float*, std::int32_t, float*, std::int32_t);
+    PrimStatus (*maxIndex) (const float*, std::int32_t, float*, std::int32_t*);
+    PrimStatus (*dot) (const float*, const float*, std::int32_t, float*);
+};
+
+const Level kLevels[] = {
+    { "avx", vecMean_avx, vecStdDev_avx, vecMaxIndex_avx, vecDotProduct_avx },
+    { "sse4", vecMean_sse4, vecStdDev_sse4, vecMaxIndex_sse4, vecDotProduct_sse4 },
+    { "sse2", vecMean_sse2, vecStdDev_sse2, vecMaxIndex_sse2, vecDotProduct_sse2 },
+};
+
+bool levelRuns (int level)
+{
+    return level == 0 ? __builtin_cpu_supports ("avx") : level == 1 ? __builtin_cpu_supports ("sse4.1") : __builtin_cpu_supports ("sse3");
+}
+
 struct Buffers
 {
-    explicit Buffers (int count, float scale = 1.0f) : n (count)
+    explicit Buffers (int count, float scale = 1.0f, int offset = 0) : n (count)
     {
-        const auto bytes = static_cast<std::int32_t> (sizeof (float) * 2 * static_cast<std::size_t> (n));
+        const auto bytes = static_cast<std::int32_t> (sizeof (float) * (2 * static_cast<std::size_t> (n) + 1));
         a = static_cast<float*> (vecAlignedAlloc (bytes));
         b = static_cast<float*> (vecAlignedAlloc (bytes));
         c = static_cast<float*> (vecAlignedAlloc (bytes));
@@ -81,26 +104,46 @@ struct Buffers
             a[i] = scale * (static_cast<float> ((i * 7919) % 2000) / 1000.0f - 1.0f);
             b[i] = static_cast<float> ((i * 104729) % 1000) / 1000.0f;
         }
+        a += offset;
+        b += offset;
+        base = offset;
     }
     ~Buffers()
     {
-        vecAlignedFree (a);
-        vecAlignedFree (b);
+        vecAlignedFree (a - base);
+        vecAlignedFree (b - base);
         vecAlignedFree (c);
     }
     int n;
+    int base = 0;
     float *a, *b, *c;
 };
+
+// range(0) n, range(1) level, range(2) offset in floats, range(3) hint.
+bool levelBench (benchmark::State& state)
+{
+    const int level = static_cast<int> (state.range (1));
+    state.SetLabel (std::string (kLevels[level].name) + (state.range (2) != 0 ? " 4 bytes off" : " aligned"));
+    if (! levelRuns (level))
+    {
+        state.SkipWithError ("level not available");
+        return false;
+    }
+    return true;
+}
 
 void finish (benchmark::State& state, int n) { state.SetItemsProcessed (state.iterations() * n); }
 
 void BM_Mean (benchmark::State& state)
 {
-    Buffers r (static_cast<int> (state.range (0)));
+    if (! levelBench (state))
+        return;
+    Buffers r (static_cast<int> (state.range (0)), 1.0f, static_cast<int> (state.range (2)));
+    const Level& L = kLevels[state.range (1)];
     float m;
     for (auto _ : state)
     {
-        vecMean_avx (r.a, r.n, &m, static_cast<std::int32_t> (state.range (1)));
+        L.mean (r.a, r.n, &m, static_cast<std::int32_t> (state.range (3)));
         benchmark::DoNotOptimize (m);
     }
     finish (state, r.n);
@@ -116,11 +159,14 @@ void BM_MeanScalar (benchmark::State& state)
 
 void BM_StdDev (benchmark::State& state)
 {
-    Buffers r (static_cast<int> (state.range (0)));
+    if (! levelBench (state))
+        return;
+    Buffers r (static_cast<int> (state.range (0)), 1.0f, static_cast<int> (state.range (2)));
+    const Level& L = kLevels[state.range (1)];
     float m;
     for (auto _ : state)
     {
-        vecStdDev_avx (r.a, r.n, &m, static_cast<std::int32_t> (state.range (1)));
+        L.stdDev (r.a, r.n, &m, static_cast<std::int32_t> (state.range (3)));
         benchmark::DoNotOptimize (m);
     }
     finish (state, r.n);
@@ -136,12 +182,15 @@ void BM_StdDevScalar (benchmark::State& state)
 
 void BM_MaxIndex (benchmark::State& state)
 {
-    Buffers r (static_cast<int> (state.range (0)));
+    if (! levelBench (state))
+        return;
+    Buffers r (static_cast<int> (state.range (0)), 1.0f, static_cast<int> (state.range (2)));
+    const Level& L = kLevels[state.range (1)];
     float m;
     std::int32_t i;
     for (auto _ : state)
     {
-        vecMaxIndex_avx (r.a, r.n, &m, &i);
+        L.maxIndex (r.a, r.n, &m, &i);
         benchmark::DoNotOptimize (i);
     }
     finish (state, r.n);
@@ -157,11 +206,14 @@ void BM_MaxIndexScalar (benchmark::State& state)
 
 void BM_Dot (benchmark::State& state)
 {
-    Buffers r (static_cast<int> (state.range (0)));
+    if (! levelBench (state))
+        return;
+    Buffers r (static_cast<int> (state.range (0)), 1.0f, static_cast<int> (state.range (2)));
+    const Level& L = kLevels[state.range (1)];
     float d;
     for (auto _ : state)
     {
-        vecDotProduct_avx (r.a, r.b, r.n, &d);
+        L.dot (r.a, r.b, r.n, &d);
         benchmark::DoNotOptimize (d);
     }
     finish (state, r.n);
@@ -243,16 +295,27 @@ void BM_PhaseLibm (benchmark::State& state)
     finish (state, r.n);
 }
 
-void sizesAndHints (benchmark::internal::Benchmark* b)
+// n, level (0 avx, 1 sse4, 2 sse2), offset in floats, hint.
+void levelsAndHints (benchmark::internal::Benchmark* b)
 {
-    for (long n : { 256L, 4096L, 65536L, 1L << 20 })
-        for (long h : { 1L, 0L })
-            b->Args ({ n, h });
+    for (long n : { 256L, 4096L, 65536L, 1L << 20, 4L << 20 })
+        for (long level : { 0L, 1L, 2L })
+            for (long offset : { 0L, 1L })
+                for (long h : { 1L, 0L })
+                    b->Args ({ n, level, offset, h });
+}
+
+void levels (benchmark::internal::Benchmark* b)
+{
+    for (long n : { 256L, 4096L, 65536L, 1L << 20, 4L << 20 })
+        for (long level : { 0L, 1L, 2L })
+            for (long offset : { 0L, 1L })
+                b->Args ({ n, level, offset, 1 });
 }
 
 void sizes (benchmark::internal::Benchmark* b)
 {
-    for (long n : { 256L, 4096L, 65536L, 1L << 20 })
+    for (long n : { 256L, 4096L, 65536L, 1L << 20, 4L << 20 })
         b->Arg (n);
 }
 
@@ -264,13 +327,13 @@ void sinCosSizes (benchmark::internal::Benchmark* b)
 }
 } // namespace
 
-BENCHMARK (BM_Mean)->Apply (sizesAndHints);
+BENCHMARK (BM_Mean)->Apply (levelsAndHints);
 BENCHMARK (BM_MeanScalar)->Apply (sizes);
-BENCHMARK (BM_StdDev)->Apply (sizesAndHints);
+BENCHMARK (BM_StdDev)->Apply (levelsAndHints);
 BENCHMARK (BM_StdDevScalar)->Apply (sizes);
-BENCHMARK (BM_MaxIndex)->Apply (sizes);
+BENCHMARK (BM_MaxIndex)->Apply (levels);
 BENCHMARK (BM_MaxIndexScalar)->Apply (sizes);
-BENCHMARK (BM_Dot)->Apply (sizes);
+BENCHMARK (BM_Dot)->Apply (levels);
 BENCHMARK (BM_DotScalar)->Apply (sizes);
 BENCHMARK (BM_SinCos)->Apply (sinCosSizes);
 BENCHMARK (BM_SinCosLibm)->Apply (sinCosSizes);

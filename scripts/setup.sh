@@ -11,6 +11,8 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   xvfb xauth
+  # Reruns the primitive and analysis suites on emulated processors without AVX or SSE4.2.
+  qemu-user
   # A real host for the plug-in test (ardour is large: several hundred MB with its libraries).
   ardour sox
   fonts-liberation fonts-liberation2 fonts-comfortaa fonts-quicksand fonts-dejavu-core

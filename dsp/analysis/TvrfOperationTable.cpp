@@ -4,6 +4,7 @@
 #include "dsp/analysis/CtvrfFFTGen.h"
 #include "dsp/analysis/TvrfAvxLevel.h"
 #include "dsp/analysis/TvrfPortable.h"
+#include "dsp/analysis/TvrfSseLevels.h"
 
 #include <mutex>
 
@@ -62,12 +63,14 @@ bool gFilled = false;  // guarded by gFillLock
 std::atomic<int> gInstalledLevel { tvrfLevelUnset };
 
 // Processor levels compiled into this library, best first. Each row names the feature bit
-// the level needs and the function that returns its entries.
+// the level needs and the function that returns its entries. The SSE2 row needs SSE3 as
+// well: its entry points use SSE3 instructions, so a processor with SSE2 alone keeps the
+// portable level.
 constexpr TvrfProcessorLevel kBuiltInLevels[] = {
     { tvrfLevelAVX, tvrfFeatureAVX, &tvrfAvxOps },
-    // { tvrfLevelSSE42, tvrfFeatureSSE42, &tvrfSse4Ops },   once the SSE4.2 primitives are in
-    // { tvrfLevelSSE3, tvrfFeatureSSE3, &tvrfSse3Ops },
-    // { tvrfLevelSSE2, tvrfFeatureSSE2, &tvrfSse2Ops },
+    { tvrfLevelSSE42, tvrfFeatureSSE42, &tvrfSse4Ops },
+    { tvrfLevelSSE3, tvrfFeatureSSE3, &tvrfSse3Ops },
+    { tvrfLevelSSE2, tvrfFeatureSSE3, &tvrfSse2Ops },
     { tvrfLevelPortable, 0, nullptr },  // end marker
 };
 

@@ -2,10 +2,7 @@
 
 #include "dsp/primitives/CpuFeatures.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
-#define TVRF_X86 1
-#endif
+#include <cstdint>
 
 namespace
 {
@@ -17,23 +14,17 @@ bool primitivesProbeReportsAvx() noexcept
         return false;
     return (mask & (kCpuFeatureAvx | kCpuFeatureAvxUsable)) != 0;
 }
-
-#if TVRF_X86
-unsigned long long readXcr0() noexcept
-{
-    unsigned lo = 0, hi = 0;
-    __asm__ volatile ("xgetbv" : "=a"(lo), "=d"(hi) : "c"(0));
-    return (static_cast<unsigned long long> (hi) << 32) | lo;
-}
-#endif
 } // namespace
 
+// Leaf 1 and XGETBV go through the primitives' probe wrappers, so that a test can present a
+// fake processor; a real one gives the same mask.
 int tvrfDetectProcessor()
 {
-#if TVRF_X86
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid (1, &eax, &ebx, &ecx, &edx) == 0)
+    if (! cpuHasCpuid())
         return 0;
+    std::uint32_t regs[4] = {};
+    cpuidQuery (regs, 1, 0);
+    const std::uint32_t ecx = regs[2], edx = regs[3];
 
     int mask = 0;
     if ((edx & (1u << 25)) != 0) mask |= tvrfFeatureSSE;
@@ -43,11 +34,9 @@ int tvrfDetectProcessor()
 
     const bool cpuAvx = (ecx & (1u << 28)) != 0;
     const bool osxsave = (ecx & (1u << 27)) != 0;
-    // XGETBV exists only when OSXSAVE is set; the OS must save both XMM and YMM state.
-    if (primitivesProbeReportsAvx() && cpuAvx && osxsave && (readXcr0() & 6u) == 6u)
+    // XGETBV exists only when OSXSAVE is set (cpuHasOsAvx tests it); the OS must save both
+    // XMM and YMM state.
+    if (primitivesProbeReportsAvx() && cpuAvx && osxsave && cpuHasOsAvx() != 0)
         mask |= tvrfFeatureAVX;
     return mask;
-#else
-    return 0;
-#endif
 }

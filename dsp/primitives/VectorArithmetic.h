@@ -42,3 +42,30 @@ PrimStatus vecExp_avx (float* srcDst, std::int32_t len);
 // Natural logarithm in place: +0 gives -infinity, anything with the sign bit NaN; 7 or 8 by
 // the kind of the first such element.
 PrimStatus vecLn_avx (float* srcDst, std::int32_t len);
+
+// ---- SSE levels ---------------------------------------------------------------------------
+// The same contracts at the SSE4.2 level (_sse4: SSE4.1 instructions at most) and the
+// SSE2/SSE3 level (_sse2: SSE3 at most); the _sse entries serve both. A zero divisor with a
+// zero or NaN dividend gives the NaN 0x7FC00000 there.
+
+PrimStatus vecAdd_sse (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecSubtract_sse (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecMultiply_sse (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecAddProduct_sse (const float* src1, const float* src2, float* srcDst, std::int32_t len);
+PrimStatus vecAddConstant_sse (float c, float* srcDst, std::int32_t len);
+
+PrimStatus vecMultiplyConstant_sse4 (float c, float* srcDst, std::int32_t len);
+PrimStatus vecAbs_sse4 (float* srcDst, std::int32_t len);
+PrimStatus vecThresholdGreater_sse4 (float* srcDst, std::int32_t len, float level, float value);
+PrimStatus vecThresholdLess_sse4 (float* srcDst, std::int32_t len, float level, float value);
+PrimStatus vecMaxElementwise_sse4 (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecDivide_sse4 (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecSqrt_sse4 (float* srcDst, std::int32_t len);
+
+PrimStatus vecMultiplyConstant_sse2 (float c, float* srcDst, std::int32_t len);
+PrimStatus vecAbs_sse2 (float* srcDst, std::int32_t len);
+PrimStatus vecThresholdGreater_sse2 (float* srcDst, std::int32_t len, float level, float value);
+PrimStatus vecThresholdLess_sse2 (float* srcDst, std::int32_t len, float level, float value);
+PrimStatus vecMaxElementwise_sse2 (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecDivide_sse2 (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecSqrt_sse2 (float* srcDst, std::int32_t len);

@@ -17,3 +17,7 @@ PrimStatus vecPhaseComplex_avx (const float* src, float* dst, std::int32_t len);
 // srcDst = src * srcDst as packed real spectra of len numbers: element 0 (DC) real, element
 // 1 (Nyquist) real when len is even, the rest complex pairs.
 PrimStatus vecMultiplyPackedSpectrum_avx (const float* src, float* srcDst, std::int32_t len);
+
+// The same at the SSE4.2 and SSE2/SSE3 levels.
+PrimStatus vecMultiplyPackedSpectrum_sse4 (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecMultiplyPackedSpectrum_sse2 (const float* src, float* srcDst, std::int32_t len);

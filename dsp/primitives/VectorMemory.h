@@ -35,3 +35,9 @@ void vecCopyLarge_avx (const void* src, void* dst, std::size_t bytes);
 void vecSetInt32Plain_avx (std::int32_t value, std::int32_t* ptr, std::size_t count);
 void vecSetInt16Plain_avx (std::int16_t value, std::int16_t* ptr, std::size_t count);
 void vecSetInt8Plain_avx (std::int8_t value, std::int8_t* ptr, std::size_t count);
+
+// Sets len floats to +0.0 at the SSE levels. -8 for null, -6 for len < 1. Fills above 512 KiB
+// that are at least as large as the largest cache that CPUID leaf 2 describes (asked anew on
+// every such fill) use non-temporal stores.
+PrimStatus vecZero_sse4 (float* ptr, std::int32_t len);
+PrimStatus vecZero_sse2 (float* ptr, std::int32_t len);

@@ -27,3 +27,25 @@ PrimStatus vecMinValue_avx (const float* src, std::int32_t len, float* value);
 
 // Sum of src1[i] * src2[i] in single precision, each product rounded before it is added.
 PrimStatus vecDotProduct_avx (const float* src1, const float* src2, std::int32_t len, float* result);
+
+// ---- SSE levels ---------------------------------------------------------------------------
+// The same contracts at the SSE4.2 level (_sse4) and the SSE2/SSE3 level (_sse2). Fast sums
+// (hint 1) run in single-precision blocks of 32,768 elements (1,024 for the standard
+// deviation) carried in double. Dot products of arrays that are not both 16-byte aligned may
+// differ between the two levels in the last bits: they sum in another order.
+
+PrimStatus vecMean_sse4 (const float* src, std::int32_t len, float* mean, std::int32_t hint);
+PrimStatus vecStdDev_sse4 (const float* src, std::int32_t len, float* stdDev, std::int32_t hint);
+PrimStatus vecMaxIndex_sse4 (const float* src, std::int32_t len, float* maxValue, std::int32_t* index);
+PrimStatus vecMinIndex_sse4 (const float* src, std::int32_t len, float* minValue, std::int32_t* index);
+PrimStatus vecMaxValue_sse4 (const float* src, std::int32_t len, float* value);
+PrimStatus vecMinValue_sse4 (const float* src, std::int32_t len, float* value);
+PrimStatus vecDotProduct_sse4 (const float* src1, const float* src2, std::int32_t len, float* result);
+
+PrimStatus vecMean_sse2 (const float* src, std::int32_t len, float* mean, std::int32_t hint);
+PrimStatus vecStdDev_sse2 (const float* src, std::int32_t len, float* stdDev, std::int32_t hint);
+PrimStatus vecMaxIndex_sse2 (const float* src, std::int32_t len, float* maxValue, std::int32_t* index);
+PrimStatus vecMinIndex_sse2 (const float* src, std::int32_t len, float* minValue, std::int32_t* index);
+PrimStatus vecMaxValue_sse2 (const float* src, std::int32_t len, float* value);
+PrimStatus vecMinValue_sse2 (const float* src, std::int32_t len, float* value);
+PrimStatus vecDotProduct_sse2 (const float* src1, const float* src2, std::int32_t len, float* result);

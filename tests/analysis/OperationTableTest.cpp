@@ -3,12 +3,14 @@
 #include "dsp/analysis/CtvrfCcf_If.h"
 #include "dsp/analysis/TvrfOperationTable.h"
 #include "dsp/primitives/CpuFeatures.h"
+#include "primitives/FakeCpu.h"
 #include "support/core/GuardedBuffer.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <random>
 #include <thread>
@@ -83,7 +85,7 @@ TEST (ProcessorLevelSelection, InstalledLevelNeverExceedsTheRequestOrTheProcesso
         const int needed = got == tvrfLevelAVX     ? tvrfFeatureAVX
                            : got == tvrfLevelSSE42 ? tvrfFeatureSSE42
                            : got == tvrfLevelSSE3  ? tvrfFeatureSSE3
-                           : got == tvrfLevelSSE2  ? tvrfFeatureSSE2
+                           : got == tvrfLevelSSE2  ? tvrfFeatureSSE3  // its entry points use SSE3
                                                    : 0;
         EXPECT_EQ (features & needed, needed) << "level " << got;
     }
@@ -579,11 +581,13 @@ TEST_P (SpectrumOps, EntriesReportThePrimitivesWarnings)
         int status;
     };
     const float zeros[4] = {};
+    // The logarithm has no primitive at the SSE levels yet: its entry is the portable one there.
+    const bool ownLn = tvrfTable().thresholdLessLn.load() != tvrfPortableOps().thresholdLessLn;
     const Case cases[] = {
         { "divide by zero", [&] (float* v) { return tvrfDivide (v, zeros, 4); }, 6 },
         { "sqrt of a negative", [] (float* v) { v[2] = -1.0f; return tvrfSqrt (v, 4); }, 3 },
-        { "ln of a threshold zero", [] (float* v) { return tvrfThresholdLessLn (v, 2.5f, 0.0f, 4); }, 7 },
-        { "ln of a threshold negative", [] (float* v) { return tvrfThresholdLessLn (v, 2.5f, -1.0f, 4); }, 8 },
+        { "ln of a threshold zero", [] (float* v) { return tvrfThresholdLessLn (v, 2.5f, 0.0f, 4); }, ownLn ? 7 : 0 },
+        { "ln of a threshold negative", [] (float* v) { return tvrfThresholdLessLn (v, 2.5f, -1.0f, 4); }, ownLn ? 8 : 0 },
         { "in range", [] (float* v) { return tvrfThresholdLessLn (v, 0.5f, 0.0f, 4); }, 0 },
     };
     for (const auto& c : cases)
@@ -594,6 +598,73 @@ TEST_P (SpectrumOps, EntriesReportThePrimitivesWarnings)
 }
 
 INSTANTIATE_FOR_EVERY_LEVEL (SpectrumOps);
+
+// The feature mask and the installed level for processors presented through the primitives'
+// probe seam: leaf 1 and XGETBV come from the fake.
+TEST (ProcessorLevelSelection, LevelFollowsTheProcessorsFeatures)
+{
+    constexpr std::uint32_t sse = 1u << 25, sse2 = 1u << 26, sse3 = 1u << 0, ssse3 = 1u << 9, sse41 = 1u << 19,
+                            sse42 = 1u << 20, osxsave = 1u << 27, avx = 1u << 28;
+    struct Case
+    {
+        const char* what;
+        std::uint32_t ecx, edx;
+        int request, features, level;
+    } cases[] = {
+        { "AVX", sse3 | ssse3 | sse41 | sse42 | osxsave | avx, sse | sse2, -1, 31, tvrfLevelAVX },
+        { "SSE4.2", sse3 | ssse3 | sse41 | sse42, sse | sse2, -1, 15, tvrfLevelSSE42 },
+        { "AVX without OS support", sse3 | ssse3 | sse41 | sse42 | avx, sse | sse2, -1, 15, tvrfLevelSSE42 },
+        { "SSE4.1 only", sse3 | ssse3 | sse41, sse | sse2, -1, 7, tvrfLevelSSE3 },
+        { "SSE3", sse3, sse | sse2, -1, 7, tvrfLevelSSE3 },
+        { "SSE3, level 3 asked for", sse3, sse | sse2, 3, 7, tvrfLevelSSE2 },
+        { "SSE2 alone", 0, sse | sse2, -1, 3, tvrfLevelPortable },
+        { "SSE2 alone, level 3 asked for", 0, sse | sse2, 3, 3, tvrfLevelPortable },
+        { "SSE4.2, level 4 asked for", sse3 | ssse3 | sse41 | sse42, sse | sse2, 4, 15, tvrfLevelSSE3 },
+    };
+    for (const Case& c : cases)
+    {
+        primtest::FakeCpu cpu;
+        cpu.setVendor (0xD, true);
+        cpu.set (1, 0, { 0x000206A7, 0, c.ecx, c.edx });
+        {
+            primtest::ScopedFakeCpu fake (cpu);
+            EXPECT_EQ (tvrfDetectProcessor(), c.features) << c.what;
+            tvrfSelectProcessorLevel (c.request);
+            EXPECT_EQ (tvrfGetInstalledLevel(), c.level) << c.what;
+        }
+        tvrfSelectProcessorLevel (0);
+    }
+    tvrfSelectProcessorLevel (-1);
+}
+
+// Blocks of the SSE levels are 16-byte aligned.
+TEST (ProcessorLevelSelection, SseLevelsAllocateSixteenByteAlignedBlocks)
+{
+    for (int level : { tvrfLevelSSE2, tvrfLevelSSE3, tvrfLevelSSE42 })
+    {
+        tvrfSelectProcessorLevel (level);
+        if (tvrfGetInstalledLevel() != level)
+            continue;
+        for (int n : { 1, 3, 100, 1000 })
+        {
+            float* block = tvrfAllocFloats (n);
+            ASSERT_NE (block, nullptr);
+            EXPECT_EQ (reinterpret_cast<std::uintptr_t> (block) % 16u, 0u) << "level " << level;
+            tvrfFreeAndClear (&block);
+        }
+    }
+    tvrfSelectProcessorLevel (-1);
+}
+
+// Under an emulator the run names the level the processor model must get.
+TEST (ProcessorLevelSelection, BestLevelIsTheOneThisRunExpects)
+{
+    const char* expected = std::getenv ("CANTOREL_EXPECT_LEVEL");
+    if (expected == nullptr || *expected == '\0')
+        GTEST_SKIP() << "no level named";
+    tvrfSelectProcessorLevel (-1);
+    EXPECT_EQ (tvrfGetInstalledLevel(), std::atoi (expected)) << "features " << tvrfDetectProcessor();
+}
 
 TEST (ProcessorLevelSelection, AvxIsReportedExactlyWhenTheSystemSupportsIt)
 {

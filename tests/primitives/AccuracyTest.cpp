@@ -1,5 +1,6 @@
 // Strided accuracy sweeps; the exhaustive ones are in AccuracyExhaustive_slow.cpp.
 #include "primitives/AccuracySweep.h"
+#include "primitives/PrimitiveLevels.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -55,13 +56,43 @@ TEST (Accuracy, ScalarModelsStayWithinTheBoundsForAnyAllowedEstimate)
     }
 }
 
+// Division and square root at every level that runs here; exponential and logarithm at AVX.
+TEST (Accuracy, DivideAndSqrtWithinTheBoundsAtEveryLevel)
+{
+    for (const PrimLevel* L : levelsToRun())
+    {
+        const std::string name = L->name;
+        const auto sq = sweepUnary (kPositiveNormalFirst, kPositiveNormalLast, kStride, L->sqrt, refSqrtF);
+        report ("vecSqrt_" + name, sq, kSqrtBoundUlp);
+        EXPECT_LE (sq.worstUlp, kSqrtBoundUlp) << name;
+
+        SweepResult dv;
+        forEachBatch (0x00000001u, 0x7F7FFFFFu, kStride * 4, [&] (std::vector<float>& divisors) {
+            std::vector<float> den, num;
+            for (float d : divisors)
+                for (float n : dividendsFor (d))
+                {
+                    den.push_back (d);
+                    num.push_back (n);
+                }
+            std::vector<float> q = num;
+            L->divide (den.data(), q.data(), static_cast<std::int32_t> (q.size()));
+            for (std::size_t i = 0; i < q.size(); ++i)
+            {
+                const double u = static_cast<double> (testsupport::ulpDistance (q[i], refDivide (num[i], den[i], L->zeroByZeroBits)));
+                if (u > dv.worstUlp)
+                    dv = { u, den[i] };
+            }
+        });
+        report ("vecDivide_" + name, dv, kDivideBoundUlp);
+        EXPECT_LE (dv.worstUlp, kDivideBoundUlp) << name;
+    }
+}
+
 TEST (Accuracy, ImplementationWithinTheBoundsOnThisProcessor)
 {
     if (! __builtin_cpu_supports ("avx"))
         GTEST_SKIP();
-    const auto sq = sweepUnary (kPositiveNormalFirst, kPositiveNormalLast, kStride, vecSqrt_avx, refSqrtF);
-    report ("vecSqrt", sq, kSqrtBoundUlp);
-    EXPECT_LE (sq.worstUlp, kSqrtBoundUlp);
 
     auto ex = sweepUnary (0u, 0x42AE3333u, kStride, vecExp_avx, refExpF);
     const auto exNeg = sweepUnary (0x80000000u, 0xC2AEAC49u, kStride, vecExp_avx, refExpF);
@@ -83,25 +114,5 @@ TEST (Accuracy, ImplementationWithinTheBoundsOnThisProcessor)
     }, refLnF);
     report ("vecLn, 4-lane path", lnLanes, kLnBoundUlp);
     EXPECT_LE (lnLanes.worstUlp, kLnBoundUlp);
-
-    SweepResult dv;
-    forEachBatch (0x00000001u, 0x7F7FFFFFu, kStride * 4, [&] (std::vector<float>& divisors) {
-        std::vector<float> den, num;
-        for (float d : divisors)
-            for (float n : dividendsFor (d))
-            {
-                den.push_back (d);
-                num.push_back (n);
-            }
-        std::vector<float> q = num;
-        vecDivide_avx (den.data(), q.data(), static_cast<std::int32_t> (q.size()));
-        for (std::size_t i = 0; i < q.size(); ++i)
-        {
-            const double u = static_cast<double> (testsupport::ulpDistance (q[i], refDivide (num[i], den[i])));
-            if (u > dv.worstUlp)
-                dv = { u, den[i] };
-        }
-    });
-    report ("vecDivide", dv, kDivideBoundUlp);
-    EXPECT_LE (dv.worstUlp, kDivideBoundUlp);
 }
+

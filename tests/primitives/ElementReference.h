@@ -14,14 +14,19 @@ namespace primtest
 using testsupport::bitsOf;
 using testsupport::floatFromBits;
 
-inline float refDivide (float n, float d)
+// zeroByZeroBits: the NaN a level gives for 0/0 and NaN/0 (0x7FBFFFFF at AVX, the default
+// NaN 0x7FC00000 at the SSE levels).
+inline float refDivide (float n, float d, std::uint32_t zeroByZeroBits = 0x7FBFFFFFu)
 {
     if (d == 0.0f)
     {
         if (std::isnan (n) || n == 0.0f)
-            return floatFromBits (0x7FBFFFFFu);
+            return floatFromBits (zeroByZeroBits);
         return std::signbit (n) ? -INFINITY : INFINITY;
     }
+    // Any NaN: the payload of a NaN operand is the processor's business.
+    if (std::isnan (n) || std::isnan (d))
+        return floatFromBits (0x7FD00000u);
     return static_cast<float> (static_cast<double> (n) / static_cast<double> (d));
 }
 

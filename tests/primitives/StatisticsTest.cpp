@@ -4,6 +4,7 @@
 #include "dsp/primitives/VectorStatistics.h"
 #include "dsp/primitives/avx/StatisticsKernels_avx.h"
 #include "primitives/ElementReference.h"
+#include "primitives/PrimitiveLevels.h"
 #include "support/core/GuardedBuffer.h"
 
 #include <cmath>
@@ -17,8 +18,6 @@ using testsupport::GuardedArray;
 
 namespace
 {
-bool cpuHasAvx() { return __builtin_cpu_supports ("avx"); }
-
 GuardedArray<float> guarded (const std::vector<float>& v, std::size_t offsetFloats)
 {
     GuardedArray<float> a (v.size(), offsetFloats * 4);
@@ -62,48 +61,56 @@ constexpr double kU = 0x1p-24;
 
 TEST (Statistics, FixedCases)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
+    for (const PrimLevel* L : levelsToRun())
+    {
+    SCOPED_TRACE (L->name);
     for (std::int32_t hint : { 1, 0 })
     {
         float m = 0;
         const float four[] = { 1, 2, 3, 4 };
-        EXPECT_EQ (vecMean_avx (four, 4, &m, hint), kPrimOk);
+        EXPECT_EQ (L->mean (four, 4, &m, hint), kPrimOk);
         EXPECT_EQ (m, 2.5f);
         const float one[] = { -3.25f };
-        EXPECT_EQ (vecMean_avx (one, 1, &m, hint), kPrimOk);
+        EXPECT_EQ (L->mean (one, 1, &m, hint), kPrimOk);
         EXPECT_EQ (m, -3.25f);
 
         float sd = 0;
         const float eight[] = { 2, 4, 4, 4, 5, 5, 7, 9 };
-        EXPECT_EQ (vecStdDev_avx (eight, 8, &sd, hint), kPrimOk);
+        EXPECT_EQ (L->stdDev (eight, 8, &sd, hint), kPrimOk);
         EXPECT_LE (testsupport::ulpDistance (sd, static_cast<float> (std::sqrt (32.0 / 7.0))), 1u) << sd;
         const float same[] = { 3, 3 };
-        EXPECT_EQ (vecStdDev_avx (same, 2, &sd, hint), kPrimOk);
+        EXPECT_EQ (L->stdDev (same, 2, &sd, hint), kPrimOk);
         EXPECT_EQ (bitsOf (sd), 0u);
         sd = 42;
-        EXPECT_EQ (vecStdDev_avx (same, 1, &sd, hint), kPrimErrBadLength);
+        EXPECT_EQ (L->stdDev (same, 1, &sd, hint), kPrimErrBadLength);
         EXPECT_EQ (sd, 42.0f);
 
         // 10,000 copies of 0.1: in double within 0.001 of 1,000. In single-precision blocks
         // each of the 32 lanes adds 256 tenths in a row and ends about 6.1e-5 high (the
         // rounding goes the same way all along), so that sum is 1000.0019.
         const std::vector<float> tenths (10000, 0.1f);
-        EXPECT_NEAR (vecSumKernel_avx (tenths.data(), 10000, hint), 1000.0f, hint == kPrimHintFast ? 0.002f : 0.001f) << "hint " << hint;
+        float tenthsMean = 0;
+        ASSERT_EQ (L->mean (tenths.data(), 10000, &tenthsMean, hint), kPrimOk);
+        // In single-precision blocks each lane adds a run of tenths and drifts one way: 32 lanes
+        // of 256 at AVX end about 0.0019 high, 16 lanes of 625 at the SSE levels about 0.0061 low.
+        const double drift = hint != kPrimHintFast ? 0.001 : std::string (L->name) == "avx" ? 0.002 : 0.007;
+        EXPECT_NEAR (static_cast<double> (tenthsMean) * 10000.0, 1000.0, drift) << "hint " << hint;
     }
     float dot = 0;
     const float a[] = { 1, 2, 3 }, b[] = { 4, 5, 6 };
-    EXPECT_EQ (vecDotProduct_avx (a, b, 3, &dot), kPrimOk);
+    EXPECT_EQ (L->dotProduct (a, b, 3, &dot), kPrimOk);
     EXPECT_EQ (dot, 32.0f);
+    }
 }
 
 // The one-pass formula: with hint 1 the squares are rounded to single precision, so for
-// pairs (1 + 2^-12, 1) D = n*Q - S*S comes out as -k^2 * 2^-24 and the result is exactly 0;
+// pairs (1 + 2^-12, 1) D = n*Q - S*S comes out as -k^2 * 2^-24 and the AVX result is exactly 0;
 // with squares in double it is the true deviation 2^-12 / sqrt (2) * sqrt (n / (n - 1)).
 TEST (Statistics, StdDevOnePassFormulaGivesZeroWhenRoundingMakesDNegative)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
+    for (const PrimLevel* L : levelsToRun())
+    {
+    SCOPED_TRACE (L->name);
     for (std::size_t pairs : { 1u, 17u, 500u, 5000u })
     {
         std::vector<float> v;
@@ -118,11 +125,17 @@ TEST (Statistics, StdDevOnePassFormulaGivesZeroWhenRoundingMakesDNegative)
         {
             const auto a = guarded (v, offset);
             float fast = -1, exact = -1;
-            ASSERT_EQ (vecStdDev_avx (a.data(), static_cast<std::int32_t> (v.size()), &fast, kPrimHintFast), kPrimOk);
-            ASSERT_EQ (vecStdDev_avx (a.data(), static_cast<std::int32_t> (v.size()), &exact, 0), kPrimOk);
-            EXPECT_EQ (bitsOf (fast), 0u) << pairs << " pairs, offset " << offset;
+            ASSERT_EQ (L->stdDev (a.data(), static_cast<std::int32_t> (v.size()), &fast, kPrimHintFast), kPrimOk);
+            ASSERT_EQ (L->stdDev (a.data(), static_cast<std::int32_t> (v.size()), &exact, 0), kPrimOk);
+            // The AVX level's blocks take every element into a float square; the SSE levels'
+            // peeled head goes to double and may leave D just above 0.
+            if (std::string (L->name) == "avx")
+            {
+                EXPECT_EQ (bitsOf (fast), 0u) << pairs << " pairs, offset " << offset;
+            }
             EXPECT_LE (testsupport::ulpDistance (exact, truth), 1u) << pairs << " pairs, offset " << offset;
         }
+    }
     }
 }
 
@@ -130,8 +143,9 @@ TEST (Statistics, StdDevOnePassFormulaGivesZeroWhenRoundingMakesDNegative)
 // terms stays within n * 2^-24 * the sum of their magnitudes (plus the final roundings).
 TEST (Statistics, SummationBoundAtEveryAlignment)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
+    for (const PrimLevel* L : levelsToRun())
+    {
+    SCOPED_TRACE (L->name);
     std::mt19937 rng (77);
     std::vector<std::int32_t> lengths { 1, 2, 3, 7, 8, 15, 16, 17, 31, 32, 33, 63, 64, 8191, 8192, 8193, 8223, 8224, 16416, 100000 };
     for (int k = 0; k < 24; ++k)
@@ -156,17 +170,18 @@ TEST (Statistics, SummationBoundAtEveryAlignment)
             for (std::int32_t hint : { 1, 0 })
             {
                 float mean = 0;
-                ASSERT_EQ (vecMean_avx (a.data(), len, &mean, hint), kPrimOk);
+                ASSERT_EQ (L->mean (a.data(), len, &mean, hint), kPrimOk);
                 const long double refMean = sum.value / n;
                 const double bound = (n + 2) * kU * static_cast<double> (sum.magnitudes) / n;
                 EXPECT_LE (std::fabs (static_cast<double> (mean - refMean)), bound) << "mean len " << len << " offset " << offset << " hint " << hint;
             }
             float d = 0;
-            ASSERT_EQ (vecDotProduct_avx (a.data(), b.data(), len, &d), kPrimOk);
+            ASSERT_EQ (L->dotProduct (a.data(), b.data(), len, &d), kPrimOk);
             EXPECT_LE (std::fabs (static_cast<double> (d - dot.value)), (n + 1) * kU * static_cast<double> (dot.magnitudes))
                 << "dot len " << len << " offsets " << offset;
             ASSERT_TRUE (a.guardsIntact() && b.guardsIntact());
         }
+    }
     }
 }
 
@@ -189,10 +204,11 @@ using Search = std::function<PrimStatus (const float*, std::int32_t, float*, std
 // over the lanes, against the scalar rule; also with a null index pointer.
 TEST (Statistics, SearchesFindTheFirstIndexOnEveryPathAndAlignment)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
+    for (const PrimLevel* L : levelsToRun())
+    {
+    SCOPED_TRACE (L->name);
     std::mt19937 rng (3);
-    const std::pair<const char*, Search> searches[] = { { "max", vecMaxIndex_avx }, { "min", vecMinIndex_avx } };
+    const std::pair<const char*, Search> searches[] = { { "max", L->maxIndex }, { "min", L->minIndex } };
     for (const auto& [name, search] : searches)
     {
         const bool max = std::string (name) == "max";
@@ -226,40 +242,42 @@ TEST (Statistics, SearchesFindTheFirstIndexOnEveryPathAndAlignment)
                     ASSERT_EQ (only, want.first) << name << " value only, len " << len;
                 }
     }
+    }
 }
 
 TEST (Statistics, SearchFixedCases)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
+    for (const PrimLevel* L : levelsToRun())
+    {
+    SCOPED_TRACE (L->name);
     float v = 0;
     std::int32_t i = -1;
     const float a[] = { 1, 5, 5, 2 };
-    vecMaxIndex_avx (a, 4, &v, &i);
+    L->maxIndex (a, 4, &v, &i);
     EXPECT_EQ (v, 5.0f);
     EXPECT_EQ (i, 1);
     const float b[] = { 3, 1, 2, 1 };
-    vecMinIndex_avx (b, 4, &v, &i);
+    L->minIndex (b, 4, &v, &i);
     EXPECT_EQ (v, 1.0f);
     EXPECT_EQ (i, 1);
 
     const std::vector<float> sevens (100, 7.0f);
-    vecMaxIndex_avx (sevens.data(), 100, &v, &i);
+    L->maxIndex (sevens.data(), 100, &v, &i);
     EXPECT_EQ (i, 0);
     for (std::size_t offset = 0; offset < 8; ++offset)
     {
         std::vector<float> forty (40, 0.5f);
         forty[17] = forty[35] = 8.0f;
         const auto g = guarded (forty, offset);
-        vecMaxIndex_avx (g.data(), 40, &v, &i);
+        L->maxIndex (g.data(), 40, &v, &i);
         EXPECT_EQ (i, 17) << "offset " << offset;
 
         const auto negInf = guarded (std::vector<float> (40, -INFINITY), offset);
-        vecMaxIndex_avx (negInf.data(), 40, &v, &i);
+        L->maxIndex (negInf.data(), 40, &v, &i);
         EXPECT_EQ (v, -INFINITY);
         EXPECT_EQ (i, 0);
         const auto posInf = guarded (std::vector<float> (40, INFINITY), offset);
-        vecMinIndex_avx (posInf.data(), 40, &v, &i);
+        L->minIndex (posInf.data(), 40, &v, &i);
         EXPECT_EQ (v, INFINITY);
         EXPECT_EQ (i, 0);
     }
@@ -270,19 +288,21 @@ TEST (Statistics, SearchFixedCases)
         std::vector<float> n (static_cast<std::size_t> (len), 1.0f);
         n[3] = NAN;
         n[7] = 2.0f;
-        vecMaxIndex_avx (n.data(), len, &v, &i);
+        L->maxIndex (n.data(), len, &v, &i);
         EXPECT_EQ (v, 2.0f);
         EXPECT_EQ (i, 7);
-        vecMaxValue_avx (n.data(), len, &v);
+        L->maxValue (n.data(), len, &v);
         EXPECT_EQ (v, 2.0f);
+    }
     }
 }
 
 // Past 2^24 elements a float index would round; the index stays exact.
 TEST (Statistics, SearchIndexExactBeyondTwoToThe24)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
+    for (const PrimLevel* L : levelsToRun())
+    {
+    SCOPED_TRACE (L->name);
     const std::int32_t len = (1 << 24) + 100;
     std::vector<float> v (static_cast<std::size_t> (len), 0.0f);
     float value = 0;
@@ -292,30 +312,33 @@ TEST (Statistics, SearchIndexExactBeyondTwoToThe24)
         std::fill (v.begin(), v.end(), 0.0f);
         v[static_cast<std::size_t> (at)] = 1.0f;
         v[static_cast<std::size_t> (len - 1)] = 1.0f;  // a later tie must not win
-        ASSERT_EQ (vecMaxIndex_avx (v.data(), len, &value, &index), kPrimOk);
+        ASSERT_EQ (L->maxIndex (v.data(), len, &value, &index), kPrimOk);
         EXPECT_EQ (value, 1.0f);
         EXPECT_EQ (index, at);
         v[static_cast<std::size_t> (len - 1)] = 0.0f;
         v[static_cast<std::size_t> (at)] = -1.0f;
-        ASSERT_EQ (vecMinIndex_avx (v.data(), len, &value, &index), kPrimOk);
+        ASSERT_EQ (L->minIndex (v.data(), len, &value, &index), kPrimOk);
         EXPECT_EQ (index, at);
     }
     // A tie across the block boundary keeps the earlier index.
     std::fill (v.begin(), v.end(), 0.0f);
     v[5] = v[(1 << 24) + 5] = 2.0f;
-    vecMaxIndex_avx (v.data(), len, &value, &index);
+    L->maxIndex (v.data(), len, &value, &index);
     EXPECT_EQ (index, 5);
     // The last block shorter than the long path.
     v[static_cast<std::size_t> (len - 1)] = 3.0f;
-    vecMaxIndex_avx (v.data(), (1 << 24) + 10, &value, &index);
+    L->maxIndex (v.data(), (1 << 24) + 10, &value, &index);
     EXPECT_EQ (index, 5);
     v[(1 << 24) + 9] = 3.0f;
-    vecMaxIndex_avx (v.data(), (1 << 24) + 10, &value, &index);
+    L->maxIndex (v.data(), (1 << 24) + 10, &value, &index);
     EXPECT_EQ (index, (1 << 24) + 9);
+    }
 }
 
 TEST (Statistics, ValueOnlyKernelsOfOtherTypes)
 {
+    if (! __builtin_cpu_supports ("avx"))
+        GTEST_SKIP() << "AVX kernels";
     const double d[] = { 1.5, -7.0, 9.25, 3.0, 9.0, -8.5 };
     double dr = 0;
     vecMaxValueDoubleKernel_avx (d, 6, &dr);
@@ -336,25 +359,29 @@ TEST (Statistics, ValueOnlyKernelsOfOtherTypes)
 
 TEST (Statistics, ChecksComeBeforeWork)
 {
+    for (const PrimLevel* L : levelsToRun())
+    {
+    SCOPED_TRACE (L->name);
     const float src[2] = { 1, 2 };
     float out = 42;
     std::int32_t index = 42;
-    EXPECT_EQ (vecMean_avx (nullptr, 0, &out, 1), kPrimErrNullPointer);
-    EXPECT_EQ (vecMean_avx (src, 0, nullptr, 1), kPrimErrNullPointer);
-    EXPECT_EQ (vecStdDev_avx (src, 2, nullptr, 1), kPrimErrNullPointer);
-    EXPECT_EQ (vecMaxIndex_avx (src, 2, nullptr, &index), kPrimErrNullPointer);
-    EXPECT_EQ (vecMinIndex_avx (nullptr, 2, &out, &index), kPrimErrNullPointer);
-    EXPECT_EQ (vecMaxIndex_avx (src, 2, nullptr, nullptr), kPrimErrNullPointer);
-    EXPECT_EQ (vecDotProduct_avx (src, nullptr, 2, &out), kPrimErrNullPointer);
-    EXPECT_EQ (vecDotProduct_avx (src, src, 2, nullptr), kPrimErrNullPointer);
+    EXPECT_EQ (L->mean (nullptr, 0, &out, 1), kPrimErrNullPointer);
+    EXPECT_EQ (L->mean (src, 0, nullptr, 1), kPrimErrNullPointer);
+    EXPECT_EQ (L->stdDev (src, 2, nullptr, 1), kPrimErrNullPointer);
+    EXPECT_EQ (L->maxIndex (src, 2, nullptr, &index), kPrimErrNullPointer);
+    EXPECT_EQ (L->minIndex (nullptr, 2, &out, &index), kPrimErrNullPointer);
+    EXPECT_EQ (L->maxIndex (src, 2, nullptr, nullptr), kPrimErrNullPointer);
+    EXPECT_EQ (L->dotProduct (src, nullptr, 2, &out), kPrimErrNullPointer);
+    EXPECT_EQ (L->dotProduct (src, src, 2, nullptr), kPrimErrNullPointer);
     for (std::int32_t len : { 0, -1, INT32_MIN })
     {
-        EXPECT_EQ (vecMean_avx (src, len, &out, 1), kPrimErrBadLength);
-        EXPECT_EQ (vecStdDev_avx (src, len, &out, 0), kPrimErrBadLength);
-        EXPECT_EQ (vecMaxIndex_avx (src, len, &out, &index), kPrimErrBadLength);
-        EXPECT_EQ (vecMinIndex_avx (src, len, &out, nullptr), kPrimErrBadLength);
-        EXPECT_EQ (vecDotProduct_avx (src, src, len, &out), kPrimErrBadLength);
+        EXPECT_EQ (L->mean (src, len, &out, 1), kPrimErrBadLength);
+        EXPECT_EQ (L->stdDev (src, len, &out, 0), kPrimErrBadLength);
+        EXPECT_EQ (L->maxIndex (src, len, &out, &index), kPrimErrBadLength);
+        EXPECT_EQ (L->minIndex (src, len, &out, nullptr), kPrimErrBadLength);
+        EXPECT_EQ (L->dotProduct (src, src, len, &out), kPrimErrBadLength);
     }
     EXPECT_EQ (out, 42.0f);
     EXPECT_EQ (index, 42);
+    }
 }

@@ -1,5 +1,8 @@
 // Runs the built analyse tool on a synthesized C-major scale and checks its JSON; a file it
-// cannot read must give a message on stderr and a non-zero exit.
+// cannot read must give a message on stderr and a non-zero exit. With an emulator command
+// (CANTOREL_ANALYSE_EMULATOR, such as "qemu-x86_64 -cpu Nehalem") the scale is analysed
+// again on the emulated processor and must give the native run's notes; CANTOREL_EXPECT_LEVEL
+// names the processor level the toolkit must install there.
 #include "support/core/Signals.h"
 #include "support/juce/AudioFiles.h"
 
@@ -17,16 +20,26 @@ struct ToolRun
     juce::String output;
 };
 
-ToolRun runTool (const juce::File& file, bool mergeStderr)
+ToolRun runTool (const juce::File& file, bool mergeStderr, const juce::String& emulator = {})
 {
     juce::ChildProcess process;
     const int streams = mergeStderr ? (juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr)
                                     : juce::ChildProcess::wantStdOut;
-    if (! process.start (juce::StringArray { toolPath, file.getFullPathName() }, streams))
+    juce::StringArray command;
+    command.addTokens (emulator, " ", "\"");
+    command.removeEmptyStrings();
+    command.add (toolPath);
+    command.add (file.getFullPathName());
+    if (! process.start (command, streams))
         return { -1, {} };
     const juce::String output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
+    process.waitForProcessToFinish (600000);
     return { static_cast<int> (process.getExitCode()), output };
+}
+
+juce::String environment (const char* name)
+{
+    return juce::SystemStats::getEnvironmentVariable (name, {});
 }
 
 TEST (AnalyseTool, PrintsTheNotesOfASynthesizedScaleAndWritesTheCache)
@@ -58,6 +71,50 @@ TEST (AnalyseTool, PrintsTheNotesOfASynthesizedScaleAndWritesTheCache)
             EXPECT_GT (static_cast<int> (note["end"]), static_cast<int> (note["start"]));
         }
         EXPECT_TRUE (wav.withFileExtension ("wav.tva").existsAsFile());
+    }
+}
+
+TEST (AnalyseTool, AnEmulatedProcessorGivesTheNativeNotes)
+{
+    const juce::String emulator = environment ("CANTOREL_ANALYSE_EMULATOR");
+    if (emulator.isEmpty())
+        GTEST_SKIP() << "no emulator named";
+    testsupport::TemporaryFolder nativeFolder, emulatedFolder;
+    const std::vector<int> pitches { 60, 62, 64, 65, 67, 69, 71, 72 };
+    const auto notes = testsupport::scaleNotes (pitches, 0.4, 0.05, 0.1);
+    const auto signal = testsupport::noteSequence (notes, 44100.0, 3.8);
+    const juce::File nativeWav = nativeFolder.file ("scale.wav"), emulatedWav = emulatedFolder.file ("scale.wav");
+    ASSERT_TRUE (testsupport::writeAudioFile (nativeWav, signal, 44100.0));
+    ASSERT_TRUE (testsupport::writeAudioFile (emulatedWav, signal, 44100.0));
+
+    const ToolRun native = runTool (nativeWav, false);
+    const ToolRun emulated = runTool (emulatedWav, false, emulator);
+    ASSERT_EQ (native.exitCode, 0) << native.output;
+    ASSERT_EQ (emulated.exitCode, 0) << emulated.output;
+    const juce::var a = juce::JSON::parse (native.output), b = juce::JSON::parse (emulated.output);
+    ASSERT_TRUE (a.isObject() && b.isObject()) << emulated.output;
+    const int level = static_cast<int> (b["processorLevel"]);
+    std::printf ("  %s: processor level %d (native %d)\n", emulator.toRawUTF8(), level, static_cast<int> (a["processorLevel"]));
+    ::testing::Test::RecordProperty ("emulatedProcessorLevel", level);
+    const juce::String expected = environment ("CANTOREL_EXPECT_LEVEL");
+    if (expected.isNotEmpty())
+    {
+        EXPECT_EQ (level, expected.getIntValue());
+    }
+    EXPECT_EQ (static_cast<int> (b["key"]), static_cast<int> (a["key"]));
+    EXPECT_NEAR (static_cast<double> (b["referenceHz"]), static_cast<double> (a["referenceHz"]), 1.5);
+    const juce::Array<juce::var>* nativeNotes = a["notes"].getArray();
+    const juce::Array<juce::var>* emulatedNotes = b["notes"].getArray();
+    ASSERT_TRUE (nativeNotes != nullptr && emulatedNotes != nullptr);
+    ASSERT_EQ (emulatedNotes->size(), nativeNotes->size()) << emulated.output;
+    ASSERT_EQ (emulatedNotes->size(), 8);
+    for (int i = 0; i < emulatedNotes->size(); ++i)
+    {
+        const juce::var& x = nativeNotes->getReference (i);
+        const juce::var& y = emulatedNotes->getReference (i);
+        EXPECT_NEAR (static_cast<double> (y["pitch"]), static_cast<double> (x["pitch"]), 0.15) << "note " << i;
+        EXPECT_NEAR (static_cast<double> (y["pitch"]), pitches[static_cast<std::size_t> (i)], 0.15) << "note " << i;
+        EXPECT_NEAR ((static_cast<double> (y["start"]) - static_cast<double> (x["start"])) / 44100.0, 0.0, 0.03) << "note " << i;
     }
 }
 

@@ -1,8 +1,10 @@
 // analyse FILE: runs the melody analysis on an audio file as the plug-in's voices do (the
-// side-car cache is read when current and written otherwise) and prints one JSON object.
+// side-car cache is read when current and written otherwise) and prints one JSON object,
+// with the processor level the toolkit installed.
 #include "dsp/analysis/CMelodyAnalyzer.h"
 #include "dsp/analysis/CPitchMarksIf.h"
 #include "dsp/analysis/CtvrJAudioFileWrapper.h"
+#include "dsp/analysis/TvrfLibrary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -74,6 +76,7 @@ int main (int argc, char** argv)
         << ", \"referenceHz\": " << number (analyzer.getReferenceFrequency())
         << ", \"tuningOffset\": " << number (analyzer.getTuningOffset())
         << ", \"marks\": " << numMarks
+        << ", \"processorLevel\": " << tvrfGetInstalledLevel()
         << ", \"notes\": [";
     for (int i = 0; i < numNotes; ++i)
         out << (i > 0 ? ", " : "") << "{\"pitch\": " << number (notes[i].pitch)

@@ -8,4 +8,8 @@ namespace tvrfsse
 // Nyquist as real products, bins 1 to n-1 as complex products, rounded as the portable
 // level rounds them.
 int addProductSpectrum (float* acc, const float* a, const float* b, int n);
+
+// dst[i] = src[i] wrapped into [-pi, pi] by whole turns, as the AVX level does it (values
+// strictly inside stay; the floor of a negative quotient is its truncation minus one).
+int wrapPhase (float* dst, const float* src, int n);
 } // namespace tvrfsse

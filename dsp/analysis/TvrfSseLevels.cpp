@@ -1,0 +1,90 @@
+// Entries 0 to 34 at the SSE levels: adapters that reorder the arguments for the signal
+// primitives' SSE4.2 and SSE2/SSE3 entry points and return their status. Exponential,
+// logarithm, complex magnitude and phase, sine and cosine and the FFT have no SSE primitives
+// yet; those entries stay portable.
+#include "dsp/analysis/TvrfSseLevels.h"
+
+#include "dsp/analysis/CtvrfFFTGen.h"
+#include "dsp/analysis/TvrfPortable.h"
+#include "dsp/analysis/sse/TvrfKernels_sse.h"
+#include "dsp/primitives/VectorArithmetic.h"
+#include "dsp/primitives/VectorComplex.h"
+#include "dsp/primitives/VectorMemory.h"
+#include "dsp/primitives/VectorStatistics.h"
+
+#include <cstdint>
+
+namespace
+{
+float* allocFloats (int n)
+{
+    const auto bytes = static_cast<std::int64_t> (n) * static_cast<std::int64_t> (sizeof (float));
+    if (bytes > INT32_MAX)
+        return nullptr;
+    return static_cast<float*> (tvrfAllocate (static_cast<int> (bytes), 16));
+}
+
+// The entries that both SSE levels share.
+int add (float* srcDst, const float* src, int n) { return vecAdd_sse (src, srcDst, n); }
+int addConstant (float* srcDst, float c, int n) { return vecAddConstant_sse (c, srcDst, n); }
+int subtract (float* srcDst, const float* src, int n) { return vecSubtract_sse (src, srcDst, n); }
+int multiply (float* srcDst, const float* src, int n) { return vecMultiply_sse (src, srcDst, n); }
+int addProduct (float* srcDst, const float* src1, const float* src2, int n) { return vecAddProduct_sse (src1, src2, srcDst, n); }
+
+// One set of adapters per level, over that level's entry points.
+#define TVRF_SSE_ADAPTERS(ns, L)                                                                                        \
+    namespace ns                                                                                                        \
+    {                                                                                                                   \
+    int zero (float* dst, int n) { return vecZero_##L (dst, n); }                                                       \
+    int maxIndex (const float* src, float* outValue, int* outIndex, int n) { return vecMaxIndex_##L (src, n, outValue, outIndex); } \
+    int minIndex (const float* src, float* outValue, int* outIndex, int n) { return vecMinIndex_##L (src, n, outValue, outIndex); } \
+    int mean (const float* src, float* outValue, int n) { return vecMean_##L (src, n, outValue, kPrimHintFast); }       \
+    int stdDev (const float* src, float* outValue, int n) { return vecStdDev_##L (src, n, outValue, kPrimHintFast); }   \
+    int maxElementwise (float* srcDst, const float* src, int n) { return vecMaxElementwise_##L (src, srcDst, n); }      \
+    int multiplyConstant (float* srcDst, float c, int n) { return vecMultiplyConstant_##L (c, srcDst, n); }             \
+    int divide (float* srcDst, const float* src, int n) { return vecDivide_##L (src, srcDst, n); }                      \
+    int abs (float* srcDst, int n) { return vecAbs_##L (srcDst, n); }                                                   \
+    int sqrt (float* srcDst, int n) { return vecSqrt_##L (srcDst, n); }                                                 \
+    int dotProduct (const float* src1, const float* src2, float* outValue, int n) { return vecDotProduct_##L (src1, src2, n, outValue); } \
+    int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_##L (srcDst, n, level, value); } \
+    int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_##L (srcDst, n, level, value); } \
+    int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_##L (src, srcDst, 2 * n); } \
+    }
+
+TVRF_SSE_ADAPTERS (sse4, sse4)
+TVRF_SSE_ADAPTERS (sse2, sse2)
+#undef TVRF_SSE_ADAPTERS
+
+#define TVRF_SSE_OPS(ns)                                                                                    \
+    {                                                                                                       \
+        &allocFloats, &tvrfportable::freeAndClear, &ns::zero, &ns::maxIndex, &ns::minIndex, &ns::mean,      \
+            &ns::stdDev, &ns::maxElementwise, &add, &addConstant, &subtract, &multiply, &ns::multiplyConstant, \
+            &ns::divide, &addProduct, &ns::abs, &tvrfportable::exp, &ns::sqrt, &tvrfportable::thresholdLessLn, \
+            &ns::dotProduct, &ns::thresholdLess, &ns::thresholdGreater, &tvrfportable::packSpectrum,        \
+            &tvrfportable::unpackSpectrum, &tvrfportable::addComplex, &ns::multiplySpectrum,                \
+            &tvrfportable::reserved, &tvrfportable::phaseSpectrum, &tvrfsse::addProductSpectrum,            \
+            &tvrfportable::magnitudeSpectrum, &tvrfportable::conjugateSpectrum, &tvrfsse::wrapPhase,        \
+            &tvrfportable::sinCos, &CtvrfFFTGen::create, &CtvrfFFTGen::destroy,                             \
+    }
+
+constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4);
+// Levels 4 and 3 install the same entries; only their FFT classes will differ.
+constexpr TvrfLevelOps kSse3Ops TVRF_SSE_OPS (sse2);
+constexpr TvrfLevelOps kSse2Ops TVRF_SSE_OPS (sse2);
+#undef TVRF_SSE_OPS
+} // namespace
+
+const TvrfLevelOps& tvrfSse4Ops() noexcept
+{
+    return kSse4Ops;
+}
+
+const TvrfLevelOps& tvrfSse3Ops() noexcept
+{
+    return kSse3Ops;
+}
+
+const TvrfLevelOps& tvrfSse2Ops() noexcept
+{
+    return kSse2Ops;
+}
