@@ -75,6 +75,23 @@ std::complex<double> directBin (const float* x, std::size_t n, std::size_t k)
     return sum;
 }
 
+// Uniform in [-1, 1) from splitmix64: a few nanoseconds a sample, where the standard engine and
+// distribution take over a minute for 2^29 samples.
+std::vector<float> fastRandomSignal (std::size_t n, std::uint64_t seed)
+{
+    std::vector<float> x (n);
+    std::uint64_t state = seed;
+    for (auto& v : x)
+    {
+        std::uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        z ^= z >> 31;
+        v = static_cast<float> (static_cast<std::int32_t> (z >> 40) - (1 << 23)) * (1.0f / (1 << 23));
+    }
+    return x;
+}
+
 std::uint64_t checksum (const float* x, std::size_t n)
 {
     std::uint64_t h = 1469598103934665603ull;
@@ -209,7 +226,7 @@ TEST_P (FftHugeOrder, RoundTripBinsAndTables)
     ASSERT_NE (spec, nullptr);
     checkTables (*spec, order);
 
-    const auto x = randomSignal (n, 5000u + static_cast<unsigned> (order));
+    const auto x = fastRandomSignal (n, 5000u + static_cast<unsigned> (order));
     const std::uint64_t sourceSum = checksum (x.data(), n);
     // Order 27's rows of 2^18 values run through the work area when the data are not aligned.
     GuardedArray<float> y (n, order == 27 ? 4 : 0);
