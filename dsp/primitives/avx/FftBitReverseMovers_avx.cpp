@@ -141,8 +141,9 @@ struct Pairs8
         }
         else
         {
-            _mm_storel_pd (q, v);
-            _mm_storeh_pd (q + 1, v);
+            // 8-byte stores that make no alignment claim (the data may be 4-byte aligned only).
+            _mm_storeu_si64 (q, _mm_castpd_si128 (v));
+            _mm_storeu_si64 (q + 1, _mm_castpd_si128 (_mm_unpackhi_pd (v, v)));
         }
     }
     static void transpose (unsigned char* a, unsigned char* b)
