@@ -56,6 +56,10 @@ struct Ours
         src = static_cast<float*> (vecAlignedAlloc (static_cast<std::int32_t> (4 * n)));
         dst = static_cast<float*> (vecAlignedAlloc (static_cast<std::int32_t> (4 * n)));
         fillRandom (src, static_cast<std::size_t> (n));
+        // Touched before the runs, so that no run pays for the first faults on its pages.
+        std::memset (dst, 0, static_cast<std::size_t> (n) * sizeof (float));
+        if (work != nullptr)
+            std::memset (work, 0, static_cast<std::size_t> (workBytes));
     }
     ~Ours()
     {
@@ -245,13 +249,17 @@ public:
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+            {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime() * nanosecondsPer (run.time_unit);
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime() * nanosecondsPer (run.time_unit);
+            }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\n%-16s %10s %14s %14s %8s %18s %8s\n", "dir", "N", "ours ns", "fftw ns", "ratio",
+        // Real time; the CPU-time ratio beside it is the steadier figure on a loaded machine.
+        std::printf ("\n%-16s %10s %14s %14s %8s %9s %18s %8s\n", "dir", "N", "ours ns", "fftw ns", "ratio", "cpu ratio",
                      "fftw copy+c2r ns", "ratio");
         for (const char* dir : { "Forward", "Inverse", "ForwardInPlace", "InverseInPlace" })
             for (std::int64_t n = 64; n <= kLargestSize; n *= 2)
@@ -262,31 +270,37 @@ public:
                 if (ours.empty() || theirs.empty())
                     continue;
                 const std::string destroying = find (std::string ("BM_RealFft") + dir + "_fftwDestroyingInput" + size);
-                std::printf ("%-16s %10lld %14.1f %14.1f %8.2f", dir, static_cast<long long> (n), times[ours], times[theirs],
-                             times[ours] / times[theirs]);
+                std::printf ("%-16s %10lld %14.1f %14.1f %8.2f %9.2f", dir, static_cast<long long> (n), times[ours],
+                             times[theirs], times[ours] / times[theirs], cpuTimes[ours] / cpuTimes[theirs]);
                 if (! destroying.empty())
                     std::printf (" %18.1f %8.2f", times[destroying], times[ours] / times[destroying]);
                 std::printf ("\n");
             }
 
-        std::printf ("\nours, ns / (N log2 N):\n");
-        for (const char* dir : { "Forward", "Inverse" })
+        for (bool cpu : { false, true })
         {
-            const double t14 = perNLogN (dir, 14), t19 = perNLogN (dir, 19), t20 = perNLogN (dir, 20), t22 = perNLogN (dir, 22);
-            if (t14 > 0 && t22 > 0)
-                std::printf ("%-8s order 14 %.3f, order 22 %.3f: 22 over 14 %.2f\n", dir, t14, t22, t22 / t14);
-            if (t19 > 0 && t20 > 0)
-                std::printf ("%-8s order 19 %.3f, order 20 %.3f: 20 over 19 %.2f (time 20 over 19: %.2f)\n", dir, t19, t20,
-                             t20 / t19, timeOf (dir, 20) / timeOf (dir, 19));
-        }
-        std::printf ("\nours, out of place over in place:\n");
-        for (const char* dir : { "Forward", "Inverse" })
-            for (int order = 24; order <= 26; ++order)
+            const char* clock = cpu ? "cpu" : "real";
+            std::printf ("\nours, ns / (N log2 N), %s time:\n", clock);
+            for (const char* dir : { "Forward", "Inverse" })
             {
-                const double out = timeOf (dir, order), in = timeOf ((std::string (dir) + "InPlace").c_str(), order);
-                if (out > 0 && in > 0)
-                    std::printf ("%-8s order %d: %.1f / %.1f ns = %.2f\n", dir, order, out, in, out / in);
+                const double t14 = perNLogN (dir, 14, cpu), t19 = perNLogN (dir, 19, cpu);
+                const double t20 = perNLogN (dir, 20, cpu), t22 = perNLogN (dir, 22, cpu);
+                if (t14 > 0 && t22 > 0)
+                    std::printf ("%-8s order 14 %.3f, order 22 %.3f: 22 over 14 %.2f\n", dir, t14, t22, t22 / t14);
+                if (t19 > 0 && t20 > 0)
+                    std::printf ("%-8s order 19 %.3f, order 20 %.3f: 20 over 19 %.2f (time 20 over 19: %.2f)\n", dir, t19, t20,
+                                 t20 / t19, timeOf (dir, 20, cpu) / timeOf (dir, 19, cpu));
             }
+            std::printf ("ours, out of place over in place, %s time:\n", clock);
+            for (const char* dir : { "Forward", "Inverse" })
+                for (int order = 24; order <= 26; ++order)
+                {
+                    const double out = timeOf (dir, order, cpu);
+                    const double in = timeOf ((std::string (dir) + "InPlace").c_str(), order, cpu);
+                    if (out > 0 && in > 0)
+                        std::printf ("%-8s order %d: %.1f / %.1f ns = %.2f\n", dir, order, out, in, out / in);
+                }
+        }
     }
 
 private:
@@ -301,15 +315,15 @@ private:
         return {};
     }
 
-    double timeOf (const char* dir, int order) const
+    double timeOf (const char* dir, int order, bool cpu = false) const
     {
         const std::string name = find (std::string ("BM_RealFft") + dir + "/" + std::to_string (std::int64_t { 1 } << order));
-        return name.empty() ? 0.0 : times.at (name);
+        return name.empty() ? 0.0 : (cpu ? cpuTimes : times).at (name);
     }
 
-    double perNLogN (const char* dir, int order) const
+    double perNLogN (const char* dir, int order, bool cpu = false) const
     {
-        return timeOf (dir, order) / (static_cast<double> (std::int64_t { 1 } << order) * order);
+        return timeOf (dir, order, cpu) / (static_cast<double> (std::int64_t { 1 } << order) * order);
     }
 
     static double nanosecondsPer (benchmark::TimeUnit unit)
@@ -323,7 +337,7 @@ private:
         }
     }
 
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpuTimes;
 };
 } // namespace
 

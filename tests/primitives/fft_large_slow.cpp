@@ -3,8 +3,8 @@
 // reference). Orders 27 to 29 (one further level of the large method from order 28) are beyond
 // a full reference: a round trip, 32 random bins against direct sums in double precision, and
 // the record's tables against a recomputation at sampled entries. Memory: order 27 about
-// 1.4 GiB (record 0.26 GiB, two arrays of 0.5 GiB, the set-up's sine table 0.13 GiB), order 28
-// about 2.8 GiB, order 29 about 5.5 GiB.
+// 1.3 GiB (record 0.26 GiB, two arrays of 0.5 GiB, the set-up's sine table 0.13 GiB while the
+// record is built), order 28 about 2.6 GiB, order 29 about 5 GiB.
 #include "FftLargeOrderChecks.h"
 #include "FftRealReference.h"
 
