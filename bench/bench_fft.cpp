@@ -1,6 +1,10 @@
-// Real FFT of the AVX level against single-precision FFTW (r2c / c2r planned with
-// FFTW_MEASURE), forward and inverse, out of place, orders 6 to 16 with the data in cache.
-// After the runs a table gives the time per transform of both and our time over FFTW's.
+// Real FFT of the AVX level against single-precision FFTW (r2c / c2r), forward and inverse:
+// out of place at orders 6 to 16 with the data in cache; out of place and in place at orders
+// 18 to 24 (the large-order method from 20), and once each at orders 25 and 26. FFTW plans with
+// FFTW_MEASURE up to order 22 and FFTW_ESTIMATE above, where measuring takes minutes. After the
+// runs a table gives the time per transform of both and our time over FFTW's, then the time
+// per N log2 N at order 22 against order 14, the step across the switch from the radix kernels
+// to the large-order method (19 to 20), and out of place against in place from order 24.
 #include "dsp/primitives/FftRealSpec.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
@@ -52,6 +56,10 @@ struct Ours
         src = static_cast<float*> (vecAlignedAlloc (static_cast<std::int32_t> (4 * n)));
         dst = static_cast<float*> (vecAlignedAlloc (static_cast<std::int32_t> (4 * n)));
         fillRandom (src, static_cast<std::size_t> (n));
+        // Touched before the runs, so that no run pays for the first faults on its pages.
+        std::memset (dst, 0, static_cast<std::size_t> (n) * sizeof (float));
+        if (work != nullptr)
+            std::memset (work, 0, static_cast<std::size_t> (workBytes));
     }
     ~Ours()
     {
@@ -94,13 +102,16 @@ struct Fftw
     fftwf_complex* spectrum = nullptr;
     fftwf_plan plan = nullptr;
 
-    Fftw (std::int64_t size, bool inverse, unsigned inverseFlags = FFTW_MEASURE | FFTW_PRESERVE_INPUT) : n (size)
+    static unsigned planning (std::int64_t size) { return size <= (std::int64_t { 1 } << 22) ? FFTW_MEASURE : FFTW_ESTIMATE; }
+
+    Fftw (std::int64_t size, bool inverse) : Fftw (size, inverse, planning (size) | FFTW_PRESERVE_INPUT) {}
+    Fftw (std::int64_t size, bool inverse, unsigned inverseFlags) : n (size)
     {
         real = fftwf_alloc_real (static_cast<std::size_t> (n));
         spectrum = fftwf_alloc_complex (static_cast<std::size_t> (n / 2 + 1));
         const int len = static_cast<int> (n);
         plan = inverse ? fftwf_plan_dft_c2r_1d (len, spectrum, real, inverseFlags)
-                       : fftwf_plan_dft_r2c_1d (len, real, spectrum, FFTW_MEASURE);
+                       : fftwf_plan_dft_r2c_1d (len, real, spectrum, planning (size));
         fillRandom (real, static_cast<std::size_t> (n));
         fillRandom (reinterpret_cast<float*> (spectrum), static_cast<std::size_t> (n + 2));
     }
@@ -142,7 +153,7 @@ void BM_RealFftInverse_fftw (benchmark::State& state)
 // before each run; the copy is timed with it, so this bounds FFTW's inverse from the other side.
 void BM_RealFftInverse_fftwDestroyingInput (benchmark::State& state)
 {
-    Fftw f (state.range (0), true, FFTW_MEASURE);
+    Fftw f (state.range (0), true, Fftw::planning (state.range (0)));
     std::vector<float> spectrum (static_cast<std::size_t> (f.n + 2));
     fillRandom (spectrum.data(), spectrum.size());
     for (auto _ : state)
@@ -155,7 +166,81 @@ void BM_RealFftInverse_fftwDestroyingInput (benchmark::State& state)
 }
 
 
+// In place, ours and FFTW's (r2c into its own N + 2 floats). An in-place transform consumes
+// its input, so a fresh copy goes in before each run with the clock stopped.
+void BM_RealFftForwardInPlace (benchmark::State& state)
+{
+    Ours ours (state.range (0));
+    const std::size_t bytes = static_cast<std::size_t> (state.range (0)) * sizeof (float);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::memcpy (ours.dst, ours.src, bytes);
+        state.ResumeTiming();
+        fftRealForward_avx (ours.dst, ours.dst, ours.spec, ours.work);
+        benchmark::DoNotOptimize (ours.dst);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RealFftInverseInPlace (benchmark::State& state)
+{
+    Ours ours (state.range (0));
+    const std::size_t bytes = static_cast<std::size_t> (state.range (0)) * sizeof (float);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::memcpy (ours.dst, ours.src, bytes);
+        state.ResumeTiming();
+        fftRealInverse_avx (ours.dst, ours.dst, ours.spec, ours.work);
+        benchmark::DoNotOptimize (ours.dst);
+        benchmark::ClobberMemory();
+    }
+}
+
+struct FftwInPlace
+{
+    std::int64_t n;
+    float* data = nullptr;
+    std::vector<float> fresh;
+    fftwf_plan plan = nullptr;
+
+    FftwInPlace (std::int64_t size, bool inverse) : n (size), fresh (static_cast<std::size_t> (size + 2))
+    {
+        data = fftwf_alloc_real (static_cast<std::size_t> (n + 2));
+        auto* spectrum = reinterpret_cast<fftwf_complex*> (data);
+        const int len = static_cast<int> (n);
+        const unsigned flags = Fftw::planning (size);
+        plan = inverse ? fftwf_plan_dft_c2r_1d (len, spectrum, data, flags) : fftwf_plan_dft_r2c_1d (len, data, spectrum, flags);
+        fillRandom (fresh.data(), fresh.size());
+    }
+    ~FftwInPlace()
+    {
+        fftwf_destroy_plan (plan);
+        fftwf_free (data);
+    }
+};
+
+void runFftwInPlace (benchmark::State& state, bool inverse)
+{
+    FftwInPlace f (state.range (0), inverse);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::memcpy (f.data, f.fresh.data(), f.fresh.size() * sizeof (float));
+        state.ResumeTiming();
+        fftwf_execute (f.plan);
+        benchmark::DoNotOptimize (f.data);
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_RealFftForwardInPlace_fftw (benchmark::State& state) { runFftwInPlace (state, false); }
+void BM_RealFftInverseInPlace_fftw (benchmark::State& state) { runFftwInPlace (state, true); }
+
 // Prints the usual console output, then ours against FFTW's per direction and size.
+constexpr std::int64_t kLargestSize = std::int64_t { 1 } << 26;
+
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -164,32 +249,83 @@ public:
         ConsoleReporter::ReportRuns (runs);
         for (const auto& run : runs)
             if (run.run_type == Run::RT_Iteration && ! run.error_occurred)
+            {
                 times[run.benchmark_name()] = run.GetAdjustedRealTime() * nanosecondsPer (run.time_unit);
+                cpuTimes[run.benchmark_name()] = run.GetAdjustedCPUTime() * nanosecondsPer (run.time_unit);
+            }
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf ("\n%-8s %8s %12s %12s %8s %18s %8s\n", "dir", "N", "ours ns", "fftw ns", "ratio",
+        // Real time; the CPU-time ratio beside it is the steadier figure on a loaded machine.
+        std::printf ("\n%-16s %10s %14s %14s %8s %9s %18s %8s\n", "dir", "N", "ours ns", "fftw ns", "ratio", "cpu ratio",
                      "fftw copy+c2r ns", "ratio");
-        for (const char* dir : { "Forward", "Inverse" })
-            for (std::int64_t n = 64; n <= 65536; n *= 2)
+        for (const char* dir : { "Forward", "Inverse", "ForwardInPlace", "InverseInPlace" })
+            for (std::int64_t n = 64; n <= kLargestSize; n *= 2)
             {
                 const std::string size = "/" + std::to_string (n);
-                const std::string ours = std::string ("BM_RealFft") + dir + size;
-                const std::string theirs = std::string ("BM_RealFft") + dir + "_fftw" + size;
-                if (times.count (ours) == 0 || times.count (theirs) == 0)
+                const std::string ours = find (std::string ("BM_RealFft") + dir + size);
+                const std::string theirs = find (std::string ("BM_RealFft") + dir + "_fftw" + size);
+                if (ours.empty() || theirs.empty())
                     continue;
-                const std::string destroying = std::string ("BM_RealFft") + dir + "_fftwDestroyingInput" + size;
-                std::printf ("%-8s %8lld %12.1f %12.1f %8.2f", dir, static_cast<long long> (n), times[ours], times[theirs],
-                             times[ours] / times[theirs]);
-                if (times.count (destroying) != 0)
+                const std::string destroying = find (std::string ("BM_RealFft") + dir + "_fftwDestroyingInput" + size);
+                std::printf ("%-16s %10lld %14.1f %14.1f %8.2f %9.2f", dir, static_cast<long long> (n), times[ours],
+                             times[theirs], times[ours] / times[theirs], cpuTimes[ours] / cpuTimes[theirs]);
+                if (! destroying.empty())
                     std::printf (" %18.1f %8.2f", times[destroying], times[ours] / times[destroying]);
                 std::printf ("\n");
             }
+
+        for (bool cpu : { false, true })
+        {
+            const char* clock = cpu ? "cpu" : "real";
+            std::printf ("\nours, ns / (N log2 N), %s time:\n", clock);
+            for (const char* dir : { "Forward", "Inverse" })
+            {
+                const double t14 = perNLogN (dir, 14, cpu), t19 = perNLogN (dir, 19, cpu);
+                const double t20 = perNLogN (dir, 20, cpu), t22 = perNLogN (dir, 22, cpu);
+                if (t14 > 0 && t22 > 0)
+                    std::printf ("%-8s order 14 %.3f, order 22 %.3f: 22 over 14 %.2f\n", dir, t14, t22, t22 / t14);
+                if (t19 > 0 && t20 > 0)
+                    std::printf ("%-8s order 19 %.3f, order 20 %.3f: 20 over 19 %.2f (time 20 over 19: %.2f)\n", dir, t19, t20,
+                                 t20 / t19, timeOf (dir, 20, cpu) / timeOf (dir, 19, cpu));
+            }
+            std::printf ("ours, out of place over in place, %s time:\n", clock);
+            for (const char* dir : { "Forward", "Inverse" })
+                for (int order = 24; order <= 26; ++order)
+                {
+                    const double out = timeOf (dir, order, cpu);
+                    const double in = timeOf ((std::string (dir) + "InPlace").c_str(), order, cpu);
+                    if (out > 0 && in > 0)
+                        std::printf ("%-8s order %d: %.1f / %.1f ns = %.2f\n", dir, order, out, in, out / in);
+                }
+        }
     }
 
 private:
+    // The recorded name of a benchmark (runs with a fixed iteration count carry a suffix).
+    std::string find (const std::string& name) const
+    {
+        if (times.count (name) != 0)
+            return name;
+        for (const auto& entry : times)
+            if (entry.first.rfind (name + "/", 0) == 0)
+                return entry.first;
+        return {};
+    }
+
+    double timeOf (const char* dir, int order, bool cpu = false) const
+    {
+        const std::string name = find (std::string ("BM_RealFft") + dir + "/" + std::to_string (std::int64_t { 1 } << order));
+        return name.empty() ? 0.0 : (cpu ? cpuTimes : times).at (name);
+    }
+
+    double perNLogN (const char* dir, int order, bool cpu = false) const
+    {
+        return timeOf (dir, order, cpu) / (static_cast<double> (std::int64_t { 1 } << order) * order);
+    }
+
     static double nanosecondsPer (benchmark::TimeUnit unit)
     {
         switch (unit)
@@ -201,7 +337,7 @@ private:
         }
     }
 
-    std::map<std::string, double> times;
+    std::map<std::string, double> times, cpuTimes;
 };
 } // namespace
 
@@ -217,6 +353,31 @@ int main (int argc, char** argv)
         benchmark::RegisterBenchmark ("BM_RealFftInverse", BM_RealFftInverse)->Arg (n);
         benchmark::RegisterBenchmark ("BM_RealFftInverse_fftw", BM_RealFftInverse_fftw)->Arg (n);
         benchmark::RegisterBenchmark ("BM_RealFftInverse_fftwDestroyingInput", BM_RealFftInverse_fftwDestroyingInput)->Arg (n);
+    }
+    // The large sizes: out of place and in place; orders 25 and 26 run once.
+    for (int order = 18; order <= 26; ++order)
+    {
+        const std::int64_t n = std::int64_t { 1 } << order;
+        const struct
+        {
+            const char* name;
+            void (*fn) (benchmark::State&);
+        } runs[] = {
+            { "BM_RealFftForward", BM_RealFftForward },
+            { "BM_RealFftForward_fftw", BM_RealFftForward_fftw },
+            { "BM_RealFftForwardInPlace", BM_RealFftForwardInPlace },
+            { "BM_RealFftForwardInPlace_fftw", BM_RealFftForwardInPlace_fftw },
+            { "BM_RealFftInverse", BM_RealFftInverse },
+            { "BM_RealFftInverse_fftw", BM_RealFftInverse_fftw },
+            { "BM_RealFftInverseInPlace", BM_RealFftInverseInPlace },
+            { "BM_RealFftInverseInPlace_fftw", BM_RealFftInverseInPlace_fftw },
+        };
+        for (const auto& run : runs)
+        {
+            auto* b = benchmark::RegisterBenchmark (run.name, run.fn)->Arg (n)->Unit (benchmark::kMillisecond);
+            if (order >= 25)
+                b->Iterations (1);
+        }
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);

@@ -286,25 +286,66 @@ TEST_P (RealFft, BackendCanBeReleasedAndRebuilt)
 
 // An object is refused rather than made for a length its level cannot transform: whatever
 // the factory hands back must really transform.
+// Nothing in the product asks for transforms of 2^20 points and more, but the toolkit offers
+// them. A level whose primitives have the large-order method must serve them; the refusal
+// (the adapter's trial transform failing) stays allowed only at levels that do not have it.
+namespace
+{
+bool mayRefuseLargeTransforms (int level)
+{
+    return level != tvrfLevelAVX;
+}
+} // namespace
+
 TEST_P (RealFft, LargeTransformsWorkOrAreRefused)
 {
-    const int n = 1 << 20;
+    struct Size
+    {
+        int L, P;
+    };
+    for (const Size sz : { Size { 1 << 20, 1 }, Size { 1 << 20, 2 } })
+    {
+        const int n = sz.L * sz.P;
+        CtvrfFFT_If* raw = nullptr;
+        const int status = tvrfCreateFFT (&raw, sz.L, sz.P, 0);
+        if (status != tvrfOk && mayRefuseLargeTransforms (GetParam()))
+        {
+            EXPECT_EQ (status, tvrfErrOutOfMemory);
+            EXPECT_EQ (raw, nullptr);
+            continue;
+        }
+        ASSERT_EQ (status, tvrfOk) << "L=" << sz.L << " P=" << sz.P;
+        FftPtr fft (raw);
+        std::vector<float> x (static_cast<std::size_t> (sz.L), 0.0f), X (static_cast<std::size_t> (n), -1.0f);
+        x[1] = 1.0f;  // X[k] = e^(-2 pi i k / N)
+        fft->forward (X.data(), x.data());
+        EXPECT_NEAR (X[0], 1.0f, 1e-5);
+        EXPECT_NEAR (X[1], -1.0f, 1e-5);
+        for (int k = 1; k < n / 2; ++k)
+        {
+            const double a = 2 * M_PI * k / n;
+            ASSERT_NEAR (X[static_cast<std::size_t> (2 * k)], std::cos (a), 1e-5) << "N=" << n << " k=" << k;
+            ASSERT_NEAR (X[static_cast<std::size_t> (2 * k + 1)], -std::sin (a), 1e-5) << "N=" << n << " k=" << k;
+        }
+    }
+}
+
+TEST_P (RealFft, LargeInverseOfForwardIsNTimesTheInput)
+{
+    const int n = 1 << 21;
     CtvrfFFT_If* raw = nullptr;
     const int status = tvrfCreateFFT (&raw, n, 1, 0);
-    if (status != tvrfOk)
-    {
-        EXPECT_EQ (status, tvrfErrOutOfMemory);
-        EXPECT_EQ (raw, nullptr);
+    if (status != tvrfOk && mayRefuseLargeTransforms (GetParam()))
         return;
-    }
+    ASSERT_EQ (status, tvrfOk);
     FftPtr fft (raw);
-    std::vector<float> x (n, 0.0f), X (n, -1.0f);
-    x[1] = 1.0f;  // X[k] = e^(-2 pi i k / N)
+    const auto x = randomSignal (n, 2121);
+    std::vector<float> X (static_cast<std::size_t> (n)), y (static_cast<std::size_t> (n));
     fft->forward (X.data(), x.data());
-    EXPECT_NEAR (X[0], 1.0f, 1e-5);
-    EXPECT_NEAR (X[1], -1.0f, 1e-5);
-    EXPECT_NEAR (X[static_cast<std::size_t> (n / 2)], 0.0f, 1e-5);          // bin N/4: (0, -1)
-    EXPECT_NEAR (X[static_cast<std::size_t> (n / 2 + 1)], -1.0f, 1e-5);
+    fft->inverse (y.data(), X.data());
+    for (int i = 0; i < n; ++i)
+        ASSERT_NEAR (y[static_cast<std::size_t> (i)], static_cast<double> (n) * x[static_cast<std::size_t> (i)], 1e-5 * n)
+            << "i=" << i;
 }
 
 INSTANTIATE_FOR_EVERY_LEVEL (RealFft);

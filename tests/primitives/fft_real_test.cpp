@@ -5,6 +5,7 @@
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
 #include "dsp/primitives/avx/FftRealTransforms_avx.h"
 #include "dsp/primitives/detail/FftMemoryTesting.h"
+#include "FftRealReference.h"
 #include "support/core/GuardedBuffer.h"
 
 #include <fftw3.h>
@@ -21,128 +22,18 @@
 
 namespace
 {
+using namespace fftrealtest;
 using testsupport::GuardedArray;
-using testsupport::GuardedBuffer;
 
-constexpr int kLargestServedOrder = 19;
-
-struct SpecDeleter
-{
-    void operator() (FftRealSpec* spec) const { fftRealFreeSpec (spec); }
-};
-using SpecPtr = std::unique_ptr<FftRealSpec, SpecDeleter>;
-
-SpecPtr makeSpec (int order, int flag)
-{
-    FftRealSpec* spec = nullptr;
-    EXPECT_EQ (fftRealInitSpec_avx (&spec, order, flag, 1), kPrimOk) << "order " << order;
-    return SpecPtr (spec);
-}
-
-std::vector<float> randomSignal (std::size_t count, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (count);
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
-}
-
-// The packed spectrum of x in double precision, from FFTW's r2c.
-std::vector<double> referenceForward (const std::vector<float>& x)
-{
-    const int n = static_cast<int> (x.size());
-    std::vector<double> in (x.begin(), x.end());
-    std::vector<fftw_complex> out (static_cast<std::size_t> (n / 2 + 1));
-    fftw_plan plan = fftw_plan_dft_r2c_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
-    fftw_execute (plan);
-    fftw_destroy_plan (plan);
-    std::vector<double> packed (x.size());
-    packed[0] = out[0][0];
-    if (n >= 2)
-        packed[1] = out[static_cast<std::size_t> (n / 2)][0];
-    for (int k = 1; k < n / 2; ++k)
-    {
-        packed[2 * static_cast<std::size_t> (k)] = out[static_cast<std::size_t> (k)][0];
-        packed[2 * static_cast<std::size_t> (k) + 1] = out[static_cast<std::size_t> (k)][1];
-    }
-    return packed;
-}
-
-// N times the signal whose packed spectrum is given, from FFTW's c2r.
-std::vector<double> referenceInverse (const std::vector<float>& packed)
-{
-    const int n = static_cast<int> (packed.size());
-    std::vector<fftw_complex> in (static_cast<std::size_t> (n / 2 + 1));
-    in[0][0] = packed[0];
-    in[0][1] = 0;
-    if (n >= 2)
-    {
-        in[static_cast<std::size_t> (n / 2)][0] = packed[1];
-        in[static_cast<std::size_t> (n / 2)][1] = 0;
-    }
-    for (int k = 1; k < n / 2; ++k)
-    {
-        in[static_cast<std::size_t> (k)][0] = packed[2 * static_cast<std::size_t> (k)];
-        in[static_cast<std::size_t> (k)][1] = packed[2 * static_cast<std::size_t> (k) + 1];
-    }
-    std::vector<double> out (packed.size());
-    fftw_plan plan = fftw_plan_dft_c2r_1d (n, in.data(), out.data(), FFTW_ESTIMATE);
-    fftw_execute (plan);
-    fftw_destroy_plan (plan);
-    return out;
-}
-
-struct Error
-{
-    double relativeRms;
-    double maxRelative; // largest error over the largest reference magnitude
-};
-
-Error compare (const float* got, const std::vector<double>& want)
-{
-    double err = 0, ref = 0, maxErr = 0, maxRef = 0;
-    for (std::size_t i = 0; i < want.size(); ++i)
-    {
-        const double d = got[i] - want[i];
-        err += d * d;
-        ref += want[i] * want[i];
-        maxErr = std::max (maxErr, std::abs (d));
-        maxRef = std::max (maxRef, std::abs (want[i]));
-    }
-    return { std::sqrt (err / ref), maxErr / maxRef };
-}
-
-// A workspace of the size fftRealGetWorkSize reports, at a given byte offset from 32.
-struct Work
-{
-    std::unique_ptr<GuardedBuffer> buffer;
-    void* data = nullptr;
-
-    Work (const FftRealSpec* spec, std::size_t offsetBytes = 0)
-    {
-        std::int32_t bytes = 0;
-        EXPECT_EQ (fftRealGetWorkSize (spec, &bytes), kPrimOk);
-        if (bytes > 0)
-        {
-            buffer = std::make_unique<GuardedBuffer> (static_cast<std::size_t> (bytes), 1, offsetBytes);
-            data = buffer->data();
-        }
-    }
-    bool guardsIntact() const { return buffer == nullptr || buffer->guardsIntact(); }
-};
-
-bool sameBits (const float* a, const float* b, std::size_t count)
-{
-    return std::memcmp (a, b, count * sizeof (float)) == 0;
-}
+// The sweeps stop at the radix kernels' last order; the large orders, whose every case costs
+// hundreds of megabytes, have their own cases in fft_large_test.cpp and fft_large_slow.cpp.
+constexpr int kLargestSweptOrder = 19;
 
 // ---------------------------------------------------------------------------------------
 
 TEST (FftRealTransforms, AgreeWithDoublePrecisionReference)
 {
-    for (int order = 0; order <= kLargestServedOrder; ++order)
+    for (int order = 0; order <= kLargestSweptOrder; ++order)
     {
         const std::size_t n = std::size_t { 1 } << order;
         auto spec = makeSpec (order, kFftNoScale);
@@ -170,7 +61,7 @@ TEST (FftRealTransforms, AgreeWithDoublePrecisionReference)
 
 TEST (FftRealTransforms, ExactSpectra)
 {
-    for (int order = 0; order <= kLargestServedOrder; ++order)
+    for (int order = 0; order <= kLargestSweptOrder; ++order)
     {
         const std::size_t n = std::size_t { 1 } << order;
         auto spec = makeSpec (order, kFftNoScale);
@@ -204,7 +95,7 @@ TEST (FftRealTransforms, ScalingFlags)
     };
     for (const Case tc : { Case { kFftNoScale, true }, Case { kFftScaleForward, false },
                            Case { kFftScaleInverse, false }, Case { kFftScaleSqrt, false } })
-        for (int order = 0; order <= kLargestServedOrder; ++order)
+        for (int order = 0; order <= kLargestSweptOrder; ++order)
         {
             const std::size_t n = std::size_t { 1 } << order;
             auto plain = makeSpec (order, kFftNoScale);
@@ -236,7 +127,7 @@ TEST (FftRealTransforms, ScalingFlags)
 
 TEST (FftRealTransforms, PlacementAndWorkAreaDoNotChangeBits)
 {
-    for (int order = 0; order <= kLargestServedOrder; ++order)
+    for (int order = 0; order <= kLargestSweptOrder; ++order)
     {
         const std::size_t n = std::size_t { 1 } << order;
         auto spec = makeSpec (order, kFftScaleSqrt);
@@ -293,9 +184,6 @@ TEST (FftRealTransforms, PlacementAndWorkAreaDoNotChangeBits)
 // ---------------------------------------------------------------------------------------
 // Statuses
 
-using Transform = PrimStatus (*) (const float*, float*, const FftRealSpec*, void*);
-const Transform kTransforms[2] = { &fftRealForward_avx, &fftRealInverse_avx };
-
 TEST (FftRealTransforms, CheckOrder)
 {
     auto spec = makeSpec (6, kFftNoScale);
@@ -325,17 +213,6 @@ TEST (FftRealTransforms, CheckOrder)
     }
     EXPECT_EQ (dst, std::vector<float> (64, 7.0f));
 }
-
-struct FailingHeap
-{
-    int allocations = 0;
-    static void* allocate (void* context, std::int32_t)
-    {
-        ++static_cast<FailingHeap*> (context)->allocations;
-        return nullptr;
-    }
-    static void release (void*, void* block) { vecAlignedFree (block); }
-};
 
 TEST (FftRealTransforms, WorkAllocationFailureWritesNothing)
 {
@@ -367,38 +244,6 @@ TEST (FftRealTransforms, WorkAllocationFailureWritesNothing)
             EXPECT_EQ (dst, std::vector<float> (n, 7.0f)) << "order " << order;
             EXPECT_EQ (inPlace, x) << "order " << order;
         }
-    }
-}
-
-TEST (FftRealTransforms, LargeOrdersRefusedUntouched)
-{
-    // Orders 20 to 29 need the large-order method, which these transforms do not have yet.
-    auto spec = makeSpec (20, kFftNoScale);
-    ASSERT_NE (spec, nullptr);
-    const std::size_t n = std::size_t { 1 } << 20;
-    std::vector<float> src (n, 1.0f), dst (n, 7.0f);
-    for (Transform t : kTransforms)
-    {
-        EXPECT_EQ (t (src.data(), dst.data(), spec.get(), nullptr), kPrimErrFftOrder);
-        EXPECT_EQ (t (src.data(), src.data(), spec.get(), nullptr), kPrimErrFftOrder);
-    }
-    EXPECT_TRUE (std::all_of (dst.begin(), dst.end(), [] (float v) { return v == 7.0f; }));
-    EXPECT_TRUE (std::all_of (src.begin(), src.end(), [] (float v) { return v == 1.0f; }));
-
-    // The higher orders are refused from the header alone: nothing behind it is read, and
-    // tiny arrays are enough to show that nothing is written.
-    for (int order = 21; order <= kFftMaxOrder; ++order)
-    {
-        FftRealSpec header {};
-        header.kind = kFftSpecKind;
-        header.order = order;
-        header.workBytes = 65536;
-        float a[2] = { 1.0f, 2.0f }, b[2] = { 7.0f, 7.0f };
-        for (Transform t : kTransforms)
-            EXPECT_EQ (t (a, b, &header, nullptr), kPrimErrFftOrder) << "order " << order;
-        EXPECT_EQ (b[0], 7.0f);
-        EXPECT_EQ (b[1], 7.0f);
-        EXPECT_EQ (a[0], 1.0f);
     }
 }
 

@@ -6,6 +6,7 @@
 // pass can change form in place. Passes after the second handle 8 positions per butterfly.
 #include "dsp/primitives/avx/FftRadixKernels_avx.h"
 
+#include "dsp/primitives/avx/FftButterflies_avx.h"
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
 #include "dsp/primitives/avx/VectorHelpers_avx.h"
 
@@ -21,64 +22,7 @@ using cantorel_avx::transpose8x8;
 
 constexpr std::size_t kBlockPoints = 2048; // passes that fit in 16 KiB run block by block
 
-// One above the nearest single-precision sqrt(1/2); the radix-8 rotations use it.
-const float kSqrtHalf = 0.7071068286895752f;
-
-using Cv = cantorel_avx::SplitComplex8;
-
-inline Cv add (Cv a, Cv b) { return { _mm256_add_ps (a.re, b.re), _mm256_add_ps (a.im, b.im) }; }
-inline Cv sub (Cv a, Cv b) { return { _mm256_sub_ps (a.re, b.re), _mm256_sub_ps (a.im, b.im) }; }
-
-// a - i*b (forward) or a + i*b (inverse), and the other sign.
-template <bool Inverse>
-inline Cv subTimesI (Cv a, Cv b)
-{
-    if (Inverse)
-        return { _mm256_sub_ps (a.re, b.im), _mm256_add_ps (a.im, b.re) };
-    return { _mm256_add_ps (a.re, b.im), _mm256_sub_ps (a.im, b.re) };
-}
-
-template <bool Inverse>
-inline Cv addTimesI (Cv a, Cv b)
-{
-    return subTimesI<! Inverse> (a, b);
-}
-
-// Multiplication by the table pair (c, s) = e^(-i theta), or by its conjugate.
-template <bool Inverse>
-inline Cv twiddle (Cv x, __m256 c, __m256 s)
-{
-    if (Inverse)
-        return { _mm256_add_ps (_mm256_mul_ps (c, x.re), _mm256_mul_ps (s, x.im)),
-                 _mm256_sub_ps (_mm256_mul_ps (c, x.im), _mm256_mul_ps (s, x.re)) };
-    return { _mm256_sub_ps (_mm256_mul_ps (c, x.re), _mm256_mul_ps (s, x.im)),
-             _mm256_add_ps (_mm256_mul_ps (c, x.im), _mm256_mul_ps (s, x.re)) };
-}
-
-// Radix-4 butterfly on inputs that hold sub-transforms 0, 2, 1, 3 (already twiddled).
-template <bool Inverse>
-inline void butterfly4 (Cv u0, Cv u1, Cv u2, Cv u3, Cv& o0, Cv& o1, Cv& o2, Cv& o3)
-{
-    const Cv s01 = add (u0, u1), d01 = sub (u0, u1);
-    const Cv s23 = add (u2, u3), d23 = sub (u2, u3);
-    o0 = add (s01, s23);
-    o2 = sub (s01, s23);
-    o1 = subTimesI<Inverse> (d01, d23);
-    o3 = addTimesI<Inverse> (d01, d23);
-}
-
-inline Cv loadSplit (const float* p) { return { _mm256_load_ps (p), _mm256_load_ps (p + 8) }; }
-inline void storeSplit (float* p, Cv v)
-{
-    _mm256_store_ps (p, v.re);
-    _mm256_store_ps (p + 8, v.im);
-}
-
-inline void storeSplitUnaligned (float* p, Cv v)
-{
-    _mm256_storeu_ps (p, v.re);
-    _mm256_storeu_ps (p + 8, v.im);
-}
+using namespace cantorel_avx::fft;
 
 // First radix-4 step without twiddles; returns the rows Y0..Y3 real, Y0..Y3 imaginary.
 template <bool Inverse>
@@ -171,112 +115,6 @@ void secondPass (float* W, std::size_t points, const float* tw)
         _mm256_store_ps (b + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x31));
         _mm256_store_ps (b + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x31));
         _mm256_store_ps (b + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x31));
-    }
-}
-
-// Where a pass writes its results: back into W as split blocks, or to the destination.
-enum class Output
-{
-    splitInW,
-    interleaved,
-    split,
-};
-
-template <Output Mode>
-inline void put (float* W, float* out, std::size_t pos, Cv v)
-{
-    if (Mode == Output::splitInW)
-        storeSplit (W + 2 * pos, v);
-    else if (Mode == Output::interleaved)
-        storeInterleaved8 (out + 2 * pos, v);
-    else
-        storeSplitUnaligned (out + 2 * pos, v);
-}
-
-// Radix-4 pass combining sub-transforms of b points (b a multiple of 8) over W[0, points).
-template <bool Inverse, Output Mode>
-void radix4Pass (float* W, float* out, std::size_t points, std::size_t b, const float* tw)
-{
-    for (std::size_t base = 0; base < points; base += 4 * b)
-    {
-        const float* t = tw;
-        for (std::size_t k = base; k < base + b; k += 8, t += 48)
-        {
-            const Cv u0 = loadSplit (W + 2 * k);
-            const Cv u1 = twiddle<Inverse> (loadSplit (W + 2 * (k + b)), _mm256_load_ps (t + 16), _mm256_load_ps (t + 24));
-            const Cv u2 = twiddle<Inverse> (loadSplit (W + 2 * (k + 2 * b)), _mm256_load_ps (t), _mm256_load_ps (t + 8));
-            const Cv u3 = twiddle<Inverse> (loadSplit (W + 2 * (k + 3 * b)), _mm256_load_ps (t + 32), _mm256_load_ps (t + 40));
-            Cv o0, o1, o2, o3;
-            butterfly4<Inverse> (u0, u1, u2, u3, o0, o1, o2, o3);
-            put<Mode> (W, out, k, o0);
-            put<Mode> (W, out, k + b, o1);
-            put<Mode> (W, out, k + 2 * b, o2);
-            put<Mode> (W, out, k + 3 * b, o3);
-        }
-    }
-}
-
-// Rotation of x + iy by e^(-i pi/4) (inverse e^(+i pi/4)) and by e^(-3i pi/4) (e^(+3i pi/4)):
-// both factors are multiplied by +-sqrt(1/2), then summed and differenced.
-template <bool Inverse>
-inline Cv rotate1 (Cv v, __m256 h)
-{
-    const __m256 a = _mm256_mul_ps (v.re, h), b = _mm256_mul_ps (v.im, h);
-    if (Inverse)
-        return { _mm256_sub_ps (a, b), _mm256_add_ps (a, b) };
-    return { _mm256_add_ps (a, b), _mm256_sub_ps (b, a) };
-}
-
-template <bool Inverse>
-inline Cv rotate3 (Cv v, __m256 minusH)
-{
-    const __m256 a = _mm256_mul_ps (v.re, minusH), b = _mm256_mul_ps (v.im, minusH);
-    if (Inverse)
-        return { _mm256_add_ps (a, b), _mm256_sub_ps (b, a) };
-    return { _mm256_sub_ps (a, b), _mm256_add_ps (a, b) };
-}
-
-// -i (forward) or +i (inverse) times v: an exchange with one sign flipped.
-template <bool Inverse>
-inline Cv rotate2 (Cv v)
-{
-    const __m256 signBit = _mm256_set1_ps (-0.0f);
-    if (Inverse)
-        return { _mm256_xor_ps (v.im, signBit), v.re };
-    return { v.im, _mm256_xor_ps (v.re, signBit) };
-}
-
-// Radix-8 pass: position p holds sub-transform rev3(p) and takes the twiddle of that factor.
-template <bool Inverse, Output Mode>
-void radix8Pass (float* W, float* out, std::size_t points, std::size_t b, const float* tw)
-{
-    const __m256 h = _mm256_set1_ps (kSqrtHalf), minusH = _mm256_set1_ps (-kSqrtHalf);
-    static constexpr int kFactor[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
-    for (std::size_t base = 0; base < points; base += 8 * b)
-    {
-        const float* t = tw;
-        for (std::size_t k = base; k < base + b; k += 8, t += 112)
-        {
-            Cv v[8];
-            v[0] = loadSplit (W + 2 * k);
-            for (int p = 1; p < 8; ++p)
-            {
-                const float* f = t + 16 * (kFactor[p] - 1);
-                v[p] = twiddle<Inverse> (loadSplit (W + 2 * (k + static_cast<std::size_t> (p) * b)),
-                                         _mm256_load_ps (f), _mm256_load_ps (f + 8));
-            }
-            Cv e[4], o[4];
-            butterfly4<Inverse> (v[0], v[1], v[2], v[3], e[0], e[1], e[2], e[3]);
-            butterfly4<Inverse> (v[4], v[5], v[6], v[7], o[0], o[1], o[2], o[3]);
-            o[1] = rotate1<Inverse> (o[1], h);
-            o[2] = rotate2<Inverse> (o[2]);
-            o[3] = rotate3<Inverse> (o[3], minusH);
-            for (std::size_t j = 0; j < 4; ++j)
-            {
-                put<Mode> (W, out, k + j * b, add (e[j], o[j]));
-                put<Mode> (W, out, k + (j + 4) * b, sub (e[j], o[j]));
-            }
-        }
     }
 }
 

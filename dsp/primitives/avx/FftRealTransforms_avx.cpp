@@ -1,10 +1,11 @@
 // Real FFT entry points of the AVX level. A real signal of N points is read as M = N/2
 // complex points; a complex FFT of M points and a linear pass over the spectrum turn it into
 // the packed real spectrum (and the reverse for the inverse). Orders 0 to 4 use the small real
-// kernels directly.
+// kernels directly; orders 20 to 29 the large-order complex method.
 #include "dsp/primitives/avx/FftRealTransforms_avx.h"
 
 #include "dsp/primitives/VectorArithmetic.h"
+#include "dsp/primitives/avx/FftLargeOrder_avx.h"
 #include "dsp/primitives/avx/FftRadixKernels_avx.h"
 #include "dsp/primitives/avx/FftRealPasses_avx.h"
 #include "dsp/primitives/avx/FftSmallKernels_avx.h"
@@ -62,9 +63,6 @@ PrimStatus check (const float* src, const float* dst, const FftRealSpec* spec)
         return kPrimErrWrongSpec;
     if (src == nullptr || dst == nullptr)
         return kPrimErrNullPointer;
-    // The large-order complex method is not built yet: refuse before touching anything.
-    if (spec->order > kLargestRadix)
-        return kPrimErrFftOrder;
     return kPrimOk;
 }
 
@@ -91,6 +89,13 @@ void complexStep (bool inverse, const float* src, float* dst, const FftRealSpec&
     {
         const std::int32_t index = (scaled ? kFftSmallComplexScaled : kFftSmallComplex) + order - 1;
         runSmall (smallKernel (inverse, index), src, dst, scaled, spec.scale);
+        return;
+    }
+    if (order > kLargestRadix)
+    {
+        // The large-order method scales by itself.
+        const auto large = inverse ? fftComplexLargeInverse_avx : fftComplexLargeForward_avx;
+        large (&spec, src, dst, order - 1, work);
         return;
     }
     const auto radix = inverse ? fftComplexRadixInverse_avx : fftComplexRadixForward_avx;

@@ -10,8 +10,7 @@
 // first multiple of 32 on, or null to have the call allocate (and free) its own.
 //
 // Statuses: -8 null spec, then -17 a record that is not live, then -8 null src or dst; -9 when
-// the call must allocate a work area and cannot; -15 for orders 20 to 29, which these
-// transforms do not serve yet (nothing is read or written). On an error nothing is written.
+// the call must allocate a work area and cannot. On an error nothing is written.
 PrimStatus fftRealForward_avx (const float* src, float* dst, const FftRealSpec* spec, void* work);
 
 // Packed spectrum to signal; without scaling (flag 8) it returns N times the signal.
