@@ -80,19 +80,32 @@ struct BoundCommands
     TestCommandTarget target;
     juce::ApplicationCommandManager manager;
 
-    explicit BoundCommands (CtvrJCantorelTopToolbar& toolbar)
+    explicit BoundCommands (CtvrJCantorelTopToolbar& t) : toolbar (t)
     {
         manager.registerAllCommandsForTarget (&target);
         manager.setFirstCommandTarget (&target);
         for (const auto& c : toolbarCommands())
-        {
-            juce::Button* b = toolbar.findImageButton (c.button);
-            if (b == nullptr)
-                b = toolbar.findToggleButton (c.button);
-            jassert (b != nullptr);
-            b->setCommandToTrigger (&manager, c.id, false);
-        }
+            button (c.button).setCommandToTrigger (&manager, c.id, false);
     }
+
+    // The buttons leave the manager before it goes (they would unregister from it later).
+    ~BoundCommands()
+    {
+        for (const auto& c : toolbarCommands())
+            button (c.button).setCommandToTrigger (nullptr, 0, false);
+    }
+
+    juce::Button& button (const char* name)
+    {
+        if (auto* b = toolbar.findImageButton (name))
+            return *b;
+        auto* t = toolbar.findToggleButton (name);
+        jassert (t != nullptr);
+        return *t;
+    }
+
+private:
+    CtvrJCantorelTopToolbar& toolbar;
 };
 
 // The product look as JUCE's default while alive, so that the embedded typefaces are used.
