@@ -81,17 +81,19 @@ void CtvrJCantorelSettingsTabContainer::TabButton::mouseDown (const juce::MouseE
 
 void CtvrJCantorelSettingsTabContainer::TabButton::mouseEnter (const juce::MouseEvent&)
 {
+    mouseIsOver = true;
     repaint();
 }
 
 void CtvrJCantorelSettingsTabContainer::TabButton::mouseExit (const juce::MouseEvent&)
 {
+    mouseIsOver = false;
     repaint();
 }
 
 void CtvrJCantorelSettingsTabContainer::TabButton::paint (juce::Graphics& g)
 {
-    const bool lit = isMouseOver() || container.getCurrentIndex() == index;
+    const bool lit = mouseIsOver || container.getCurrentIndex() == index;
     g.setColour (lit ? juce::Colours::white : rgb (211, 211, 211));
 
     if (index == container.getNumTabs() - 1)

@@ -25,6 +25,8 @@ public:
         const int index;
         CtvrJCantorelSettingsTabContainer& container;
         juce::Image icon;
+        // From the enter and exit events, as JUCE's buttons keep it.
+        bool mouseIsOver = false;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TabButton)
     };

@@ -5,6 +5,7 @@
 #include "editor/CtvrJCantorelSettingsTabContainer.h"
 #include "resources/TooltipTexts.h"
 #include "support/juce/GuiImages.h"
+#include "support/juce/SyntheticInput.h"
 
 #include <gtest/gtest.h>
 
@@ -166,6 +167,13 @@ TEST_F (SettingsStrip, ColoursTextIconAndDividers)
         EXPECT_NE (pixelAt (shot, x, 1), rgb (116, 116, 124)) << i;
         EXPECT_NE (pixelAt (shot, x, 17), rgb (116, 116, 124)) << i;
     }
+
+    // A hovered tab is white until the mouse leaves it.
+    auto& hovered = *container.getTabButton (3);
+    sendMouseEnter (hovered, { 80, 9 });
+    EXPECT_EQ (lightest (paintToImage (container), hovered.getBounds()), juce::Colours::white);
+    sendMouseExit (hovered, { 80, 30 });
+    EXPECT_EQ (lightest (paintToImage (container), hovered.getBounds()), grey211);
 
     // The current icon tab is white too.
     container.showTab (4);

@@ -143,17 +143,11 @@ TEST_F (ToolbarWindow, ClicksHoverTextsAndTabsWithAScreenshot)
     window.moveMouse ({ 350, 30 }); // onto the bare toolbar
     EXPECT_TRUE (shownText().isEmpty());
 
-    // A hovered settings tab lights up; leaving it restores the grey. The tab asks JUCE where
-    // the pointer is, which JUCE asks the X server: the real pointer goes there too.
+    // A hovered settings tab lights up; leaving it restores the grey.
     const auto tab3 = top.getLocalArea (&top.settings, top.settings.getTabButton (3)->getBounds());
-    const auto hover = [&] (juce::Point<float> at)
-    {
-        juce::Desktop::setMousePosition (top.localPointToGlobal (at).roundToInt());
-        window.moveMouse (at);
-    };
-    hover (top.settingsTab (3));
+    window.moveMouse (top.settingsTab (3));
     EXPECT_EQ (lightest (window.capture(), tab3), juce::Colours::white);
-    hover ({ 350, 30 });
+    window.moveMouse ({ 350, 30 });
     EXPECT_EQ (lightest (window.capture(), tab3), rgb (211, 211, 211));
 
     // A real click on the cut/glue toggle invokes its command; once the target ticks it, the
