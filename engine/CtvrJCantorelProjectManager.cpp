@@ -180,11 +180,11 @@ int CtvrJCantorelProjectManager::numMixersToRead (const juce::XmlElement& root)
         if (! tag.startsWith ("Mixer_"))
             continue;
         const auto digits = tag.substring (6);
-        if (digits.isEmpty() || ! digits.containsOnly ("0123456789") || digits.length() > 9)
+        if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789"))
             continue;
-        const int index = digits.getIntValue();
+        const auto index = digits.getLargeIntValue();
         if (juce::String (index) == digits && index < stated)
-            highest = juce::jmax (highest, index);
+            highest = juce::jmax (highest, (int) index);
     }
     return juce::jmin (highest + 1, maxMixers);
 }
