@@ -137,6 +137,20 @@ TEST (HostileState, EachChunkIsRefusedOrReadWithinBounds)
         { "a document type that could expand into elements", nullptr,
           [] { return blockOfText ("<!DOCTYPE Project [<!ENTITY x \"<a><a></a></a>\">]><Project bFollowHost=\"0\">&x;</Project>"); },
           Outcome::refused, nullptr },
+        { "a valid state edited by hand: declaration, comments, quotes, entities, CDATA", nullptr,
+          [] {
+              auto xml = projectWithMixers (1);
+              xml->getChildByName ("Mixer")->getChildByName ("1")->setAttribute ("Name", juce::String::fromUTF8 ("Stimme \xc3\xa4 & <2> \"x\""));
+              auto text = StateBlock::toText (*xml);
+              text = text.replace ("bFollowHost=\"1\"", "bFollowHost = '0' Note='&#x41;&#66;&apos;'");
+              text = text.replace ("<Tracks/>", "<!-- hand-edited --><?note x?><![CDATA[ <a><a> ]]><Tracks\n/>");
+              const auto utf8 = ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- saved -->\n" + text).toStdString();
+              return blockOfText (utf8);
+          },
+          Outcome::restored, [] (Processor& p, const juce::XmlElement&) {
+              EXPECT_EQ (p.getFollowHost(), 0);
+              EXPECT_EQ (p.getMixerManager().getMixer (0)->getTrackName (1), juce::String::fromUTF8 ("Stimme \xc3\xa4 & <2> \"x\""));
+          } },
         { "unknown elements nested within the limit", nullptr,
           [] { return blockOfText (nested ("Extra", StateBlock::maxDepth - 1)); }, Outcome::restored,
           [] (Processor& p, const juce::XmlElement&) { EXPECT_EQ (p.getFollowHost(), 0); } },
