@@ -267,13 +267,10 @@ TEST (HostileState, EachChunkIsRefusedOrReadWithinBounds)
             c.prepare (p);
         const auto before = saveOf (p);
 
+        const auto given = c.block ? c.block() : juce::MemoryBlock();
         const auto start = std::chrono::steady_clock::now();
-        juce::MemoryBlock given;
         if (c.block)
-        {
-            given = c.block();
             p.setStateInformation (given.getData(), (int) given.getSize());
-        }
         const auto after = saveOf (p);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
         EXPECT_LT (elapsed.count(), 1.0) << "a corrupt count must not allocate without bound";
