@@ -94,6 +94,15 @@ target_include_directories(cantorel_juce SYSTEM INTERFACE
 target_compile_definitions(cantorel_juce INTERFACE
   $<TARGET_PROPERTY:cantorel_juce,COMPILE_DEFINITIONS>)
 set_target_properties(cantorel_juce PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+# Every frame libFLAC decodes is checked against the stream header before JUCE's FLAC reader
+# sees it (the reader trusts the header alone): the link routes the decoder's set-up and
+# deletion through our guard wherever JUCE is linked.
+set(CANTOREL_FLAC_GUARD ${PROJECT_SOURCE_DIR}/platform/flac/FlacFrameGuard.cpp)
+target_sources(cantorel_juce PRIVATE ${CANTOREL_FLAC_GUARD})
+set_source_files_properties(${CANTOREL_FLAC_GUARD} PROPERTIES COMPILE_OPTIONS "-Wall;-Wextra")
+target_link_options(cantorel_juce INTERFACE
+  "LINKER:--wrap=FLAC__stream_decoder_init_stream" "LINKER:--wrap=FLAC__stream_decoder_delete")
+
 # In the sanitizer build JUCE itself keeps the address checks but not the undefined-behaviour
 # ones: JUCE 7.0.5's FLAC reader shifts negative values and its GIF loader indexes below a
 # buffer, which would stop every test that decodes FLAC or builds a standard cursor. Our own

@@ -345,7 +345,9 @@ std::unique_ptr<juce::XmlElement> CtvrJCantorelAudioProcessor::createProjectXml(
 
 void CtvrJCantorelAudioProcessor::restoreProjectXml (const juce::XmlElement& project)
 {
-    projectManager->restoreFromXml (&project, 1);
+    // A corrupt document is refused whole: the settings stay as they are too.
+    if (projectManager->restoreFromXml (&project, 1) != 1)
+        return;
     if (auto* state = project.getChildByName ("state"))
         wiring->restoreStateFromXml (*state);
 }
@@ -353,6 +355,8 @@ void CtvrJCantorelAudioProcessor::restoreProjectXml (const juce::XmlElement& pro
 void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     const MessageThreadScope onMessageThread;
+    // The mixer's copy of the host parameters must match the "state" element written with it.
+    wiring->applyPendingChanges();
     if (auto project = createProjectXml())
         tvrControllableToolbox::StateBlock::write (*project, destination);
 }

@@ -57,6 +57,12 @@ std::unique_ptr<juce::XmlElement> CtvrJCantorelControllableWiring::createStateXm
     return serializer->createStateXml();
 }
 
+void CtvrJCantorelControllableWiring::applyPendingChanges()
+{
+    for (auto* listener : mixerChangeListeners)
+        listener->updateTrack();
+}
+
 void CtvrJCantorelControllableWiring::restoreStateFromXml (const juce::XmlElement& state)
 {
     serializer->restoreFromXml (state);

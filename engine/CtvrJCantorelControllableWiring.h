@@ -27,6 +27,11 @@ public:
 
     // A new "state" element with the current values; the caller owns it.
     std::unique_ptr<juce::XmlElement> createStateXml();
+
+    // Message thread (or while holding it): the volume settings into the current mixer now.
+    // A host's write from its own thread reaches the mixer only when the change queue is
+    // delivered; a save in between would otherwise write the old value into the mixer.
+    void applyPendingChanges();
     void restoreStateFromXml (const juce::XmlElement& state);
 
 private:

@@ -100,7 +100,7 @@ void CtvrJCantorelProjectManager::writeMixerElement (juce::XmlElement& element)
 
 int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, int)
 {
-    if (root == nullptr)
+    if (root == nullptr || hasNegativeCount (*root))
         return 0;
 
     const int previous = mixerManager->getCurrentMixerIndex();
@@ -108,7 +108,8 @@ int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, i
 
     processor->setFollowHost (root->getIntAttribute ("bFollowHost", processor->getFollowHost()) != 0 ? 1 : 0);
     processor->setMidiTriggerMode (root->getIntAttribute ("bMidiTriggerMode", processor->getMidiTriggerMode()) != 0 ? 1 : 0);
-    const int numMixers = root->getIntAttribute ("NumOfMixers", 1);
+    const int stated = root->getIntAttribute ("NumOfMixers", 1);
+    const int numMixers = numMixersToRead (*root);
     mixerManager->setTargetTuningFreq ((float) root->getDoubleAttribute ("TargetTuningFreq", mixerManager->getTargetTuningFreq()));
     mixerManager->setTargetTuningFreqCompensationEnabled (
         root->getIntAttribute ("EnableTargetTuningFreqCompensation", mixerManager->isTargetTuningFreqCompensationEnabled() ? 1 : 0) != 0);
@@ -127,9 +128,13 @@ int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, i
             mixer->setTrackColour (t, namedColours[t]);
     }
 
+    // The restored project has exactly the mixers its document names, so that it saves back as
+    // it was read; the arrangement always stays.
+    removeMixersFrom (juce::jmax (1, numMixers));
+
     for (int j = 0; j < numMixers; ++j)
     {
-        const juce::XmlElement* element = numMixers == 1 ? root : root->getChildByName ("Mixer_" + juce::String (j));
+        const juce::XmlElement* element = stated == 1 ? root : root->getChildByName ("Mixer_" + juce::String (j));
         if (element == nullptr || j >= mixerManager->getNumMixers())
             continue;
 
@@ -137,8 +142,66 @@ int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, i
         readMixerElement (*element);
     }
 
-    mixerManager->setCurrentMixer (previous, true);
+    mixerManager->setCurrentMixer (previous < mixerManager->getNumMixers() ? previous : 0, true);
     return 1;
+}
+
+bool CtvrJCantorelProjectManager::hasNegativeCount (const juce::XmlElement& root)
+{
+    if (root.getIntAttribute ("NumOfMixers", 1) < 0)
+        return true;
+
+    auto tracksNegative = [] (const juce::XmlElement& element) {
+        const auto* mixerXml = element.getChildByName ("Mixer");
+        return mixerXml != nullptr && mixerXml->getIntAttribute ("NumOfMixerTracks", 0) < 0;
+    };
+
+    if (tracksNegative (root))
+        return true;
+    for (auto* child : root.getChildIterator())
+        if (child->getTagName().startsWith ("Mixer_") && tracksNegative (*child))
+            return true;
+    return false;
+}
+
+int CtvrJCantorelProjectManager::numMixersToRead (const juce::XmlElement& root)
+{
+    const int stated = root.getIntAttribute ("NumOfMixers", 1);
+    if (stated <= 1)
+        return stated;
+
+    // A count says how much to allocate, so it is taken no further than the mixer elements
+    // that are there: up to the highest one present below it (a missing one in between is
+    // skipped when read).
+    int highest = -1;
+    for (auto* child : root.getChildIterator())
+    {
+        const auto tag = child->getTagName();
+        if (! tag.startsWith ("Mixer_"))
+            continue;
+        const auto digits = tag.substring (6);
+        if (digits.isEmpty() || digits.length() > 10 || ! digits.containsOnly ("0123456789"))
+            continue;
+        const auto index = digits.getLargeIntValue();
+        if (juce::String (index) == digits && index < stated)
+            highest = juce::jmax (highest, (int) index);
+    }
+    return juce::jmin (highest + 1, maxMixers);
+}
+
+void CtvrJCantorelProjectManager::removeMixersFrom (int keep)
+{
+    if (mixerManager->getNumMixers() <= keep)
+        return;
+
+    // The transport must not be left playing a mixer that goes.
+    const auto* playing = transport->getSource();
+    for (int i = keep; i < mixerManager->getNumMixers(); ++i)
+        if (mixerManager->getMixer (i) == playing)
+            transport->setSource (mixerManager->getMixer (0), 0, 0.0);
+
+    while (mixerManager->getNumMixers() > keep)
+        mixerManager->removeMixer (mixerManager->getNumMixers() - 1, true);
 }
 
 void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& element)

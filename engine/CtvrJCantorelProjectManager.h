@@ -22,6 +22,7 @@ public:
     virtual ~CtvrJCantorelProjectManager();
 
     juce::XmlElement* createXml (const juce::String& tagName, int flag) override;
+    // 1 when read; 0 (and nothing changed) for a corrupt document.
     int restoreFromXml (const juce::XmlElement* element, int flag) override;
 
     // Message thread; the editor passes host tempos strictly between 10 and 400.
@@ -37,7 +38,14 @@ public:
     // A new mixer as the processor and the reader make them: four tracks, track 0 active.
     static const juce::Colour defaultTrackColour;
 
+    // The most mixers a document can make (the arrangement and its snapshots).
+    static constexpr int maxMixers = 256;
+
 private:
+    // A negative "NumOfMixers" or "NumOfMixerTracks" marks a corrupt document, read not at all.
+    static bool hasNegativeCount (const juce::XmlElement& root);
+    static int numMixersToRead (const juce::XmlElement& root);
+    void removeMixersFrom (int keep);
     void writeMixerElement (juce::XmlElement& element);
     void readMixerElement (const juce::XmlElement& element);
     static juce::Rectangle<int> boundsOf (const CtvrJMainDisplayBoundsSource* view);

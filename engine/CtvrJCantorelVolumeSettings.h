@@ -49,8 +49,10 @@ public:
         void parameterChanged (juce::ReferenceCountedObjectPtr<tvrControllableAPI::Parameter> parameter) override;
         void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
-    private:
+        // Message thread (or while holding it): the values in force, into the track now.
         void updateTrack();
+
+    private:
 
         const int track;
         CtvrJMixerManager* const mixerManager;

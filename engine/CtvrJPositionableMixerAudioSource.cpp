@@ -736,7 +736,7 @@ void CtvrJPositionableMixerAudioSource::setNextReadPosition (juce::int64 newPosi
 {
     // Voices are walked while the message thread may edit the list.
     const juce::ScopedLock sl (lock);
-    readPosition = (int) newPosition;
+    readPosition = newPosition;
 
     for (auto* voice : sources)
         voice->setNextReadPosition (readPosition);
@@ -841,7 +841,15 @@ int CtvrJPositionableMixerAudioSource::restoreFromXml (const juce::XmlElement* e
     if (element == nullptr)
         return 0;
 
-    ensureTrack (element->getIntAttribute ("NumOfMixerTracks", 0) - 1);
+    // The count says how many tracks to allocate; it is taken no further than the highest track
+    // entry that is there (and never below zero), so a corrupt number cannot allocate without
+    // bound.
+    int entries = 0;
+    int position = 0;
+    for (auto* child : element->getChildIterator())
+        entries = juce::jmax (entries, juce::jmin (child->getIntAttribute ("MixerTrack", position++), maxTracks - 1) + 1);
+    const int stated = element->getIntAttribute ("NumOfMixerTracks", 0);
+    ensureTrack (juce::jlimit (0, entries, stated) - 1);
 
     multiTrackOutput = element->getIntAttribute ("EnableMultiTrackOutput", 0) != 0 ? 1 : 0;
     timeEditable = element->getIntAttribute ("IsTimeEditable", timeEditable) != 0 ? 1 : 0;
@@ -860,7 +868,8 @@ int CtvrJPositionableMixerAudioSource::restoreFromXml (const juce::XmlElement* e
     {
         const int t = child->getIntAttribute ("MixerTrack", count++);
 
-        if (t < 0)
+        // Only tracks that exist take values; one past the end would grow some lists only.
+        if (t < 0 || t >= getNumTracks())
             continue;
 
         setTrackName (t, child->getStringAttribute ("Name", "Track"));

@@ -18,6 +18,9 @@ class CtvrJPositionableMixerAudioSource : public juce::PositionableAudioSource,
                                           public CtvrJXMLProperties
 {
 public:
+    // The most tracks a "Mixer" element can make.
+    static constexpr int maxTracks = 256;
+
     explicit CtvrJPositionableMixerAudioSource (juce::Colour defaultTrackColour);
     ~CtvrJPositionableMixerAudioSource() override;
 
@@ -143,7 +146,8 @@ private:
     juce::AudioSampleBuffer tempBuffer { 2, 0 };
     double sampleRate = 0.0;
     int blockSize = 0;
-    int readPosition = 0;
+    // 64-bit: at 44.1 kHz, 2^31 samples are only 13.5 hours.
+    juce::int64 readPosition = 0;
     int activeTrack = -1;
     int anySolo = 0;
     bool showOnlyActive = false;

@@ -18,10 +18,13 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 
 if [ "${CANTOREL_SKIP_SANITIZE:-0}" != 1 ]; then
+  # The processor and the plug-in library are built here too, so that the state a host hands
+  # the plug-in is restored under the sanitizers (the engine suite); the real host stays in
+  # the main build.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTOREL_SANITIZE=ON \
-    -DCANTOREL_GUI_TESTS=OFF -DCANTOREL_BUILD_BENCH=OFF -DCANTOREL_BUILD_PLUGIN=OFF
+    -DCANTOREL_GUI_TESTS=OFF -DCANTOREL_BUILD_BENCH=OFF -DCANTOREL_BUILD_PLUGIN=ON
   cmake --build build-asan -j "$jobs"
-  echo "== sanitizer build (address + undefined), suites without windows"
+  echo "== sanitizer build (address + undefined), suites without windows and without the real host"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest -LE 'slow|gui|build|host' -j "$jobs" --output-on-failure "$@")
 fi

@@ -14,6 +14,9 @@ struct StateBlock
 {
     static constexpr juce::uint32 magic = 0x21324356;
     static constexpr size_t headerSize = 8;
+    // The framework's parser recurses once per level of nesting; no state of ours nests
+    // anywhere near this deep.
+    static constexpr int maxDepth = 64;
 
     // The text that goes into the block.
     static juce::String toText (const juce::XmlElement& element);
@@ -22,7 +25,9 @@ struct StateBlock
     static void write (const juce::XmlElement& element, juce::MemoryBlock& destination);
 
     // Null for anything that is not such a block or does not parse. Accepts a length with or
-    // without the zero byte counted, and never reads past `size` bytes.
+    // without the zero byte counted, and never reads past `size` bytes. A text that nests
+    // deeper than maxDepth, declares a document type or holds an entity the framework's
+    // writer never writes is refused before a tree is built.
     static std::unique_ptr<juce::XmlElement> read (const void* data, size_t size);
 };
 

@@ -152,7 +152,8 @@ int CMelodyAnalyzer::openCacheFile (bool checkAge)
     const std::int64_t audioTime = audio->getModificationTime();
     if (audioTime == CtvrAudioFile::kNoModificationTime)
         return cacheStale;  // nothing to compare with: analyse again
-    if (checkAge && audioTime - read.modificationTime > 0)
+    // Compared, not subtracted: a stored time with its top bit set would overflow.
+    if (checkAge && audioTime > read.modificationTime)
         return cacheStale;
 
     header = read;

@@ -1,5 +1,7 @@
 #include "dsp/analysis/CtvrJAudioFileWrapper.h"
 
+#include "dsp/analysis/SoundFileLayer.h"
+
 #include <algorithm>
 
 CtvrJAudioFileWrapper::~CtvrJAudioFileWrapper()
@@ -9,12 +11,14 @@ CtvrJAudioFileWrapper::~CtvrJAudioFileWrapper()
 
 int CtvrJAudioFileWrapper::setReader (juce::AudioFormatReader* newReader)
 {
-    if (newReader == nullptr)
+    // A channel count the reader cannot have read right must not size anything.
+    if (newReader == nullptr || ! tvrsnd::hasSupportedChannelCount (*newReader))
         return 1;
     reader = newReader;
     writing = false;
     rangeLimited = false;
     position = 0;
+    heldLength = std::clamp<juce::int64> (tvrsnd::framesHeld (*reader), 0, std::numeric_limits<int>::max());
     buffer.setSize (static_cast<int> (reader->numChannels), 0);
     return 0;
 }
@@ -45,9 +49,7 @@ int CtvrJAudioFileWrapper::getPosition()
 
 int CtvrJAudioFileWrapper::getLength()
 {
-    if (reader == nullptr)
-        return 0;
-    return static_cast<int> (std::clamp<juce::int64> (reader->lengthInSamples, 0, std::numeric_limits<int>::max()));
+    return reader != nullptr ? static_cast<int> (heldLength) : 0;
 }
 
 int CtvrJAudioFileWrapper::readBlock (float* const* arrays, int n)
@@ -60,7 +62,7 @@ int CtvrJAudioFileWrapper::readBlock (float* const* arrays, int n)
     reader->read (&buffer, 0, n, position, true, true);
     position += n;
     // A read that starts past the end delivers nothing, not a negative count.
-    const std::int64_t beyond = std::max<std::int64_t> (0, position - reader->lengthInSamples);
+    const std::int64_t beyond = std::max<std::int64_t> (0, position - heldLength);
     return static_cast<int> (std::clamp<std::int64_t> (n - beyond, 0, n));
 }
 

@@ -12,7 +12,8 @@ public:
     CtvrJAudioFileWrapper() = default;
     ~CtvrJAudioFileWrapper() override;
 
-    // Binds the reader (null is refused with 1); 0.
+    // Binds the reader; 1 (nothing bound) for null or a channel count the reader cannot have
+    // read right; 0. The length is what the file really holds, however much its header claims.
     int setReader (juce::AudioFormatReader* reader);
 
     int close() override;
@@ -33,4 +34,5 @@ public:
 private:
     juce::AudioSampleBuffer buffer;
     juce::AudioFormatReader* reader = nullptr;
+    juce::int64 heldLength = 0;
 };

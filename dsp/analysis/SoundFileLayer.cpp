@@ -2,6 +2,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -77,9 +78,34 @@ std::unique_ptr<juce::AudioFormatReader> makeReader (const std::string& path)
     if (! stream->openedOk())
         return nullptr;
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
-    if (reader == nullptr || reader->numChannels < 1 || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
+    if (reader == nullptr || ! hasSupportedChannelCount (*reader) || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
         return nullptr;
+    reader->lengthInSamples = framesHeld (*reader);
     return reader;
+}
+
+// Where the sample data starts in a WAV or AIFF stream; -1 when no data chunk is found.
+std::int64_t sampleDataStart (juce::InputStream& in, bool aiff)
+{
+    const std::int64_t total = in.getTotalLength();
+    std::int64_t at = 12;
+    while (at + 8 <= total && in.setPosition (at))
+    {
+        char id[4];
+        if (in.read (id, 4) != 4)
+            return -1;
+        const std::uint32_t size = static_cast<std::uint32_t> (aiff ? in.readIntBigEndian() : in.readInt());
+        if (std::memcmp (id, aiff ? "SSND" : "data", 4) == 0)
+        {
+            if (! aiff)
+                return at + 8;
+            // SSND: offset and block size, then the data from the offset on.
+            const auto offset = static_cast<std::uint32_t> (in.readIntBigEndian());
+            return at + 16 + offset;
+        }
+        at += 8 + static_cast<std::int64_t> (size) + (size & 1);
+    }
+    return -1;
 }
 
 // Writing helpers; every write is checked by the caller through the stream's status.
@@ -188,6 +214,30 @@ int headerType (const std::string& path)
     if (std::memcmp (head, "FORM", 4) == 0 && (std::memcmp (head + 8, "AIFF", 4) == 0 || std::memcmp (head + 8, "AIFC", 4) == 0))
         return headerAiff;
     return headerRaw;
+}
+
+bool hasSupportedChannelCount (const juce::AudioFormatReader& reader)
+{
+    return reader.numChannels >= 1 && reader.numChannels <= static_cast<unsigned int> (maxChannels);
+}
+
+std::int64_t framesHeld (juce::AudioFormatReader& reader)
+{
+    const auto name = reader.getFormatName();
+    const bool wav = name == juce::WavAudioFormat().getFormatName();
+    const bool aiff = name == juce::AiffAudioFormat().getFormatName();
+    const std::int64_t bytesPerFrame = static_cast<std::int64_t> (reader.numChannels) * reader.bitsPerSample / 8;
+    if ((! wav && ! aiff) || reader.input == nullptr || bytesPerFrame < 1)
+        return reader.lengthInSamples;
+
+    auto& in = *reader.input;
+    const std::int64_t total = in.getTotalLength();
+    const std::int64_t kept = in.getPosition();
+    const std::int64_t start = total > 0 ? sampleDataStart (in, aiff) : -1;
+    in.setPosition (kept);
+    if (start < 0)
+        return reader.lengthInSamples;
+    return std::clamp<std::int64_t> ((total - start) / bytesPerFrame, 0, reader.lengthInSamples);
 }
 
 int channels (const std::string& path)

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+namespace juce
+{
+class AudioFormatReader;
+}
+
 namespace tvrsnd
 {
 
@@ -23,10 +28,21 @@ enum DataFormat
     dataLittleEndianFloat = 12
 };
 
+// The most channels a reader may report: WAV and AIFF keep the count in 16 bits, which the
+// framework's readers take as signed, so a larger field comes back as a huge count.
+constexpr int maxChannels = 32767;
+
 int headerType (const std::string& path);
 int channels (const std::string& path);
 int sampleRate (const std::string& path);
 std::int64_t frames (const std::string& path);
+
+// Whether a reader's channel count is one the readers can have read right.
+bool hasSupportedChannelCount (const juce::AudioFormatReader& reader);
+// The frames a WAV or AIFF reader can really deliver: its length, clipped to the sample data
+// its stream holds (a header may claim a data chunk of up to 4 GiB in a file of 48 bytes).
+// Other formats keep their length.
+std::int64_t framesHeld (juce::AudioFormatReader& reader);
 
 int openInput (const std::string& path);
 // Reads frames first..last (inclusive) per channel from the descriptor's position; slots

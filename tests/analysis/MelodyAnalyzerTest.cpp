@@ -184,6 +184,35 @@ TEST_F (Cache, AgeDecidesOnlyWithCheckAge)
     EXPECT_EQ (openResult (true), 0) << "a cache newer than its audio is usable";
 }
 
+TEST_F (Cache, StoredTimesOfEveryRangeCompareWithoutOverflow)
+{
+    // The stored time is any signed 64-bit value a file may hold; the format is unchanged.
+    const std::int64_t audio = mtimeOf (audioFile);
+    const struct
+    {
+        const char* name;
+        std::int64_t stored;
+        int expected;
+    } cases[] = {
+        { "top bit set (the oldest time there is)", INT64_MIN, CMelodyAnalyzer::cacheStale },
+        { "top bit set and one more", INT64_MIN + 1, CMelodyAnalyzer::cacheStale },
+        { "all bits set (-1)", -1, CMelodyAnalyzer::cacheStale },
+        { "a second older than the audio", audio - 1, CMelodyAnalyzer::cacheStale },
+        { "the audio's own time", audio, CMelodyAnalyzer::cacheUsable },
+        { "newer than the audio", audio + 1, CMelodyAnalyzer::cacheUsable },
+        { "the newest time there is", INT64_MAX, CMelodyAnalyzer::cacheUsable },
+    };
+    for (const auto& c : cases)
+    {
+        auto patched = bytes;
+        putWordAt (patched, 4, static_cast<std::uint32_t> (static_cast<std::uint64_t> (c.stored) >> 32));
+        putWordAt (patched, 8, static_cast<std::uint32_t> (static_cast<std::uint64_t> (c.stored)));
+        writeBytes (cacheOf (audioFile), patched);
+        EXPECT_EQ (openResult (true), c.expected) << c.name;
+        EXPECT_EQ (openResult (false), CMelodyAnalyzer::cacheUsable) << c.name << ": without the age check any cache is used";
+    }
+}
+
 TEST_F (Cache, BrokenCachesCountAsMissingAndTheRecordingIsAnalysedAgain)
 {
     const std::size_t n = marks.size();

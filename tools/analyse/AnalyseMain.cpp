@@ -44,7 +44,8 @@ int main (int argc, char** argv)
         return fail ("not an audio file this build can read", file.getFullPathName());
 
     CtvrJAudioFileWrapper audio;
-    audio.setReader (reader.get());
+    if (audio.setReader (reader.get()) != 0)
+        return fail ("sample rate, channel count or length not supported", file.getFullPathName());
     CMelodyAnalyzer analyzer;
     const int bound = analyzer.setAudioFile (&audio);
     if (bound == CMelodyAnalyzer::kNotSupported)
