@@ -87,15 +87,13 @@ function(cantorel_add_test_suite name)
     target_include_directories(${exe} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     cantorel_warnings(${exe})
     if(ARG_GUI)
-      # Real windows need an X display: the launcher starts Xvfb when there is none.
+      # Real windows need an X display: the launcher gives each test process a server of its own.
       set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
         ${PROJECT_SOURCE_DIR}/tests/support/juce/run-with-display.sh)
-      set(extra_properties "")
-    else()
-      # Suites without windows never connect to the X server the GUI suite shares, so the
-      # hundreds of short test processes cannot meet it while it starts or resets.
-      set(extra_properties ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
     endif()
+    # No test talks to a display it did not start: one shared by hundreds of short processes
+    # resets between them and drops connections that arrive meanwhile.
+    set(extra_properties ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60

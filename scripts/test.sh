@@ -31,6 +31,6 @@ fi
 
 echo "== main build, whole suite"
 cd build
-# -noreset: an X server resets when its last client leaves and drops connections that arrive
-# meanwhile; with test processes coming and going that happens many times a run.
-xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest -LE slow -j "$jobs" --output-on-failure "$@"
+# The GUI suite's launcher starts an X server for each of its test processes; nothing else
+# needs a display.
+ctest -LE slow -j "$jobs" --output-on-failure "$@"

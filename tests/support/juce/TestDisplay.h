@@ -1,5 +1,5 @@
-// The X display GUI tests run on. The GUI suites are started through run-with-display.sh,
-// which gives them a private Xvfb server when the caller has no display.
+// The X display GUI tests run on. Under CTest the GUI suite is started through
+// run-with-display.sh, which gives each test process an Xvfb server of its own.
 #pragma once
 
 namespace testsupport
