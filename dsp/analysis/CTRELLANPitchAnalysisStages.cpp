@@ -172,9 +172,11 @@ int CTRELLANPitchAnalysis::stageFramesFromMarks()
         return tvrfErrOutOfMemory;
     for (int i = 0; i < n; ++i)
     {
-        const int period = static_cast<int> (m[i].period);
+        // The period is measured to a fraction of a sample; cutting it to whole samples would
+        // read every note sharp by up to a sample of period.
+        const float period = m[i].period;
         AnalysisFrame& f = frames[i];
-        f.pitch = period < 1 ? 0.0f : 69.0f + 12.0f * std::log2 (sampleRate / (static_cast<float> (period) * 440.0f));
+        f.pitch = ! (period >= 1.0f) ? 0.0f : 69.0f + 12.0f * std::log2 (sampleRate / (period * 440.0f));
         f.level = m[i].level;
         f.voiced = m[i].voicing != 0.0f ? 1 : 0;
         f.position = m[i].position;
