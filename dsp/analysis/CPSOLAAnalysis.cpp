@@ -287,15 +287,17 @@ float CPSOLAAnalysis::fractionOfLag (int k) const
     const int end = std::min (analysisLength, analysisLength - k - reach);
     if (end - first < 4)
         return 0.0f;
-    auto difference = [this, first, end] (int j)
+    const int count = end - first;
+    const float* y = buffer + halfLength + first;
+    float yy = 0.0f;
+    tvrfDotProduct (y, y, &yy, count);
+    auto difference = [this, first, count, y, yy] (int j)
     {
-        float sum = 0.0f;
-        for (int n = first; n < end; ++n)
-        {
-            const float d = buffer[n + j] - buffer[n + halfLength];
-            sum += d * d;
-        }
-        return sum;
+        const float* x = buffer + first + j;
+        float xx = 0.0f, xy = 0.0f;
+        tvrfDotProduct (x, x, &xx, count);
+        tvrfDotProduct (x, y, &xy, count);
+        return xx + yy - 2.0f * xy;
     };
     int centre = k;
     float before = difference (centre - 1);

@@ -172,11 +172,11 @@ TEST_P (AnalysisFingerprint, OutputIsUnchanged)
 }
 
 INSTANTIATE_TEST_SUITE_P (Recordings, AnalysisFingerprint,
-                          ::testing::Values (FrozenCase { "low44k", 44100.0, 43.0, false, 410, 6, 0x6fedc99e4338e8c4ull, 0x9a7dc6637356fa72ull },
-                                             FrozenCase { "mid48k", 48000.0, 57.0, false, 920, 6, 0xa038d6a272b6906eull, 0xc4bcaf43e23ae80eull },
-                                             FrozenCase { "high96k", 96000.0, 79.0, false, 3291, 6, 0x03f8993c82d5a867ull, 0xb034a649f8494305ull },
-                                             FrozenCase { "noisy44k", 44100.0, 62.0, true, 1239, 6, 0x260cd546039c1650ull, 0x2436391e33004fc3ull },
-                                             FrozenCase { "noisy96k", 96000.0, 50.0, true, 618, 6, 0x93d5d9637b0be6b6ull, 0xb26d3f195eb424cfull }),
+                          ::testing::Values (FrozenCase { "low44k", 44100.0, 43.0, false, 410, 6, 0x26f18e2d8cd79258ull, 0x9a7dc6637356fa72ull },
+                                             FrozenCase { "mid48k", 48000.0, 57.0, false, 920, 6, 0x7b51eb69fe8bb1dcull, 0xc4bcaf43e23ae80eull },
+                                             FrozenCase { "high96k", 96000.0, 79.0, false, 3291, 6, 0xe60042c2b09730c1ull, 0xb034a649f8494305ull },
+                                             FrozenCase { "noisy44k", 44100.0, 62.0, true, 1239, 6, 0x48202d536a01a623ull, 0x2436391e33004fc3ull },
+                                             FrozenCase { "noisy96k", 96000.0, 50.0, true, 618, 6, 0xb8b263c2aa4e7485ull, 0xb26d3f195eb424cfull }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace
