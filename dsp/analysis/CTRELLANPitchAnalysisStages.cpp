@@ -309,24 +309,32 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
             }
             return n;
         };
+        // The tests in order, each only when the ones before it passed: a steady but uneven
+        // pitch curve turns often and quickly, and mostly fails the first.
         const float centre = 0.5f * (meanOf (maxima) + meanOf (minima));
+        auto countCrossings = [&]
+        {
+            int crossings = 0;
+            std::int64_t lastCrossing = -1;
+            for (int i = f; i < g; ++i)
+                if ((w[i].pitch < centre) != (w[i + 1].pitch < centre))
+                    if (lastCrossing < 0 || w[i + 1].position - lastCrossing > crossingGap)
+                        ++crossings, lastCrossing = w[i + 1].position;
+            return crossings;
+        };
+        auto steadyAround = [&]
+        {
+            const float mean = meanPitch (w, f, g);
+            if (! (std::fabs (0.5f * (x.highest + x.lowest) - mean) <= 0.25f))
+                return false;
+            std::int64_t s2 = e - time100, e2 = e + time100;
+            int f2 = 0, g2 = 0;
+            voicedWindow (w, s2, e2, time25, time200, f2, g2);
+            return std::fabs (meanPitch (w, f2, g2) - mean) <= 0.5f;
+        };
         const int pairs = slowPairs (maxima) + slowPairs (minima);
-        int crossings = 0;
-        std::int64_t lastCrossing = -1;
-        for (int i = f; i < g; ++i)
-            if ((w[i].pitch < centre) != (w[i + 1].pitch < centre))
-                if (lastCrossing < 0 || w[i + 1].position - lastCrossing > crossingGap)
-                    ++crossings, lastCrossing = w[i + 1].position;
-
-        const float mean = meanPitch (w, f, g);
-        std::int64_t s2 = e - time100, e2 = e + time100;
-        int f2 = 0, g2 = 0;
-        voicedWindow (w, s2, e2, time25, time200, f2, g2);
-
         const bool vibrato = static_cast<float> (pairs) >= 0.4f * static_cast<float> (maxima.size() + minima.size() - 2)
-                          && crossings > 3
-                          && std::fabs (0.5f * (x.highest + x.lowest) - mean) <= 0.25f
-                          && std::fabs (meanPitch (w, f2, g2) - mean) <= 0.5f;
+                          && countCrossings() > 3 && steadyAround();
         if (vibrato)
         {
             for (int i = f; i < g; ++i)
