@@ -81,7 +81,7 @@ protected:
     // The streaming loop over the buffered signal.
     void findMarks();
     // The lag of the next period from the buffer start (step of the correlation). Also keeps
-    // where between whole lags the correlation peaks, for measuredPeriod.
+    // the fraction of a sample by which the true lag lies off it, for measuredPeriod.
     int findLag();
     // Where between whole lags the period really lies, for lag k of the correlation.
     float fractionOfLag (int k) const;
