@@ -90,10 +90,15 @@ function(cantorel_add_test_suite name)
       # Real windows need an X display: the launcher starts Xvfb when there is none.
       set_target_properties(${exe} PROPERTIES CROSSCOMPILING_EMULATOR
         ${PROJECT_SOURCE_DIR}/tests/support/juce/run-with-display.sh)
+      set(extra_properties "")
+    else()
+      # Suites without windows never connect to the X server the GUI suite shares, so the
+      # hundreds of short test processes cannot meet it while it starts or resets.
+      set(extra_properties ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
     endif()
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
-      PROPERTIES LABELS "${labels}" TIMEOUT 600)
+      PROPERTIES LABELS "${labels}" TIMEOUT 600 ${extra_properties})
   endforeach()
 endfunction()

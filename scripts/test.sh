@@ -28,4 +28,6 @@ fi
 
 echo "== main build, whole suite"
 cd build
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest -LE slow -j "$jobs" --output-on-failure "$@"
+# -noreset: an X server resets when its last client leaves and drops connections that arrive
+# meanwhile; with test processes coming and going that happens many times a run.
+xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" ctest -LE slow -j "$jobs" --output-on-failure "$@"

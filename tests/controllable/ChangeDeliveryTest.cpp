@@ -161,9 +161,10 @@ TEST_F (ChangeDelivery, ClearQueueBlanksEverything)
     p->addListener (&listener, false);
     onOtherThread ([&] { p->getValue()->setDouble (0.5); });
     floatType().clearQueue();
-    testsupport::runMessageLoopFor (60);
+    // The blanked entry stays counted until a timer tick drains it, which a busy machine
+    // may delay well past the 20 ms interval.
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([] { return floatType().getNumQueued() == 0; }, 10000));
     EXPECT_EQ (listener.calls, 0);
-    EXPECT_EQ (floatType().getNumQueued(), 0);
     p->removeListener (&listener, false);
 }
 

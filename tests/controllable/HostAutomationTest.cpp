@@ -110,7 +110,7 @@ protected:
     void TearDown() override
     {
         processor.reset();
-        testsupport::runMessageLoopFor (50);
+        ASSERT_TRUE (testsupport::drainPostedMessages());
     }
 
     juce::AudioProcessorParameter& host (int index) { return *processor->getParameters()[index]; }

@@ -35,7 +35,7 @@ struct RecordingListener : public CtvrJMessageListener
 };
 
 // Lets queued messages run; the tests only ever wait for messages posted before this call.
-void drainMessages() { testsupport::runMessageLoopFor (30); }
+void drainMessages() { ASSERT_TRUE (testsupport::drainPostedMessages()); }
 
 std::vector<juce::String> namesOf (const RecordingListener& l)
 {

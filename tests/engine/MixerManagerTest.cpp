@@ -64,7 +64,7 @@ TEST (MixerManager, RemovingMixersMovesCurrentWhenNeeded)
     manager.removeMixer (1, true);
     EXPECT_EQ (manager.getCurrentMixerIndex(), 2);
     EXPECT_EQ (manager.getCurrentMixer(), m3);
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     counter.count = 0;
 
     // The current last one: the previous becomes current, with a change message.
@@ -114,7 +114,7 @@ TEST (MixerManager, MixerChangeIsPassedOnAtOnce)
     manager.addChangeListener (&counter);
     auto* mixer = newMixer();
     manager.addMixer (mixer);
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     counter.count = 0;
 
     manager.changeListenerCallback (mixer);

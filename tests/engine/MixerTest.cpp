@@ -256,10 +256,10 @@ TEST (Mixer, TrackActivationAndChangeMessages)
     mixer.setTrackActive (0, false);
     EXPECT_EQ (activeCount(), 0);
 
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     counter.count = 0;
     mixer.setTrackSoloed (1, true);
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_EQ (counter.count, 0) << "solo sends no change message";
 
     mixer.setTrackActive (1, true);

@@ -144,7 +144,7 @@ TEST_F (ProcessorHostFollowing, NotFollowingTheHost)
 
     transport().start (false);
     EXPECT_TRUE (block (3.5, false).empty());
-    testsupport::runMessageLoopFor (50);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_TRUE (transport().isPlaying()) << "a host stop does not stop it";
     transport().stop (false);
 }

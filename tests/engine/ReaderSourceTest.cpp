@@ -197,7 +197,7 @@ TEST (ReaderSource, TimingSettersSendChangeOnlyOnChange)
     counter.count = 0;
     v.setPlaybackOffset (1.0);
     v.setHeadCut (0.0);
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_EQ (counter.count, 0);
     v.removeChangeListener (&counter);
 }

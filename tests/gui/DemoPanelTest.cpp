@@ -94,7 +94,7 @@ TEST (DemoPanel, ScreenshotForReview)
         if (hasDisplay())
         {
             TestWindow window (panel);
-            runMessageLoopFor (100);
+            ASSERT_TRUE (drainPostedMessages());
             shot = window.capture();
         }
         else

@@ -52,7 +52,7 @@ struct HorizontalBar : ::testing::Test
         bar.setRangeLimits (0.0, 1000.0);
         bar.setCurrentRange (0.0, 250.0);
         bar.setSingleStepSize (10.0);
-        testsupport::runMessageLoopFor (10);
+        EXPECT_TRUE (testsupport::drainPostedMessages());
     }
     ~HorizontalBar() override { bar.setLookAndFeel (nullptr); }
 
@@ -90,10 +90,10 @@ TEST_F (HorizontalBar, GeometryOfThumbButtonsAndGrips)
     // The up button steps back, the down button forward.
     bar.setCurrentRange (0.5, 250.0);
     bar.getDownButton()->triggerClick();
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_DOUBLE_EQ (bar.getVisibleStart(), 510.0);
     bar.getUpButton()->triggerClick();
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_DOUBLE_EQ (bar.getVisibleStart(), 500.0);
 }
 
@@ -242,7 +242,7 @@ TEST_F (HorizontalBar, EndGripAsksForAFractionCappedByTheRestOfTheArea)
     RecordingListener listener ("l", log);
     bar.addListener (&listener);
     bar.setCurrentRange (0.5, 250.0);
-    testsupport::runMessageLoopFor (20);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     log.clear();
 
     auto* grip = bar.getEndGrip();
@@ -260,7 +260,7 @@ TEST_F (HorizontalBar, EndGripAsksForAFractionCappedByTheRestOfTheArea)
         sendMouseDrag (bar, at (saved + 3), at (saved + c.len));
         EXPECT_NEAR (bar.getZoomFraction(), c.expected, 1e-12) << c.len;
         EXPECT_TRUE (log.empty()) << "listeners hear of it asynchronously";
-        testsupport::runMessageLoopFor (20);
+        ASSERT_TRUE (testsupport::drainPostedMessages());
         ASSERT_EQ (log.size(), 1u);
         EXPECT_TRUE (log[0].zoomed);
         EXPECT_NEAR (log[0].value, c.expected, 1e-12);
@@ -271,7 +271,7 @@ TEST_F (HorizontalBar, EndGripAsksForAFractionCappedByTheRestOfTheArea)
     EXPECT_EQ (bar.getZoomFraction(), 0.0);
     log.clear();
     bar.setCurrentRange (0.25, 250.0);
-    testsupport::runMessageLoopFor (20);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     ASSERT_EQ (log.size(), 1u);
     EXPECT_FALSE (log[0].zoomed);
     bar.removeListener (&listener);
@@ -423,7 +423,7 @@ TEST_F (HorizontalBar, ListenersAreCalledLaterLastRegisteredFirst)
 
     bar.setCurrentRange (0.1, 250.0);
     EXPECT_TRUE (log.empty());
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     ASSERT_EQ (log.size(), 2u);
     EXPECT_EQ (log[0].listener, "second");
     EXPECT_EQ (log[1].listener, "first");
@@ -440,7 +440,7 @@ TEST_F (HorizontalBar, ListenersAreCalledLaterLastRegisteredFirst)
         bar.removeListener (&first);
     };
     bar.setCurrentRange (0.2, 250.0);
-    testsupport::runMessageLoopFor (50);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     ASSERT_EQ (log.size(), 1u);
     EXPECT_EQ (log[0].listener, "second");
     EXPECT_DOUBLE_EQ (log[0].value, 0.2);

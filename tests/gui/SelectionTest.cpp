@@ -68,20 +68,20 @@ TEST (SelectedAudioObjects, DeselectAllWorksLastToFirstWithOneChangeMessage)
     CtvrJSelectedAudioObjects set;
     for (auto* o : { &a, &b, &c })
         set.addToSelection (o);
-    testsupport::runMessageLoopFor (20);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
 
     ChangeCounter counter;
     set.addChangeListener (&counter);
     log.clear();
     set.deselectAll();
-    testsupport::runMessageLoopFor (50);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
 
     EXPECT_EQ (log, (std::vector<int> { -3, -2, -1 }));
     EXPECT_EQ (counter.count, 1);
     EXPECT_EQ (set.getNumSelected(), 0);
 
     set.deselectAll();   // empty: no message
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_EQ (counter.count, 1);
     set.removeChangeListener (&counter);
 }

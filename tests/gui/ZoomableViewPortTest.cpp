@@ -41,7 +41,7 @@ struct ViewPort : ::testing::Test
         content = new juce::Component();
         content->setSize (962, 562);
         vp.setViewedComponent (content);
-        testsupport::runMessageLoopFor (20);
+        EXPECT_TRUE (testsupport::drainPostedMessages());
     }
     ~ViewPort() override { parent.setLookAndFeel (nullptr); }
 
@@ -96,7 +96,7 @@ TEST_F (ViewPort, ZoomSlidersResizeTheContentWithinOneToTen)
 TEST_F (ViewPort, EndGripDragZoomsAroundTheBarsStartFraction)
 {
     vp.setViewPosition (240, 30);
-    testsupport::runMessageLoopFor (20);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     auto* bar = vp.getHorizontalScrollBar();
     const double startBefore = bar->getStartFraction();
     ASSERT_DOUBLE_EQ (startBefore, 240.0 / 962.0);
@@ -108,7 +108,7 @@ TEST_F (ViewPort, EndGripDragZoomsAroundTheBarsStartFraction)
     const int thumbStart = bar->getThumbStart();
     const int quarter = juce::roundToInt (bar->getThumbAreaSize() / 4.0);
     testsupport::sendMouseDrag (*bar, { (float) thumbStart + 3, 9.0f }, { (float) (thumbStart + quarter), 9.0f });
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
 
     const double fraction = quarter / (double) bar->getThumbAreaSize();
     EXPECT_EQ (content->getWidth(), juce::roundToInt (481 / fraction));
@@ -121,14 +121,14 @@ TEST_F (ViewPort, EndGripDragZoomsAroundTheBarsStartFraction)
 TEST_F (ViewPort, ScrollingOneAxisKeepsTheOther)
 {
     vp.setViewPosition (100, 50);
-    testsupport::runMessageLoopFor (20);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
 
     vp.getHorizontalScrollBar()->setCurrentRange (0.3, 481.0);
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_EQ (content->getPosition(), juce::Point<int> (-juce::roundToInt (962 * 0.3), -50));
 
     vp.getVerticalScrollBar()->setCurrentRange (0.25, 281.0);
-    testsupport::runMessageLoopFor (30);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_EQ (content->getPosition(), juce::Point<int> (-juce::roundToInt (962 * 0.3), -juce::roundToInt (562 * 0.25)));
 }
 
@@ -137,7 +137,7 @@ TEST_F (ViewPort, WheelGoesToTheBarsOrWithCtrlOrAltToTheParent)
     auto wheel = [this] (float dx, float dy, juce::ModifierKeys mods)
     {
         vp.mouseWheelMove (testsupport::makeMouseEvent (vp, { 100.0f, 100.0f }, mods), { dx, dy, false, false, false });
-        testsupport::runMessageLoopFor (20);
+        ASSERT_TRUE (testsupport::drainPostedMessages());
     };
 
     wheel (0.0f, -0.5f, {});   // vertical scroll
@@ -158,16 +158,16 @@ TEST_F (ViewPort, WheelGoesToTheBarsOrWithCtrlOrAltToTheParent)
 TEST_F (ViewPort, KeysGoToTheVerticalBarFirst)
 {
     EXPECT_TRUE (vp.keyPressed (juce::KeyPress (juce::KeyPress::pageDownKey)));
-    testsupport::runMessageLoopFor (20);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_EQ (content->getPosition(), juce::Point<int> (0, -281));
 
     EXPECT_TRUE (vp.keyPressed (juce::KeyPress (juce::KeyPress::rightKey)));
-    testsupport::runMessageLoopFor (20);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_EQ (content->getPosition(), juce::Point<int> (-16, -281));
 
     vp.getVerticalScrollBar()->setVisible (false);
     EXPECT_TRUE (vp.keyPressed (juce::KeyPress (juce::KeyPress::homeKey)));
-    testsupport::runMessageLoopFor (20);
+    ASSERT_TRUE (testsupport::drainPostedMessages());
     EXPECT_EQ (content->getX(), 0);
     EXPECT_FALSE (vp.keyPressed (juce::KeyPress ('x')));
 }

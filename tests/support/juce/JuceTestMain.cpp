@@ -1,5 +1,6 @@
 // main() for test suites that use JUCE: exactly one ScopedJuceInitialiser_GUI per process,
 // held by a GoogleTest global environment (several initialisers can leave Timers idle).
+#include "support/core/CrashReport.h"
 #include "support/juce/TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@ private:
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
+    testsupport::installCrashReport();
     testsupport::prepareTestDisplay();
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     return RUN_ALL_TESTS();

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
+
 namespace testsupport
 {
 
@@ -20,6 +22,20 @@ bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs)
 void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+bool drainPostedMessages (int timeoutMs)
+{
+    // A few rounds, so that messages posted while the earlier ones were delivered (an async
+    // update that triggers another) arrive as well.
+    for (int round = 0; round < 3; ++round)
+    {
+        auto reached = std::make_shared<bool> (false);
+        juce::MessageManager::callAsync ([reached] { *reached = true; });
+        if (! runMessageLoopUntil ([reached] { return *reached; }, timeoutMs))
+            return false;
+    }
+    return true;
 }
 
 } // namespace testsupport
