@@ -185,8 +185,9 @@ TEST_P (MarkPeriods, FollowTheTruePeriodToAFractionOfASample)
     Finder f (c.rate);
     f.feed (testsupport::harmonicTone (tone, c.rate, static_cast<std::int64_t> (c.rate)));
     const double truth = c.rate / c.hz;
+    const auto marks = f.all();
     std::vector<double> cents;
-    for (const auto& m : f.all())
+    for (const auto& m : marks)
         if (m.position > 0.3 * c.rate && m.position < 0.8 * c.rate && m.voicing > 0.0f)
             cents.push_back (1200.0 * std::log2 (truth / m.period));
     ASSERT_GT (cents.size(), 20u);
