@@ -261,21 +261,17 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
     for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
     {
         voicedWindow (w, s, e, time25, time200, f, g);
-        const Extremes x = extremes (w, f, g);
-        if (x.highest - x.lowest >= 6.0f)
-        {
-            r = std::min (r + 1, last);
-            restartAt (r);
-            r = f;
-            continue;
-        }
 
-        // Turning points: the middle of each plateau where the curve turns.
+        // One pass for the window's extremes and its turning points (the middle of each
+        // plateau where the curve turns).
         maxima.clear();
         minima.clear();
+        float highest = w[f].pitch, lowest = w[f].pitch;
         int direction = 0, turnStart = f;
         for (int i = f + 1; i <= g; ++i)
         {
+            highest = std::max (highest, w[i].pitch);
+            lowest = std::min (lowest, w[i].pitch);
             const float d = w[i].pitch - w[i - 1].pitch;
             if (d == 0.0f)
                 continue;
@@ -284,6 +280,13 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
                 (direction > 0 ? maxima : minima).push_back ((turnStart + i - 1 + 1) / 2);
             direction = now;
             turnStart = i;
+        }
+        if (highest - lowest >= 6.0f)
+        {
+            r = std::min (r + 1, last);
+            restartAt (r);
+            r = f;
+            continue;
         }
         if (maxima.size() < 2 || minima.size() < 2)
         {
@@ -325,7 +328,7 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
         auto steadyAround = [&]
         {
             const float mean = meanPitch (w, f, g);
-            if (! (std::fabs (0.5f * (x.highest + x.lowest) - mean) <= 0.25f))
+            if (! (std::fabs (0.5f * (highest + lowest) - mean) <= 0.25f))
                 return false;
             std::int64_t s2 = e - time100, e2 = e + time100;
             int f2 = 0, g2 = 0;
