@@ -262,11 +262,84 @@ int CPSOLAAnalysis::findLag()
     float peak = 0.0f;
     for (int i = 0; i < analysisLength; ++i)
         peak = std::max (peak, std::fabs (buffer[i]));
+    lagFraction = 0.0f;
     if (peak < 1e-24f)
         return 0;
     const int count = std::min (analysisLength, selected->getLength() / 2);
     selected->correlate (buffer, buffer + halfLength, count);
-    return selected->findPeak (halfLength - 1, previousLag, searchRange);
+    const int k = selected->findPeak (halfLength - 1, previousLag, searchRange);
+    lagFraction = fractionOfLag (k);
+    return k;
+}
+
+float CPSOLAAnalysis::fractionOfLag (int k) const
+{
+    // The squared difference between the stretch at H and the stretch at lag j, summed over one
+    // set of samples for every lag tried, is nearly a parabola around the true lag; its vertex
+    // through three neighbouring lags gives the fraction. The correlation peak itself is no
+    // good for this: its overlap shrinks away from lag 0, which pulls the peak towards it.
+    // Where the whole lag found is off by a few samples (the search range held it back), the
+    // smallest difference is followed for a few lags first.
+    constexpr int maxWalk = 4;
+    constexpr int reach = maxWalk + 1;
+    // Samples n with n + j inside the analysis length for every lag j within reach of k.
+    const int first = std::max (0, reach - k);
+    const int end = std::min (analysisLength, analysisLength - k - reach);
+    if (end - first < 4)
+        return 0.0f;
+    const int count = end - first;
+    const float* y = buffer + halfLength + first;
+    float yy = 0.0f;
+    tvrfDotProduct (y, y, &yy, count);
+    auto difference = [this, first, count, y, yy] (int j)
+    {
+        const float* x = buffer + first + j;
+        float xx = 0.0f, xy = 0.0f;
+        tvrfDotProduct (x, x, &xx, count);
+        tvrfDotProduct (x, y, &xy, count);
+        return xx + yy - 2.0f * xy;
+    };
+    int centre = k;
+    float before = difference (centre - 1);
+    float at = difference (centre);
+    float after = difference (centre + 1);
+    for (int step = 0; step < maxWalk; ++step)
+    {
+        if (before < at && before <= after)
+        {
+            --centre;
+            after = at;
+            at = before;
+            before = difference (centre - 1);
+        }
+        else if (after < at && after < before)
+        {
+            ++centre;
+            before = at;
+            at = after;
+            after = difference (centre + 1);
+        }
+        else
+            break;
+    }
+    const float bend = before - 2.0f * at + after;
+    if (! (at <= before && at <= after && bend > 0.0f))
+        return 0.0f;
+    return static_cast<float> (centre - k) + 0.5f * (before - after) / bend;
+}
+
+float CPSOLAAnalysis::periodOfMark (int k, float voicing) const noexcept
+{
+    // Below about 32 samples a period spans too few lags for three of them to pin its fraction
+    // down: the upper partials bend the difference curve away from a parabola, by up to a
+    // tenth of a sample. The tracker works at its own fixed rate on a finely interpolated
+    // spectral peak, so there its period is the better one, where it agrees with ours.
+    constexpr float shortPeriod = 32.0f;
+    const float period = measuredPeriod (k);
+    if (! useTracker || ! (voicing > 0.0f) || ! (period < shortPeriod) || ! (trackerResult.frequency > 0.0f))
+        return period;
+    const float tracked = sampleRate / trackerResult.frequency;
+    return std::fabs (tracked - period) < 1.0f ? tracked : period;
 }
 
 int CPSOLAAnalysis::moveTowardsPeak (int k, int distance, bool limitBelowOnly) const
@@ -408,7 +481,7 @@ void CPSOLAAnalysis::findMarks()
 
         consume (periodLength);
         marks->appendMark (static_cast<std::int32_t> (newMark), voicing, level, strength,
-                           useTracker ? trackerResult.peakSpread : 0.0f, static_cast<float> (halfLength - k));
+                           useTracker ? trackerResult.peakSpread : 0.0f, periodOfMark (k, voicing));
         lastMark = newMark;
         previousPeriodLength = periodLength;
         ++periodsProcessed;

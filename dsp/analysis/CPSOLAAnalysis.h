@@ -80,8 +80,16 @@ protected:
     void clearBuffer();
     // The streaming loop over the buffered signal.
     void findMarks();
-    // The lag of the next period from the buffer start (step of the correlation).
+    // The lag of the next period from the buffer start (step of the correlation). Also keeps
+    // the fraction of a sample by which the true lag lies off it, for measuredPeriod.
     int findLag();
+    // Where between whole lags the period really lies, for lag k of the correlation.
+    float fractionOfLag (int k) const;
+    // The period a mark records for lag k of the last findLag: to a fraction of a sample, as
+    // pitch is read from it; marks themselves are placed on whole lags.
+    float measuredPeriod (int k) const noexcept { return static_cast<float> (halfLength - k) - lagFraction; }
+    // As measuredPeriod, but a short voiced period takes the tracker's when the two agree.
+    float periodOfMark (int k, float voicing) const noexcept;
     // Moves a voiced candidate towards the strongest nearby sample.
     int moveTowardsPeak (int lag, int distance, bool limitBelowOnly) const;
     float onsetStrength (int periodLength);
@@ -105,6 +113,7 @@ protected:
     std::int64_t lastMark = 0;     // absolute position of buffer[0]
     int fill = 0;
     int previousLag = 0;
+    float lagFraction = 0.0f;  // sub-sample part of the last lag found
     std::int64_t periodsProcessed = 0;
     int minPeriod = 0;
     int previousPeriodLength = 0;

@@ -84,7 +84,7 @@ int CTRELLANExtendedAnalysis::reanalyseRange (const float* const* arrays, int n,
             m.onsetStrength = strength;
             m.voicing = 12.0f;
             m.peakSpread = before[static_cast<std::size_t> (nearest)].peakSpread;
-            m.period = static_cast<float> (halfLength - k);
+            m.period = measuredPeriod (k);
             found.push_back (m);
             lastStored = newMark;
             searchRange = std::min (quarterLength, static_cast<int> (std::max (period / 2.0f, static_cast<float> (minPeriod / 4))));

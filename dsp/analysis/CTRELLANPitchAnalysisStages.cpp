@@ -172,9 +172,11 @@ int CTRELLANPitchAnalysis::stageFramesFromMarks()
         return tvrfErrOutOfMemory;
     for (int i = 0; i < n; ++i)
     {
-        const int period = static_cast<int> (m[i].period);
+        // The period is measured to a fraction of a sample; cutting it to whole samples would
+        // read every note sharp by up to a sample of period.
+        const float period = m[i].period;
         AnalysisFrame& f = frames[i];
-        f.pitch = period < 1 ? 0.0f : 69.0f + 12.0f * std::log2 (sampleRate / (static_cast<float> (period) * 440.0f));
+        f.pitch = ! (period >= 1.0f) ? 0.0f : 69.0f + 12.0f * std::log2 (sampleRate / (period * 440.0f));
         f.level = m[i].level;
         f.voiced = m[i].voicing != 0.0f ? 1 : 0;
         f.position = m[i].position;
@@ -259,21 +261,17 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
     for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
     {
         voicedWindow (w, s, e, time25, time200, f, g);
-        const Extremes x = extremes (w, f, g);
-        if (x.highest - x.lowest >= 6.0f)
-        {
-            r = std::min (r + 1, last);
-            restartAt (r);
-            r = f;
-            continue;
-        }
 
-        // Turning points: the middle of each plateau where the curve turns.
+        // One pass for the window's extremes and its turning points (the middle of each
+        // plateau where the curve turns).
         maxima.clear();
         minima.clear();
+        float highest = w[f].pitch, lowest = w[f].pitch;
         int direction = 0, turnStart = f;
         for (int i = f + 1; i <= g; ++i)
         {
+            highest = std::max (highest, w[i].pitch);
+            lowest = std::min (lowest, w[i].pitch);
             const float d = w[i].pitch - w[i - 1].pitch;
             if (d == 0.0f)
                 continue;
@@ -282,6 +280,13 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
                 (direction > 0 ? maxima : minima).push_back ((turnStart + i - 1 + 1) / 2);
             direction = now;
             turnStart = i;
+        }
+        if (highest - lowest >= 6.0f)
+        {
+            r = std::min (r + 1, last);
+            restartAt (r);
+            r = f;
+            continue;
         }
         if (maxima.size() < 2 || minima.size() < 2)
         {
@@ -307,24 +312,32 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
             }
             return n;
         };
+        // The tests in order, each only when the ones before it passed: a steady but uneven
+        // pitch curve turns often and quickly, and mostly fails the first.
         const float centre = 0.5f * (meanOf (maxima) + meanOf (minima));
+        auto countCrossings = [&]
+        {
+            int crossings = 0;
+            std::int64_t lastCrossing = -1;
+            for (int i = f; i < g; ++i)
+                if ((w[i].pitch < centre) != (w[i + 1].pitch < centre))
+                    if (lastCrossing < 0 || w[i + 1].position - lastCrossing > crossingGap)
+                        ++crossings, lastCrossing = w[i + 1].position;
+            return crossings;
+        };
+        auto steadyAround = [&]
+        {
+            const float mean = meanPitch (w, f, g);
+            if (! (std::fabs (0.5f * (highest + lowest) - mean) <= 0.25f))
+                return false;
+            std::int64_t s2 = e - time100, e2 = e + time100;
+            int f2 = 0, g2 = 0;
+            voicedWindow (w, s2, e2, time25, time200, f2, g2);
+            return std::fabs (meanPitch (w, f2, g2) - mean) <= 0.5f;
+        };
         const int pairs = slowPairs (maxima) + slowPairs (minima);
-        int crossings = 0;
-        std::int64_t lastCrossing = -1;
-        for (int i = f; i < g; ++i)
-            if ((w[i].pitch < centre) != (w[i + 1].pitch < centre))
-                if (lastCrossing < 0 || w[i + 1].position - lastCrossing > crossingGap)
-                    ++crossings, lastCrossing = w[i + 1].position;
-
-        const float mean = meanPitch (w, f, g);
-        std::int64_t s2 = e - time100, e2 = e + time100;
-        int f2 = 0, g2 = 0;
-        voicedWindow (w, s2, e2, time25, time200, f2, g2);
-
         const bool vibrato = static_cast<float> (pairs) >= 0.4f * static_cast<float> (maxima.size() + minima.size() - 2)
-                          && crossings > 3
-                          && std::fabs (0.5f * (x.highest + x.lowest) - mean) <= 0.25f
-                          && std::fabs (meanPitch (w, f2, g2) - mean) <= 0.5f;
+                          && countCrossings() > 3 && steadyAround();
         if (vibrato)
         {
             for (int i = f; i < g; ++i)

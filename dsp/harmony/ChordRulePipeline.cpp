@@ -400,8 +400,7 @@ void CChordRulePipeline::applyCandidate (CQuorvaneV2& engine, const VoicingCandi
         chord.Inversion = chordTonePosition (candidate, lowestVoice (candidate), engine.outputRoot);
     chord.ChordString = candidate.name;
 
-    for (size_t row = 0; row < 4; ++row)
-        engine.voiceRows[row].notes[i].pitch = candidate.voices[row];
+    engine.writeRows (i, candidate.voices, static_cast<size_t> (engine.melodyRow));
     engine.chosen[i] = candidate;
     engine.chosen[i].applied = true;
 }
@@ -516,8 +515,7 @@ int CChordRulePipeline::voiceNoteWithChord (CQuorvaneV2& engine, const ChordDesc
         result.applied = true;
 
         engine.chords[i] = chord;
-        for (size_t row = 0; row < 4; ++row)
-            engine.voiceRows[row].notes[i].pitch = result.voices[row];
+        engine.writeRows (i, result.voices, static_cast<size_t> (engine.melodyRow));
         engine.chosen[i] = result;
         if (noteIndex < n - 1 && engine.chosen[i + 1].applied)
             engine.chosen[i + 1].lookBack = 1;

@@ -318,13 +318,26 @@ void CQuorvaneV2::applyPerStyleResult (int index, const ClassicChord& suggestion
 
     // The per-style engine delivers the melody first; it belongs in row 3 and harmony
     // voice 3 in row 0, voices 1 and 2 keep their rows.
-    voiceRows[0].notes[i].pitch = voicing[3];
-    voiceRows[1].notes[i].pitch = voicing[1];
-    voiceRows[2].notes[i].pitch = voicing[2];
-    voiceRows[3].notes[i].pitch = voicing[0];
+    writeRows (i, { { voicing[3], voicing[1], voicing[2], voicing[0] } }, 3);
 
     // No chord-rule candidate stands behind a per-style result.
     chosen[i] = VoicingCandidate {};
+}
+
+void CQuorvaneV2::writeRows (size_t index, const std::array<std::int32_t, 4>& voices, size_t melodyRowIndex)
+{
+    for (size_t row = 0; row < 4; ++row)
+    {
+        std::int32_t pitch = voices[row];
+        if (row != melodyRowIndex && pitch != -1)
+        {
+            if (pitch < 0)
+                pitch += 12 * ((11 - pitch) / 12);
+            else if (pitch > 127)
+                pitch -= 12 * ((pitch - 116) / 12);
+        }
+        voiceRows[row].notes[index].pitch = pitch;
+    }
 }
 
 CChordRulePipeline& CQuorvaneV2::getChordRulePipeline() const

@@ -86,6 +86,10 @@ private:
     void applyPerStyleResult (int index, const QuorvaneClassic::ClassicChord& suggestion,
                               const QuorvaneClassic::ClassicVoicing& voicing);
     bool isValidNote (int row, int index) const;
+    // Writes note index of the four rows, voices[r] into row r. Every row but melodyRowIndex
+    // is a harmony voice and is moved by whole octaves into 0-127 (-1, silent, stays): a
+    // style may reach past the MIDI range near its ends, and such a note cannot be sent.
+    void writeRows (size_t index, const std::array<std::int32_t, 4>& voices, size_t melodyRowIndex);
 
     int inputRoot = 0;
     int outputRoot = 0;

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace
@@ -142,7 +144,7 @@ TEST (MarkFinder, ATonesMarksFollowItsPeriodAndItsAttackIsAnOnset)
             continue;
         spacings.push_back (marks[i].position - marks[i - 1].position);
         EXPECT_GT (marks[i].voicing, 0.0f) << marks[i].position;
-        EXPECT_NEAR (marks[i].period, 200.45f, 1.0f) << marks[i].position;
+        EXPECT_NEAR (marks[i].period, 200.45f, 0.05f) << marks[i].position;
     }
     ASSERT_GT (spacings.size(), 100u);
     double mean = 0.0;
@@ -161,6 +163,48 @@ TEST (MarkFinder, ATonesMarksFollowItsPeriodAndItsAttackIsAnOnset)
     for (const auto& m : marks)
         EXPECT_TRUE (m.position >= 22050 || m.onsetStrength == 0.0f) << m.position;
 }
+
+struct PeriodCase
+{
+    float rate;
+    double hz;
+};
+
+class MarkPeriods : public ::testing::TestWithParam<PeriodCase>
+{
+};
+
+// The period a mark records is measured to a fraction of a sample, at short periods (where
+// the tracker's agrees) and long ones alike, while the marks stay on whole samples.
+TEST_P (MarkPeriods, FollowTheTruePeriodToAFractionOfASample)
+{
+    const PeriodCase c = GetParam();
+    testsupport::ToneSpec tone;
+    tone.frequencyHz = c.hz;
+    tone.amplitude = 0.6;
+    Finder f (c.rate);
+    f.feed (testsupport::harmonicTone (tone, c.rate, static_cast<std::int64_t> (c.rate)));
+    const double truth = c.rate / c.hz;
+    const auto marks = f.all();
+    std::vector<double> cents;
+    for (const auto& m : marks)
+        if (m.position > 0.3 * c.rate && m.position < 0.8 * c.rate && m.voicing > 0.0f)
+            cents.push_back (1200.0 * std::log2 (truth / m.period));
+    ASSERT_GT (cents.size(), 20u);
+    std::sort (cents.begin(), cents.end());
+    const double median = cents[cents.size() / 2];
+    std::printf ("%g Hz at %g Hz, period %.3f: median %+.3f cents, range %+.3f .. %+.3f\n", c.hz, c.rate, truth,
+                 median, cents.front(), cents.back());
+    EXPECT_LT (std::fabs (median), 0.5);
+    EXPECT_LT (std::max (-cents.front(), cents.back()), 3.0);
+}
+
+INSTANTIATE_TEST_SUITE_P (Tones, MarkPeriods,
+                          ::testing::Values (PeriodCase { 8000.0f, 987.77 }, PeriodCase { 8000.0f, 329.63 },
+                                             PeriodCase { 8000.0f, 82.41 }, PeriodCase { 16000.0f, 523.25 },
+                                             PeriodCase { 22050.0f, 440.0 }, PeriodCase { 44100.0f, 329.63 },
+                                             PeriodCase { 44100.0f, 1000.0 }, PeriodCase { 48000.0f, 80.0 },
+                                             PeriodCase { 96000.0f, 987.77 }, PeriodCase { 96000.0f, 82.41 }));
 
 TEST (MarkFinder, ResetStartsAgainFromAFirstMarkAtZero)
 {

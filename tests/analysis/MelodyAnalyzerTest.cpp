@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,6 +172,61 @@ TEST_F (Cache, ReadsBackToTheSameMarksNotesAndFrames)
 
     EXPECT_EQ (r.analyzer->estimateKey (0) >= 0, true);
     EXPECT_NE (r.analyzer->getPitchOfFrameRange (loadedNotes[0].firstFrame, loadedNotes[0].endFrame), 0.0f);
+}
+
+TEST_F (Cache, ACacheWithWholeSamplePeriodsIsReadAndKeepsItsValues)
+{
+    // Caches written before periods were kept to a fraction of a sample hold whole periods
+    // and the note pitches measured from them; they load as they are until the recording
+    // changes.
+    std::vector<unsigned char> old = bytes;
+    const std::size_t n = marks.size();
+    auto floatAt = [&old] (std::size_t at)
+    {
+        const std::uint32_t w = wordAt (old, at);
+        float f;
+        std::memcpy (&f, &w, 4);
+        return f;
+    };
+    auto putFloatAt = [&old] (std::size_t at, float f)
+    {
+        std::uint32_t w;
+        std::memcpy (&w, &f, 4);
+        putWordAt (old, at, w);
+    };
+    bool anyFraction = false;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        const std::size_t at = 20 + 24 * i + 20;
+        anyFraction = anyFraction || floatAt (at) != std::trunc (floatAt (at));
+        putFloatAt (at, std::trunc (floatAt (at)));
+    }
+    ASSERT_TRUE (anyFraction) << "the analysis wrote no fractional period";
+    const std::size_t firstNote = 20 + 24 * n;
+    putFloatAt (firstNote, floatAt (firstNote) + 0.05f);
+    writeBytes (cacheOf (audioFile), old);
+
+    OpenRecording r;
+    ASSERT_TRUE (open (r, audioFile));
+    ASSERT_EQ (r.analyzer->openCacheFile (true), 0);
+    ASSERT_EQ (r.analyzer->loadCacheFile(), 1);
+    const auto loadedMarks = marksOf (*r.analyzer);
+    const auto loadedNotes = notesOf (*r.analyzer);
+    ASSERT_EQ (loadedMarks.size(), n);
+    ASSERT_EQ (loadedNotes.size(), notes.size());
+    EXPECT_FLOAT_EQ (loadedNotes[0].pitch, notes[0].pitch + 0.05f);
+    AnalysisFrame* frames = nullptr;
+    ASSERT_EQ (r.analyzer->getFrames (&frames), static_cast<int> (n));
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        EXPECT_EQ (loadedMarks[i].period, std::trunc (marks[i].period)) << i;
+        EXPECT_EQ (loadedMarks[i].position, marks[i].position) << i;
+        if (loadedMarks[i].period >= 1.0f)
+        {
+            EXPECT_FLOAT_EQ (frames[i].pitch, 69.0f + 12.0f * std::log2 (44100.0f / (loadedMarks[i].period * 440.0f))) << i;
+        }
+    }
+    EXPECT_EQ (bytesOf (cacheOf (audioFile)), old) << "loading leaves the cache as it was";
 }
 
 TEST_F (Cache, AgeDecidesOnlyWithCheckAge)

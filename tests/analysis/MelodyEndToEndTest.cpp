@@ -72,10 +72,8 @@ TEST_P (ScaleEndToEnd, FindsTheEightNotesKeyAndTuning)
         EXPECT_NEAR (notes[i].startPosition / c.rate, spec[i].startSeconds, 0.03) << "note " << i << "\n" << describe (notes, c.rate);
     }
     EXPECT_EQ (r.analyzer->estimateKey (0), 0);
-    // Whole-sample periods measured around lag 0, where the correlation's overlap is
-    // largest, lean towards the shorter period: about +0.05 semitone at 44.1 kHz.
-    EXPECT_NEAR (r.analyzer->getTuningOffset(), c.cents / 100.0, 0.06);
-    EXPECT_NEAR (r.analyzer->getReferenceFrequency(), 440.0 * std::pow (2.0, c.cents / 1200.0), 1.5);
+    EXPECT_NEAR (r.analyzer->getTuningOffset(), c.cents / 100.0, 0.02);
+    EXPECT_NEAR (r.analyzer->getReferenceFrequency(), 440.0 * std::pow (2.0, c.cents / 1200.0), 0.5);
 }
 
 INSTANTIATE_TEST_SUITE_P (Recordings, ScaleEndToEnd,

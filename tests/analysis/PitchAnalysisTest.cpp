@@ -99,22 +99,24 @@ TEST (PitchAnalysis, CreateAcceptsRatesAndChannelsWithinTheLimits)
     CPitchMarksIf::destroy (&marks);
 }
 
-TEST (PitchAnalysis, StageZeroUsesWholeSamplePeriods)
+TEST (PitchAnalysis, StageZeroReadsPitchFromTheFractionalPeriod)
 {
     Analysis a;
-    std::vector<PitchMark> m (4);
+    std::vector<PitchMark> m (5);
     m[0] = { 0, 0.1f, 0.0f, 13.0f, 0.0f, 100.7f };
-    m[1] = { 100, 0.2f, 0.0f, 0.0f, 0.0f, 100.2f };  // unvoiced
+    m[1] = { 100, 0.2f, 0.0f, 0.0f, 0.0f, 100.7f };  // unvoiced
     m[2] = { 200, 0.3f, 0.0f, 13.0f, 0.0f, 0.9f };   // below one sample
     m[3] = { 300, 0.4f, 0.0f, 13.0f, 0.0f, 1.0f };
+    m[4] = { 400, 0.4f, 0.0f, 13.0f, 0.0f, 100.0f }; // a whole period, as older caches hold
     a.setMarks (m);
     ASSERT_EQ (a.analysis->runStage (0), 0);
     AnalysisFrame* f = nullptr;
-    ASSERT_EQ (a.analysis->getFrames (&f), 4);
-    EXPECT_FLOAT_EQ (f[0].pitch, 69.0f + 12.0f * std::log2 (kRate / (100.0f * 440.0f)));
+    ASSERT_EQ (a.analysis->getFrames (&f), 5);
+    EXPECT_FLOAT_EQ (f[0].pitch, 69.0f + 12.0f * std::log2 (kRate / (100.7f * 440.0f)));
     EXPECT_FLOAT_EQ (f[1].pitch, f[0].pitch);
     EXPECT_EQ (f[2].pitch, 0.0f);
     EXPECT_FLOAT_EQ (f[3].pitch, 69.0f + 12.0f * std::log2 (kRate / 440.0f));
+    EXPECT_FLOAT_EQ (f[4].pitch, 69.0f + 12.0f * std::log2 (kRate / (100.0f * 440.0f)));
     EXPECT_EQ (f[0].voiced, 1);
     EXPECT_EQ (f[1].voiced, 0);
     EXPECT_EQ (f[3].position, 300);

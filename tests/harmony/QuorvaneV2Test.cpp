@@ -302,6 +302,62 @@ TEST (ChordEngine, PerStyleResultsLandInTheirRows)
     }
 }
 
+TEST (ChordEngine, HarmonyVoicesStayInTheMidiRangeInEveryMode)
+{
+    // Melody notes at both ends of the range; the melody row keeps them, every harmony voice
+    // is a MIDI note or -1.
+    HarmonyNoteList melody;
+    const int pitches[] = { 0, 127, 126 };
+    for (int i = 0; i < 3; ++i)
+        melody.notes.push_back (HarmonyNote { pitches[i], static_cast<float> (i), static_cast<float> (i + 1), 0.0f, 0, 0 });
+    ModeParameters p;
+    p.voicesAbove = 1;
+    p.parallelVoices = { { { 0, 1 }, { 2, 1 }, { 5, 1 }, { 2, -1 } } };
+    p.interval = 7;
+    p.direction = -1;
+    const int modes[] = { kModeFourVoiced, kModeThreeVoiced, kModeTwoVoiced, kModeParallel, kModeBlockChords,
+                          kModeFauxbourdon, kModeOrganum, kModeChordRules, kModeInterval };
+    for (int mode : modes)
+    {
+        Engine e;
+        e->setHarmonizationMode (mode);
+        ASSERT_EQ (e->setModeParameters (p), 0) << mode;
+        ASSERT_EQ (e->setMelody (melody, 1), 0) << mode;
+        ChordList* chords = nullptr;
+        e->getChords (&chords);
+        (*chords)[0].Root = -1;
+        ASSERT_EQ (e->harmonize(), 0) << mode;
+        const int melodyRow = mode == kModeChordRules ? e->getMelodyRow() : 3;
+        EXPECT_EQ (rowPitches (*e, melodyRow)[0], 0) << mode;
+        EXPECT_EQ (rowPitches (*e, melodyRow)[1], 127) << mode;
+        int moved = 0;
+        for (int row = 0; row < 4; ++row)
+        {
+            if (row == melodyRow)
+                continue;
+            const auto voices = rowPitches (*e, row);
+            for (size_t i = 0; i < voices.size(); ++i)
+            {
+                EXPECT_TRUE (voices[i] == -1 || (voices[i] >= 0 && voices[i] <= 127))
+                    << "mode " << mode << " row " << row << " note " << i << ": " << voices[i];
+                // In the chord-rule mode the chosen candidate keeps the voice as the rules
+                // made it: the row holds it moved by whole octaves, or unchanged.
+                if (mode == kModeChordRules)
+                {
+                    const int made = e->getChosen()[i].voices[static_cast<size_t> (row)];
+                    EXPECT_EQ ((voices[i] - made) % 12, 0) << "row " << row << " note " << i;
+                    EXPECT_TRUE (voices[i] == made || made < 0 || made > 127) << "row " << row << " note " << i;
+                    moved += voices[i] != made ? 1 : 0;
+                }
+            }
+        }
+        if (mode == kModeChordRules)
+        {
+            EXPECT_GT (moved, 0) << "the rules reach below 0 for a melody at 0";
+        }
+    }
+}
+
 TEST (ChordEngine, GivenChordsAreConvertedAndNamed)
 {
     Engine e;

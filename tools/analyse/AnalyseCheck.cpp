@@ -58,7 +58,8 @@ TEST (AnalyseTool, PrintsTheNotesOfASynthesizedScaleAndWritesTheCache)
         ASSERT_TRUE (json.isObject()) << result.output;
         EXPECT_EQ (static_cast<int> (json["sampleRate"]), 44100);
         EXPECT_EQ (static_cast<int> (json["key"]), 0);
-        EXPECT_NEAR (static_cast<double> (json["referenceHz"]), 440.0, 1.5);
+        // In tune to within a cent or two: E4's period of 133.79 samples no longer reads as 133.
+        EXPECT_NEAR (static_cast<double> (json["referenceHz"]), 440.0, 0.5);
         EXPECT_GT (static_cast<int> (json["marks"]), 100);
         const juce::Array<juce::var>* found = json["notes"].getArray();
         ASSERT_NE (found, nullptr);
@@ -66,7 +67,7 @@ TEST (AnalyseTool, PrintsTheNotesOfASynthesizedScaleAndWritesTheCache)
         for (int i = 0; i < 8; ++i)
         {
             const juce::var& note = found->getReference (i);
-            EXPECT_NEAR (static_cast<double> (note["pitch"]), pitches[static_cast<std::size_t> (i)], 0.15);
+            EXPECT_NEAR (static_cast<double> (note["pitch"]), pitches[static_cast<std::size_t> (i)], 0.02);
             EXPECT_NEAR (static_cast<double> (note["start"]) / 44100.0, notes[static_cast<std::size_t> (i)].startSeconds, 0.03);
             EXPECT_GT (static_cast<int> (note["end"]), static_cast<int> (note["start"]));
         }

@@ -187,6 +187,81 @@ TEST (HarmonizeTool, PrintsTheEnginesChordsAndRows)
     EXPECT_EQ (fromStdin.output, engineResult ({ "", 1, 0, 0, 0, 1, 0.6f, 0 }, code));
 }
 
+// The "rows" of the tool's JSON: four lists of pitches.
+std::vector<std::vector<int>> rowsOf (const std::string& json)
+{
+    std::vector<std::vector<int>> rows;
+    size_t at = json.find ("\"rows\":[");
+    if (at == std::string::npos)
+        return rows;
+    at += 8;
+    while (at < json.size() && json[at] == '[')
+    {
+        const size_t close = json.find (']', at);
+        if (close == std::string::npos)
+            return {};
+        std::vector<int> row;
+        std::istringstream values (json.substr (at + 1, close - at - 1));
+        std::string value;
+        while (std::getline (values, value, ','))
+            row.push_back (std::stoi (value));
+        rows.push_back (row);
+        at = close + 1;
+        if (at < json.size() && json[at] == ',')
+            ++at;
+    }
+    return rows;
+}
+
+TEST (HarmonizeTool, VoicesNearTheEndsOfTheMidiRangeStayInIt)
+{
+    // Melody notes at the very ends of the MIDI range. The rows the styles used to write,
+    // with harmony voices below 0 and above 127 (a negative one even reads as -1, silent):
+    struct Case { int mode; std::vector<std::vector<int>> before; };
+    const Case cases[] = {
+        { 0, { { 4, 132, 132 }, { -12, 115, 117 }, { -5, 124, 120 }, { 0, 127, 125 } } },
+        { 1, { { -1, -1, -1 }, { -8, 120, 120 }, { 7, 136, 137 }, { 0, 127, 125 } } },
+        { 2, { { -1, -1, -1 }, { 7, 127, 129 }, { -1, -1, -1 }, { 0, 127, 125 } } },
+        { 3, { { -3, 124, 122 }, { 4, 131, 129 }, { 9, 136, 134 }, { 0, 127, 125 } } },
+        { 4, { { -8, 117, 116 }, { -3, 124, 122 }, { -5, 120, 119 }, { 0, 127, 125 } } },
+        { 5, { { -1, -1, -1 }, { 5, 132, 131 }, { -3, 124, 122 }, { 0, 127, 125 } } },
+        { 6, { { -1, -1, -1 }, { 5, 132, 131 }, { -1, -1, -1 }, { 0, 127, 125 } } },
+        { 7, { { -24, 103, 102 }, { -20, 108, 105 }, { -17, 112, 108 }, { 0, 127, 126 } } },
+    };
+    const TempFile melody ("0 0 1\n127 1 2\n126 2 3\n");
+    for (const Case& c : cases)
+    {
+        const std::string mode = "--mode " + std::to_string (c.mode);
+        const Result r = runCommand ("'" + toolPath + "' " + mode + " '" + melody.path + "' 2>/dev/null");
+        ASSERT_EQ (r.status, 0) << mode;
+        const auto rows = rowsOf (r.output);
+        ASSERT_EQ (rows.size(), 4u) << mode << ": " << r.output;
+        // The melody row is never moved: its 0 and 127 stay.
+        EXPECT_EQ (rows[3], c.before[3]) << mode;
+        for (size_t row = 0; row < 3; ++row)
+        {
+            ASSERT_EQ (rows[row].size(), 3u) << mode;
+            for (size_t i = 0; i < 3; ++i)
+            {
+                const int was = c.before[row][i], now = rows[row][i];
+                const std::string where = mode + " row " + std::to_string (row) + " note " + std::to_string (i);
+                if (was == -1)
+                {
+                    EXPECT_EQ (now, -1) << where;
+                    continue;
+                }
+                EXPECT_GE (now, 0) << where;
+                EXPECT_LE (now, 127) << where;
+                EXPECT_EQ ((now - was) % 12, 0) << where << ": whole octaves only";
+                if (was >= 0 && was <= 127)
+                {
+                    EXPECT_EQ (now, was) << where << ": in range, so left alone";
+                }
+            }
+        }
+    }
+}
+
 TEST (HarmonizeTool, RefusesBadInput)
 {
     const TempFile good (melodyText());
