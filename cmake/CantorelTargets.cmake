@@ -92,8 +92,10 @@ function(cantorel_add_test_suite name)
         ${PROJECT_SOURCE_DIR}/tests/support/juce/run-with-display.sh)
     endif()
     # No test talks to a display it did not start: one shared by hundreds of short processes
-    # resets between them and drops connections that arrive meanwhile.
-    set(extra_properties ENVIRONMENT_MODIFICATION "DISPLAY=unset:")
+    # resets between them and drops connections that arrive meanwhile. The launcher sets the
+    # display of GUI tests; the others get one that cannot be opened, since JUCE falls back to
+    # ":0" when DISPLAY is unset, and that may be a GUI test's private server.
+    set(extra_properties ENVIRONMENT_MODIFICATION "DISPLAY=set:none")
     gtest_discover_tests(${exe}
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
