@@ -102,3 +102,14 @@ function(cantorel_add_test_suite name)
       PROPERTIES LABELS "${labels}" TIMEOUT 600 ${extra_properties})
   endforeach()
 endfunction()
+
+# Gives every test that add_test made so far in the calling folder a display that cannot be
+# opened (see cantorel_add_test_suite): host, tool, emulated and build checks run programs that
+# may start JUCE, which falls back to ":0" without a display, and that may be a GUI test's
+# private server. Call at the end of a folder's CMakeLists.
+function(cantorel_tests_without_display)
+  get_property(tests DIRECTORY PROPERTY TESTS)
+  foreach(test ${tests})
+    set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT_MODIFICATION "DISPLAY=set:none")
+  endforeach()
+endfunction()
