@@ -183,6 +183,8 @@ TEST (HostileAudioFile, HeadersThatLieAreRefusedOrReadOnlyAsFarAsTheFileGoes)
         }
 
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_LT (elapsed.count(), 1.0) << "a claimed length must not be read as if it were there";
+        // A guard against the hangs (they ran for over a minute), not a speed test: a loaded
+        // machine or the sanitizer build may take seconds; each case checks the bounds themselves.
+        EXPECT_LT (elapsed.count(), 30.0) << "a claimed length must not be read as if it were there";
     }
 }

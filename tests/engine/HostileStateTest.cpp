@@ -273,7 +273,9 @@ TEST (HostileState, EachChunkIsRefusedOrReadWithinBounds)
             p.setStateInformation (given.getData(), (int) given.getSize());
         const auto after = saveOf (p);
         const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_LT (elapsed.count(), 1.0) << "a corrupt count must not allocate without bound";
+        // A guard against the hangs (they ran for over a minute), not a speed test: a loaded
+        // machine or the sanitizer build may take seconds; each case checks the bounds themselves.
+        EXPECT_LT (elapsed.count(), 30.0) << "a corrupt count must not allocate without bound";
 
         const auto saved = xmlOf (after);
         ASSERT_NE (saved, nullptr);
