@@ -366,21 +366,23 @@ TEST_F (HoverArea, TimedTextFadesOutAndTheIdlePictureFadesBackIn)
     tickAt (6000);
     EXPECT_FALSE (area.isFading (labelComponent));
     EXPECT_TRUE (area.hasExpiry());
+    // Read before the tick that starts the fade, so a stall of this thread can only lengthen
+    // what is measured.
+    const auto fadeStart = juce::Time::getMillisecondCounterHiRes();
     tickAt (6001);
     EXPECT_TRUE (area.isFading (labelComponent));
     EXPECT_FALSE (area.hasExpiry());
     EXPECT_FALSE (area.isFading (idle)); // not before the text has gone
 
     // The fade takes its 500 ms (however late the machine lets it finish).
-    const auto fadeStart = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return label.getAlpha() == 0.0f && ! area.isFading (labelComponent); }, 10000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - fadeStart, 450.0);
     EXPECT_EQ (label.getText(), "x"); // faded, not cleared
 
     // The next tick (the area's own timer may be first) fades the idle picture in over 1500 ms.
+    const auto idleStart = juce::Time::getMillisecondCounterHiRes();
     tickAt (6600);
     EXPECT_TRUE (area.isFading (idle));
-    const auto idleStart = juce::Time::getMillisecondCounterHiRes();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return idle.getAlpha() == 1.0f && ! area.isFading (idle); }, 15000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - idleStart, 1400.0);
 }
