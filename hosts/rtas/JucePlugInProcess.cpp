@@ -32,8 +32,8 @@ JucePlugInProcess::JucePlugInProcess (std::unique_ptr<tvrControllableToolbox::Au
 
 JucePlugInProcess::~JucePlugInProcess()
 {
-    // The processor outlives this object's own parts only for a moment; it must not reach
-    // them through the play head or the listener meanwhile.
+    // The processor is destroyed after this body, when the process is already half gone: it
+    // must not find the process as its play head or among its listeners while it goes.
     if (processor != nullptr)
     {
         processor->removeListener (this);
@@ -50,6 +50,7 @@ void JucePlugInProcess::EffectInit()
     addControls();
     logInToMidi();
 
+    // Built whatever the log-in said; the one held before goes.
     midiTransport = std::make_unique<CMIDITransport> (midiWorld);
 
     processor->setPlayHead (this);
@@ -108,6 +109,7 @@ void JucePlugInProcess::logInToMidi()
     effectType->GetProcessTypeName (typeNameLimit, name);
     DigiExt::pascalToCString (name, reinterpret_cast<char*> (name));
 
+    // Replaces the node held before only here, on success.
     midiInputNode = std::make_unique<CEffectMIDIOtherBufferedNode> (&midiWorld, midiNodeBufferSize, midiNodeKindLocal,
                                                                      reinterpret_cast<const char*> (name),
                                                                      midiReceiveBuffer.get());
