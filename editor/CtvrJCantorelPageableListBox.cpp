@@ -435,11 +435,9 @@ void CtvrJCantorelPageableListBox::setToggleIconLook (ToggleIconLook* look)
 
 void CtvrJCantorelPageableListBox::setItemEditorCallback (ItemEditorCallback* callback)
 {
-    const bool wasEditing = itemEditor != nullptr && itemEditor->isEditing();
     itemEditor = std::make_unique<ItemEditor> (this, callback);
-    // The replaced editor closed without finishing its edit.
-    if (wasEditing)
-        notEditing = true;
+    // A rename still open went with the replaced editor (also when its own callback replaced it).
+    notEditing = true;
 }
 
 juce::Rectangle<int> CtvrJCantorelPageableListBox::getListArea() const

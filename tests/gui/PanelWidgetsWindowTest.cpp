@@ -268,6 +268,34 @@ TEST (PageableListBoxWindow, RefillWhileRenaming)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return panel.list.isNotEditing(); }, 5000));
 }
 
+// An owner that swaps the callback from inside the rename callback deletes the open editor.
+TEST (PageableListBoxWindow, CallbackReplacedFromInsideTheEdit)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    ListPanel panel;
+    Edits first, second;
+    first.onEdit = [&] (int, const juce::String&) { panel.list.setItemEditorCallback (&second); };
+    panel.list.setItemEditorCallback (&first);
+    TestWindow window (panel);
+
+    ASSERT_TRUE (doubleClick (window, panel, panel.rowInPanel (1)));
+    drainPostedMessages();
+    auto& field = panel.list.getItemEditor()->getTextField();
+    typeInto (field, "Intro");
+    pressOn (field, juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return first.calls.size() == 1; }, 5000));
+    drainPostedMessages();
+    EXPECT_EQ (first.calls.front(), std::make_pair (1, juce::String ("Intro")));
+    EXPECT_TRUE (panel.list.isNotEditing());
+
+    ASSERT_TRUE (doubleClick (window, panel, panel.rowInPanel (3)));
+    drainPostedMessages();
+    pressOn (panel.list.getItemEditor()->getTextField(), juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return second.calls.size() == 1; }, 5000));
+    EXPECT_EQ (second.calls.front(), std::make_pair (3, juce::String ("Scale 4")));
+}
+
 TEST (InputPropertiesBoxWindow, PopUpsWriteToTheController)
 {
     if (! hasDisplay())
