@@ -281,7 +281,7 @@ void CtvrJCantorelPageableListBox::PageComponent::mouseDown (const juce::MouseEv
 void CtvrJCantorelPageableListBox::PageComponent::mouseDrag (const juce::MouseEvent& e)
 {
     const int index = itemIndexAt (e.position.y);
-    if (index >= 0)
+    if (juce::isPositiveAndBelow (index, owner.items.size()))
         owner.itemRenderer->itemMouseDrag (e, index);
 }
 

@@ -305,6 +305,29 @@ TEST (PageableListBox, EmptyRowsAfterTheLastItemCannotBeSelected)
     EXPECT_FALSE (renderer->canEditItem (-1));
 }
 
+// Drags reach the renderer on every row that holds an item, whatever the flags.
+TEST (PageableListBox, DragsGoToTheRendererForItemRows)
+{
+    struct DragRenderer : List::DefaultItemRenderer
+    {
+        using List::DefaultItemRenderer::DefaultItemRenderer;
+        bool itemMouseDrag (const juce::MouseEvent&, int index) override
+        {
+            drags.push_back (index);
+            return true;
+        }
+        std::vector<int> drags;
+    };
+    ListFixture f (10);
+    auto* renderer = new DragRenderer (&f.list);
+    f.list.setItemRenderer (renderer);
+    sendMouseDrag (f.page (1), f.rowCentre (1), f.rowCentre (2));
+    sendMouseDrag (f.page (1), f.rowCentre (2), f.rowCentre (5)); // index 12 of 10
+    f.list.interactive = false;
+    sendMouseDrag (f.page (0), f.rowCentre (0), f.rowCentre (3));
+    EXPECT_EQ (renderer->drags, (std::vector<int> { 9, 3 }));
+}
+
 TEST (PageableListBox, HoveringADotSlidesToItsPage)
 {
     ListFixture f (10);
