@@ -184,3 +184,22 @@ TEST (InputPropertiesBox, EditorLookColoursAndDrawing)
         EXPECT_EQ (pixelAt (tick, 33, 33), juce::Colours::transparentBlack) << ticked;
     }
 }
+
+// The preferences overlay's tick boxes: a toggle button under the look draws its tick dark.
+TEST (InputPropertiesBox, ToggleButtonsUnderTheLookShowTheTick)
+{
+    Box::EditorLookAndFeel look;
+    juce::ToggleButton button ("Follow host");
+    button.setLookAndFeel (&look);
+    button.setSize (120, 24);
+    auto darkPixels = [&] {
+        const auto image = paintToImage (button);
+        return countPixels (image, { 0, 0, 24, 24 }, [] (juce::Colour p) { return p == darkColour; });
+    };
+    const int unticked = darkPixels();
+    button.setToggleState (true, juce::dontSendNotification);
+    const int ticked = darkPixels();
+    EXPECT_GT (ticked, unticked + 20);
+    EXPECT_EQ (button.findColour (juce::ToggleButton::textColourId), darkColour);
+    button.setLookAndFeel (nullptr);
+}
