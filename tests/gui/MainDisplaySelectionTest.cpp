@@ -15,7 +15,7 @@ using juce::Rectangle;
 
 namespace
 {
-using Selection = CanvasFixture;
+using MainDisplaySelection = CanvasFixture;
 
 std::vector<CtvrJAudioDisplayObject*> selected (CtvrJMainDisplay& d)
 {
@@ -24,7 +24,7 @@ std::vector<CtvrJAudioDisplayObject*> selected (CtvrJMainDisplay& d)
 }
 } // namespace
 
-TEST_F (Selection, RubberBandCatchesWhatItTouches)
+TEST_F (MainDisplaySelection, RubberBandCatchesWhatItTouches)
 {
     ScopedInputState input;
     auto* track = display.addDisplayTrack (voiceA);
@@ -56,7 +56,7 @@ TEST_F (Selection, RubberBandCatchesWhatItTouches)
     EXPECT_EQ (display.getLastLassoArea(), Rectangle<int> (50, 50, 250, 250));
 }
 
-TEST_F (Selection, RubberBandIgnoresEmptyObjectsButNotHiddenOnes)
+TEST_F (MainDisplaySelection, RubberBandIgnoresEmptyObjectsButNotHiddenOnes)
 {
     ScopedInputState input;
     auto* track = display.addDisplayTrack (voiceA);
@@ -81,7 +81,7 @@ TEST_F (Selection, RubberBandIgnoresEmptyObjectsButNotHiddenOnes)
     EXPECT_EQ (selected (display), (std::vector<CtvrJAudioDisplayObject*> { hidden }));
 }
 
-TEST_F (Selection, SelectAllTakesTheVisibleObjectsOfTheActiveTrack)
+TEST_F (MainDisplaySelection, SelectAllTakesTheVisibleObjectsOfTheActiveTrack)
 {
     auto* trackA = display.addDisplayTrack (voiceA);
     auto* trackB = display.addDisplayTrack (voiceB);
@@ -130,7 +130,7 @@ TEST_F (Selection, SelectAllTakesTheVisibleObjectsOfTheActiveTrack)
     EXPECT_TRUE (selected (display).empty());
 }
 
-TEST_F (Selection, SelectLastTrackObjectsVisibleOrNot)
+TEST_F (MainDisplaySelection, SelectLastTrackObjectsVisibleOrNot)
 {
     auto* trackA = display.addDisplayTrack (voiceA);
     auto* a1 = display.addObject (trackA, { 0, 0, 10, 10 });
@@ -152,7 +152,7 @@ TEST_F (Selection, SelectLastTrackObjectsVisibleOrNot)
     EXPECT_EQ (empty.getSelection().getNumSelected(), 0) << "no track: the selection is only cleared";
 }
 
-TEST_F (Selection, PruneKeepsSurvivorsInReverseOrder)
+TEST_F (MainDisplaySelection, PruneKeepsSurvivorsInReverseOrder)
 {
     std::vector<int> log;
     auto* track = display.addDisplayTrack (voiceA);
@@ -184,7 +184,7 @@ TEST_F (Selection, PruneKeepsSurvivorsInReverseOrder)
     EXPECT_EQ (selectionChanges.count, 0);
 }
 
-TEST_F (Selection, PruneNeverTouchesAnObjectItsTrackDropped)
+TEST_F (MainDisplaySelection, PruneNeverTouchesAnObjectItsTrackDropped)
 {
     std::vector<int> log;
     auto* track = display.addDisplayTrack (voiceA);
@@ -215,7 +215,7 @@ TEST_F (Selection, PruneNeverTouchesAnObjectItsTrackDropped)
     EXPECT_EQ (selected (display), (std::vector<CtvrJAudioDisplayObject*> { a, b }));
 }
 
-TEST_F (Selection, RemovingTrackObjectsDeselectsThemFirst)
+TEST_F (MainDisplaySelection, RemovingTrackObjectsDeselectsThemFirst)
 {
     auto* track = display.addDisplayTrack (voiceA);
     bool firstDiedSelected = true, secondDiedSelected = true;
@@ -235,7 +235,7 @@ TEST_F (Selection, RemovingTrackObjectsDeselectsThemFirst)
     EXPECT_EQ (display.getSelection().getNumSelected(), 0);
 }
 
-TEST_F (Selection, StaleTracksGoWithTheirObjects)
+TEST_F (MainDisplaySelection, StaleTracksGoWithTheirObjects)
 {
     auto* trackA = display.addDisplayTrack (voiceA);
     auto* trackB = display.addDisplayTrack (voiceB);
@@ -271,7 +271,7 @@ TEST_F (Selection, StaleTracksGoWithTheirObjects)
     EXPECT_EQ (display.getSelection().getNumSelected(), 0);
 }
 
-TEST_F (Selection, BringObjectsToFrontKeepsTheirOrder)
+TEST_F (MainDisplaySelection, BringObjectsToFrontKeepsTheirOrder)
 {
     auto* trackA = display.addDisplayTrack (voiceA);
     auto* trackB = display.addDisplayTrack (voiceB);
