@@ -437,6 +437,20 @@ TEST_F (MainDisplay, DraggingTheTransportCursorMovesItSideways)
     ASSERT_TRUE (drainPostedMessages());
     EXPECT_EQ (actions.count ("TransportChangedMain"), 1);
     EXPECT_NEAR (display.getCursorPosition(), 3.505, 1e-9);
+
+    // A line the looks say may not be dragged lets clicks through to the canvas.
+    EXPECT_TRUE (cursor.hitTest (1, 10));
+    view.getProperties().set ("is_transportcursor_draggable", 0);
+    EXPECT_FALSE (cursor.hitTest (1, 10));
+
+    // Nor does a marker made undraggable move.
+    CtvrJTransportCursor fixed (&display, CtvrJTransportCursor::transportLine, false);
+    display.addAndMakeVisible (fixed);
+    fixed.setBounds (99, 0, 3, display.getHeight());
+    sendMouseDown (fixed, { 1.0f, 10.0f });
+    sendMouseDrag (fixed, { 1.0f, 10.0f }, { 51.0f, 10.0f });
+    EXPECT_EQ (fixed.getX(), 99);
+    display.removeChildComponent (&fixed);
 }
 
 TEST_F (MainDisplay, AutoScrollKeepsADraggedObjectUnderThePointer)
