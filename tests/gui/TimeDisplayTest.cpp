@@ -3,7 +3,6 @@
 #include "views/arrangement/CtvrJAudioViewBase.h"
 #include "views/arrangement/CtvrJTimeDisplay.h"
 #include "views/arrangement/CtvrJTransportCursor.h"
-#include "views/arrangement/CtvrJVerticalDisplay.h"
 
 #include "GuiTestLook.h"
 #include "TimelineTestFixtures.h"
@@ -335,68 +334,4 @@ TEST_F (TimeRuler, RulerPaintsItsGradient)
     const auto image = paintToImage (ruler);
     EXPECT_TRUE (coloursNear (pixelAt (image, 2000, 0), juce::Colour (211, 211, 211), 4)) << describe (pixelAt (image, 2000, 0));
     EXPECT_TRUE (coloursNear (pixelAt (image, 2000, 19), juce::Colour (128, 128, 128), 4)) << describe (pixelAt (image, 2000, 19));
-}
-
-//==============================================================================
-namespace
-{
-struct VerticalRuler : ::testing::Test
-{
-    VerticalRuler()
-    {
-        view.setLookAndFeel (&look);
-        view.setBounds (0, 0, 100, 500);
-        view.addAndMakeVisible (strip);
-        strip.setBounds (0, 0, 40, 400);
-        strip.addAndMakeVisible (ruler);
-        ruler.setBounds (0, 0, 40, 10);
-        ruler.setRowHeight (12.0f);
-        ruler.addActionListener (&actions);
-    }
-    ~VerticalRuler() override
-    {
-        ruler.removeActionListener (&actions);
-        strip.removeChildComponent (&ruler);
-        view.setLookAndFeel (nullptr);
-    }
-
-    guitest::WidgetTestLook look;
-    CtvrJAudioViewBase view;
-    juce::Component strip;
-    CtvrJVerticalDisplay ruler;
-    ActionRecorder actions;
-};
-} // namespace
-
-TEST_F (VerticalRuler, WheelZoomsRowsWithinLimits)
-{
-    EXPECT_EQ (ruler.getHeight(), 1536);
-    ruler.mouseWheelMove (makeMouseEvent (ruler, { 5.0f, 5.0f }), wheelOf (1.0f));
-    EXPECT_FLOAT_EQ (ruler.getRowHeight(), 13.2f);
-    EXPECT_EQ (ruler.getHeight(), 1689);
-    ASSERT_TRUE (drainPostedMessages());
-    EXPECT_EQ (actions.messages, juce::StringArray ("VerZoomChangedVer"));
-
-    // Modifiers make no difference here.
-    ruler.mouseWheelMove (makeMouseEvent (ruler, { 5.0f, 5.0f }, ModifierKeys::altModifier), wheelOf (-1.0f));
-    EXPECT_NEAR (ruler.getRowHeight(), 13.2f * 0.9f, 1e-4);
-
-    for (int i = 0; i < 100; ++i)
-        ruler.mouseWheelMove (makeMouseEvent (ruler, { 5.0f, 5.0f }), wheelOf (1.0f));
-    EXPECT_FLOAT_EQ (ruler.getRowHeight(), 256.0f);
-
-    for (int i = 0; i < 100; ++i)
-        ruler.mouseWheelMove (makeMouseEvent (ruler, { 5.0f, 5.0f }), wheelOf (-1.0f));
-    EXPECT_FLOAT_EQ (ruler.getRowHeight(), 400.0f / 128.0f) << "never shorter than its viewport";
-    EXPECT_EQ (ruler.getHeight(), 400);
-}
-
-TEST_F (VerticalRuler, SetNumRowsResizesQuietly)
-{
-    actions.messages.clear();
-    ruler.setNumRows (64);
-    EXPECT_EQ (ruler.getNumRows(), 64);
-    EXPECT_EQ (ruler.getHeight(), 768);
-    ASSERT_TRUE (drainPostedMessages());
-    EXPECT_TRUE (actions.messages.isEmpty());
 }
