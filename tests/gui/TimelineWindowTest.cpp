@@ -116,6 +116,7 @@ struct TimelineWindow : ::testing::Test
     }
 
     guitest::WidgetTestLook look;
+    ScopedInputState input;   // the peer's events keep the modifiers and buttons the canvas asks for
     juce::UndoManager undo;
     CtvrJMixerManager manager { true };
     CtvrJPositionableMixerAudioSource* mixer = nullptr;
