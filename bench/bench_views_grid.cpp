@@ -34,7 +34,7 @@ void drawGridStrip (benchmark::State& state)
 
 // canvas seconds, strip at the end, bar numbers written by the canvas
 BENCHMARK (drawGridStrip)->Args ({ 20, 0, 0 })->Args ({ 20, 1, 0 })->Args ({ 3600, 0, 0 })->Args ({ 3600, 1, 0 })
-    ->Args ({ 20, 1, 1 })->Args ({ 3600, 1, 1 });
+    ->Args ({ 20, 1, 1 })->Args ({ 3600, 0, 1 })->Args ({ 3600, 1, 1 });
 
 int main (int argc, char** argv)
 {
