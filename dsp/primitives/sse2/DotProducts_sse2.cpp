@@ -45,7 +45,8 @@ inline void storeComplex (float* p, __m128 pairSum)
     std::memcpy (p, out, sizeof out);
 }
 
-// Rounds to nearest for its lifetime and writes the caller's register back.
+// Rounds to nearest for its lifetime and writes the caller's register back, flags included, so
+// that the caller sees none of what the conversion raised.
 class NearestRounding
 {
 public:
@@ -54,11 +55,7 @@ public:
         if ((saved & 0x6000u) != 0)
             _mm_setcsr (saved & ~0x6000u);
     }
-    ~NearestRounding()
-    {
-        if ((saved & 0x6000u) != 0)
-            _mm_setcsr (saved);
-    }
+    ~NearestRounding() { _mm_setcsr (saved); }
     NearestRounding (const NearestRounding&) = delete;
     NearestRounding& operator= (const NearestRounding&) = delete;
 
