@@ -141,7 +141,8 @@ void PRIM_LEVEL (vecSumDoubleArrayKernel) (const double* src, std::int32_t n, do
         acc = _mm_add_pd (acc, _mm_loadu_pd (src + i));
     if (n > i)
         acc = _mm_add_sd (acc, _mm_set_sd (sumLoad (src + i)));
-    *pSum = lane1 (acc) + lane0 (acc);
+    const double sum = lane1 (acc) + lane0 (acc);
+    std::memcpy (pSum, &sum, sizeof sum);
 }
 
 void PRIM_LEVEL (vecSumInt16Kernel) (const std::int16_t* src, double* pSum, std::int32_t n)
@@ -158,7 +159,8 @@ void PRIM_LEVEL (vecSumInt16Kernel) (const std::int16_t* src, double* pSum, std:
         d = _mm_add_pd (d, aligned ? sumInt16Block<true> (src + i, count) : sumInt16Block<false> (src + i, count));
         i += count;
     }
-    *pSum = lane1 (d) + lane0 (d);
+    const double sum = lane1 (d) + lane0 (d);
+    std::memcpy (pSum, &sum, sizeof sum);
 }
 
 void PRIM_LEVEL (vecSumComplexInt16Kernel) (const std::int16_t* src, double* pSum, std::int64_t n)
