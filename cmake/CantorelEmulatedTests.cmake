@@ -16,6 +16,9 @@ endif()
 
 set(emulated_primitive_suites
   "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:-Statistics.SearchIndexExactBeyondTwoToThe24")
+# The threshold kernels (harness, cases, levels against each other), the sums and dot products
+# of other element types.
+set(emulated_primitive_suites "Threshold*:SumKernels.*:DotProductKernels.*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:EveryLevel/*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets
