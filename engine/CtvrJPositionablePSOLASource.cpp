@@ -682,6 +682,8 @@ void CtvrJPositionablePSOLASource::prepareToPlay (int blockSize, double rate)
     grainBuffer.clear();
     runFactor = 1.0f;
     outputFill = hop = nextHop = 0;
+    // Nothing was rendered since: the next reposition starts playback, it does not scrub.
+    previousPlayPosition = playPosition;
 
     for (auto* note : notes)
         note->setNoteSampleRate (sampleRate);
