@@ -75,15 +75,11 @@ void CtvrJPositionablePSOLASource::bindAnalysis (bool restoring, bool checkCache
     restoringAnalysis = restoring;
     cacheAgeCheck = checkCacheAge;
 
-    if (analyzer->setAudioFile (audioFile.get()) != 0)
-    {
-        // A recording the analysis refuses (rate, channels, length) has no analysis.
-        analysisFailed = true;
-        analysisOutcome = CtvrJAnalysisRunner::failed;
-        return;
-    }
+    // A recording the analysis refuses (rate, channels, length) stays unbound: the run then
+    // fails at its first block.
+    const bool bound = analyzer->setAudioFile (audioFile.get()) == 0;
 
-    if (analyzer->openCacheFile (checkCacheAge) == CMelodyAnalyzer::cacheUsable && analyzer->loadCacheFile() == 1)
+    if (bound && analyzer->openCacheFile (checkCacheAge) == CMelodyAnalyzer::cacheUsable && analyzer->loadCacheFile() == 1)
     {
         analysisState = 1;
         analysisOutcome = CtvrJAnalysisRunner::completed;
@@ -614,6 +610,13 @@ int CtvrJPositionablePSOLASource::findNoteFrom (int startIndex, double position)
             return i;
     return -1;
 }
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::createCopyOfNotes (const juce::Array<int>&)
+{
+    return nullptr;
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::createCopy() { return nullptr; }
 
 // ---- settings ------------------------------------------------------------------------------
 

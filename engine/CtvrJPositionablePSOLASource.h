@@ -63,6 +63,7 @@ public:
     // The runner's report; completes the binding (marks, fade table, notes).
     void finishAnalysis (CtvrJAnalysisRunner::Outcome outcome);
     CMelodyAnalyzer* getAnalyzer() const noexcept { return analyzer.get(); }
+    CtvrJAudioFileWrapper* getAudioFile() const noexcept { return audioFile.get(); }
 
     // Count > 0: that many empty notes for a stored element to fill. Otherwise the notes of the
     // analysis (a lead-in, then one per analysed note), or one note of pitch 60 when it found none.
@@ -105,6 +106,11 @@ public:
 
     // The neighbour rules for the notes' bounds messages.
     void handleMessage (const juce::String& name, void* source, float value, int number) override;
+
+    // Copies of the voice come later; until then there are none (the mixer's overlap split skips
+    // a null copy).
+    CtvrJMovableStretchableAudioFormatReaderSource* createCopyOfNotes (const juce::Array<int>& indices) override;
+    CtvrJMovableStretchableAudioFormatReaderSource* createCopy() override;
 
     // ---- rendering ---------------------------------------------------------------------------
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
