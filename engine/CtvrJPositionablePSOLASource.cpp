@@ -65,6 +65,9 @@ CtvrJPositionablePSOLASource::~CtvrJPositionablePSOLASource()
 void CtvrJPositionablePSOLASource::bindAnalysis (bool restoring, bool checkCacheAge,
                                                  std::unique_ptr<CtvrJAnalysisRunner> importRunner)
 {
+    // The voice keeps the runner it was given, used or not.
+    runner = std::move (importRunner);
+
     if (reader == nullptr)
         return;
 
@@ -96,7 +99,8 @@ void CtvrJPositionablePSOLASource::bindAnalysis (bool restoring, bool checkCache
         return;
     }
 
-    runner = importRunner != nullptr ? std::move (importRunner) : std::unique_ptr<CtvrJAnalysisRunner> (new CtvrJAnalysisThread());
+    if (runner == nullptr)
+        runner = std::make_unique<CtvrJAnalysisThread>();
     analysisPending = true;
     runner->start (*this);
 }

@@ -44,6 +44,14 @@ void* operator new (std::size_t size)
 }
 
 void* operator new[] (std::size_t size) { return operator new (size); }
+// The analysis allocates without exceptions; its memory is freed by the operators below too.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countingOnThisThread)
+        ++allocations;
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
