@@ -190,7 +190,6 @@ void CtvrJPositionablePSOLASource::finishAnalysis (CtvrJAnalysisRunner::Outcome 
 void CtvrJPositionablePSOLASource::completeBinding()
 {
     setAnalysis (analyzerSource.get());
-    marks = analyzer->getPitchMarks();
     buildFadeTable();
 }
 
@@ -788,8 +787,7 @@ int CtvrJPositionablePSOLASource::renderNotes (int n)
     if (outputFill > n)
         return 0;
 
-    if (marks == nullptr)
-        marks = getPitchMarks();
+    auto* const marks = getPitchMarks();
     const int numMarks = marks != nullptr ? marks->getNumMarks() : 0;
     const float s = stretchFactor;
     const float bend = pitchBendFactor;

@@ -234,7 +234,6 @@ private:
     juce::AudioSampleBuffer accumulator { 2, 0 };
     std::unique_ptr<SharedBufferingAudioReader> ring;
     std::vector<float> fadeTable;
-    CPitchMarksIf* marks = nullptr;
     juce::int64 playPosition = 0;
     juce::int64 previousPlayPosition = -1;
     int currentMark = 0;
