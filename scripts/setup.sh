@@ -17,6 +17,8 @@ packages=(
   ardour sox
   # BLAS through CBLAS, the yardstick of the dot-product benchmark.
   libopenblas-dev
+  # An outside pitch and onset tracker that measures the rendered voices.
+  aubio-tools
   fonts-liberation fonts-liberation2 fonts-comfortaa fonts-quicksand fonts-dejavu-core
 )
 
