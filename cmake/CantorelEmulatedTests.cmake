@@ -15,8 +15,8 @@ if(NOT QEMU_X86_64)
 endif()
 
 set(emulated_primitive_suites
-  "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:-Statistics.SearchIndexExactBeyondTwoToThe24")
-set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:EveryLevel/*")
+  "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:SseTranscendentals.*:SinCosLargeArg.*:Complex.Magnitude*:Complex.Phase*:-Statistics.SearchIndexExactBeyondTwoToThe24")
+set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets
 foreach(entry "penryn;Penryn;sse4,sse2;4" "nehalem;Nehalem;;5" "qemu64;qemu64;sse2;4" "qemu64_no_sse3;qemu64,-pni;;0")
