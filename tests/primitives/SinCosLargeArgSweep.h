@@ -29,8 +29,8 @@ struct LargeArgSweep
 // Every stride-th bit pattern of the finite floats, both signs. "Correctly rounded" is
 // judged against the double result rounded to float, which is the correctly rounded value
 // except where the double lies within its own error of a rounding boundary.
-inline LargeArgSweep sweepLargeArg (const SseTranscendentals& L, std::uint32_t stride, std::uint32_t first = 0,
-                                    std::uint32_t last = 0x7F7FFFFFu)
+inline LargeArgSweep sweepLargeArg (const SseTranscendentals& L, std::uint32_t stride, std::uint64_t first = 0,
+                                    std::uint64_t last = 0x7F7FFFFFu)
 {
     LargeArgSweep r;
     for (std::uint32_t sign : { 0u, 0x80000000u })
