@@ -50,14 +50,27 @@ inline __m128 lanesSelect (__m128 mask, __m128 ifTrue, __m128 ifFalse)
     return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
 }
 
+// Scalar access through memcpy: arrays need not be 4-byte aligned.
+inline float lanesLoad (const float* p)
+{
+    float v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void lanesStore (float* p, float v) { std::memcpy (p, &v, sizeof v); }
+
 // Loads the last one to three elements into four lanes by repetition.
 inline __m128 lanesLoadPartial (const float* src, int count)
 {
+    const float x0 = lanesLoad (src);
     if (count == 1)
-        return _mm_set1_ps (src[0]);
+        return _mm_set1_ps (x0);
+    const float x1 = lanesLoad (src + 1);
     if (count == 2)
-        return _mm_setr_ps (src[0], src[1], src[0], src[1]);
-    return _mm_setr_ps (src[0], src[1], src[2], src[2]);
+        return _mm_setr_ps (x0, x1, x0, x1);
+    const float x2 = lanesLoad (src + 2);
+    return _mm_setr_ps (x0, x1, x2, x2);
 }
 
 // ---- exponential ----------------------------------------------------------------------------
@@ -113,7 +126,7 @@ inline void expFourLanes (__m128 x, float* dst, int count)
     _mm_store_ps (lows, low);
     _mm_store_ps (highs, high);
     for (int i = 0; i < count; ++i)
-        dst[i] = expSpecialLane (xs[i], lanesFloatToBits (lows[i]) != 0, lanesFloatToBits (highs[i]) != 0, rs[i]);
+        lanesStore (dst + i, expSpecialLane (xs[i], lanesFloatToBits (lows[i]) != 0, lanesFloatToBits (highs[i]) != 0, rs[i]));
 }
 
 // Loop over a whole array: four lanes at a time, then the remaining one to three.
@@ -249,7 +262,7 @@ inline void lnFourLanes (float* srcDst, int count, std::int32_t& flag)
     _mm_store_ps (xs, x);
     _mm_store_ps (rs, result);
     for (int i = 0; i < count; ++i)
-        srcDst[i] = (special >> i) & 1 ? lnSpecialLane (lanesFloatToBits (xs[i]), rs[i], flag) : rs[i];
+        lanesStore (srcDst + i, (special >> i) & 1 ? lnSpecialLane (lanesFloatToBits (xs[i]), rs[i], flag) : rs[i]);
 }
 
 // Runs the four-at-a-time path over len elements.
