@@ -1,5 +1,6 @@
-// The toolkit's own SSE code, which every processor level installs (compiled with the
-// SSE2/SSE3 level's flags, so it runs on any of them).
+// The toolkit's own SSE code (compiled with the SSE2/SSE3 level's flags, so it runs on any
+// processor level): two entries that every processor level installs, and the sine and
+// cosine body of the SSE levels.
 #pragma once
 
 #include <cstdint>
