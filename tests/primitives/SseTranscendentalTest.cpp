@@ -11,6 +11,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <random>
 #include <xmmintrin.h>
@@ -383,5 +384,46 @@ TEST (SseTranscendentals, BothSseLevelsAgreeBitForBitAndAvxWithinTheBounds)
     {
         EXPECT_LE (ulpDistance (avx.magnitude[k], sse.magnitude[k]), 12u) << k;
         EXPECT_LE (ulpDistance (avx.phase[k], sse.phase[k]), 20u) << k;
+    }
+}
+
+// No alignment demands: arrays at any byte offset give the same bits (values whose sums of
+// squares are normal take the estimate wherever the groups fall).
+TEST (SseTranscendentals, MagnitudeAndPhaseAtAnyByteOffset)
+{
+    std::mt19937 rng (23);
+    std::vector<float> values (2 * 45);
+    for (float& v : values)
+        v = std::uniform_real_distribution<float> (-50.0f, 50.0f) (rng);
+    values[2 * 30] = 1e-30f;  // one exact group where it falls
+    values[2 * 30 + 1] = 0.0f;
+    for (const SseTranscendentals* L : sseLevelsToRun())
+    {
+        SCOPED_TRACE (L->name);
+        std::vector<float> wantMagnitude (45), wantPhase (45);
+        L->magnitude (values.data(), wantMagnitude.data(), 45);
+        L->phase (values.data(), wantPhase.data(), 45);
+        for (std::size_t srcOffset = 0; srcOffset < 16; srcOffset += 3)
+            for (std::size_t dstOffset = 0; dstOffset < 16; ++dstOffset)
+            {
+                std::vector<unsigned char> srcBytes (values.size() * 4 + 16), dstBytes (45 * 4 + 16);
+                std::memcpy (srcBytes.data() + srcOffset, values.data(), values.size() * 4);
+                auto* src = reinterpret_cast<const float*> (srcBytes.data() + srcOffset);
+                auto* dst = reinterpret_cast<float*> (dstBytes.data() + dstOffset);
+                for (int op = 0; op < 2; ++op)
+                {
+                    ASSERT_EQ ((op == 0 ? L->magnitude : L->phase) (src, dst, 45), kPrimOk);
+                    const std::vector<float>& want = op == 0 ? wantMagnitude : wantPhase;
+                    for (std::size_t k = 0; k < 45; ++k)
+                    {
+                        float got;
+                        std::memcpy (&got, dstBytes.data() + dstOffset + 4 * k, sizeof got);
+                        if (op == 0 && k >= 24 && k < 40)
+                            ASSERT_LE (ulpDistance (got, want[k]), 6u) << k;  // the exact group moves
+                        else
+                            ASSERT_EQ (bitsOf (got), bitsOf (want[k])) << (op == 0 ? "magnitude " : "phase ") << k << " src +" << srcOffset << " dst +" << dstOffset;
+                    }
+                }
+            }
     }
 }

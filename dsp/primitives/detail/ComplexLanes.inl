@@ -76,7 +76,14 @@ inline void magnitudeExactGroup (const float* src, const float* sums, float* out
     for (int k = 0; k < 8; ++k)
     {
         const float p = sums[k];
-        out[k] = normalFinite (p) ? _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (p))) : magnitudeInDouble (src[2 * k], src[2 * k + 1]);
+        if (normalFinite (p))
+        {
+            out[k] = _mm_cvtss_f32 (_mm_sqrt_ss (_mm_set_ss (p)));
+            continue;
+        }
+        float pair[2];  // the source need not be 4-byte aligned
+        std::memcpy (pair, src + 2 * k, sizeof pair);
+        out[k] = magnitudeInDouble (pair[0], pair[1]);
     }
 }
 
