@@ -43,6 +43,9 @@ Results body (const std::vector<float>& x)
 float nearestSin (float x) { return static_cast<float> (std::sin (static_cast<double> (x))); }
 float nearestCos (float x) { return static_cast<float> (std::cos (static_cast<double> (x))); }
 
+// The body and the large-argument routine it calls here are built for the SSE2/SSE3 level.
+bool sseBodyRunsHere() { return __builtin_cpu_supports ("sse3"); }
+
 bool isSseLevel (int level) { return level >= tvrfLevelSSE2 && level <= tvrfLevelSSE42; }
 
 // Every stride-th float up to |x| <= limit bits, both signs, in batches of 4096 (so blocks
@@ -66,6 +69,8 @@ void sweep (std::uint32_t lastBits, std::uint32_t stride, Fn fn)
 
 TEST (ToolkitSinCos, FastAndLargePathsWithinOneUlp)
 {
+    if (! sseBodyRunsHere())
+        GTEST_SKIP() << "the SSE body needs SSE3";
     std::uint64_t worst = 0, correct = 0, count = 0;
     float worstAt = 0;
     sweep (0x7F7FFFFFu, 997, [&] (const std::vector<float>& x) {
@@ -106,6 +111,8 @@ TEST (ToolkitSinCos, FastAndLargePathsWithinOneUlp)
 
 TEST (ToolkitSinCos, BlocksGoToTheLargeArgumentRoutineAsAWhole)
 {
+    if (! sseBodyRunsHere())
+        GTEST_SKIP() << "the SSE body needs SSE3";
     // 10000 stays on the fast path; 10000.001 sends its block.
     std::vector<float> x (8, 0.5f);
     x[3] = 10000.0f;
@@ -154,6 +161,8 @@ TEST (ToolkitSinCos, BlocksGoToTheLargeArgumentRoutineAsAWhole)
 
 TEST (ToolkitSinCos, ChecksInfinityAndInPlace)
 {
+    if (! sseBodyRunsHere())
+        GTEST_SKIP() << "the SSE body needs SSE3";
     float a[8] = {}, b[8] = {};
     EXPECT_EQ (tvrfsse::sinCos (a, b, a, 0, countingLargeArg), -6);
     EXPECT_EQ (tvrfsse::sinCos (nullptr, b, a, 0, countingLargeArg), -8);
