@@ -4,6 +4,7 @@
 #include "dsp/primitives/avx/FftRadixKernels_avx.h"
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
 #include "dsp/primitives/avx/FftSmallKernels_avx.h"
+#include "FftRealReference.h"
 #include "support/core/Ulp.h"
 
 #include <fftw3.h>
@@ -18,6 +19,7 @@
 
 namespace
 {
+using namespace fftrealtest;
 using testsupport::bitsOf;
 using testsupport::floatFromBits;
 
@@ -36,51 +38,6 @@ struct Buffer
     Buffer (const Buffer&) = delete;
     Buffer& operator= (const Buffer&) = delete;
 };
-
-std::vector<float> randomSignal (std::size_t count, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (count);
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
-}
-
-// Unnormalised complex DFT of interleaved floats in double precision.
-std::vector<std::complex<double>> referenceDft (const float* x, std::size_t n, bool inverse)
-{
-    std::vector<fftw_complex> in (n), out (n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        in[i][0] = x[2 * i];
-        in[i][1] = x[2 * i + 1];
-    }
-    fftw_plan plan = fftw_plan_dft_1d (static_cast<int> (n), in.data(), out.data(), inverse ? FFTW_BACKWARD : FFTW_FORWARD,
-                                       FFTW_ESTIMATE);
-    fftw_execute (plan);
-    fftw_destroy_plan (plan);
-    std::vector<std::complex<double>> result (n);
-    for (std::size_t i = 0; i < n; ++i)
-        result[i] = { out[i][0], out[i][1] };
-    return result;
-}
-
-double relativeRms (const float* got, const std::vector<std::complex<double>>& want)
-{
-    double err = 0, ref = 0;
-    for (std::size_t i = 0; i < want.size(); ++i)
-    {
-        err += std::norm (std::complex<double> (got[2 * i], got[2 * i + 1]) - want[i]);
-        ref += std::norm (want[i]);
-    }
-    return std::sqrt (err / ref);
-}
-
-bool sameBits (const float* a, const float* b, std::size_t count)
-{
-    return std::memcmp (a, b, count * sizeof (float)) == 0;
-}
 
 // ---------------------------------------------------------------------------------------
 // Small kernels

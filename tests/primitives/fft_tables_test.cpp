@@ -1,6 +1,7 @@
 // Real-FFT tables against recomputations written from their definitions.
 #include "dsp/primitives/FftRealSpec.h"
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
+#include "FftRealReference.h"
 #include "support/core/Ulp.h"
 
 #include <gtest/gtest.h>
@@ -12,20 +13,8 @@
 
 namespace
 {
+using namespace fftrealtest;
 using testsupport::bitsOf;
-
-struct SpecDeleter
-{
-    void operator() (FftRealSpec* spec) const { fftRealFreeSpec (spec); }
-};
-using SpecPtr = std::unique_ptr<FftRealSpec, SpecDeleter>;
-
-SpecPtr makeSpec (int order)
-{
-    FftRealSpec* spec = nullptr;
-    EXPECT_EQ (fftRealInitSpec_avx (&spec, order, 8, 1), kPrimOk);
-    return SpecPtr (spec);
-}
 
 bool sameFloat (float a, float b)
 {
@@ -98,7 +87,7 @@ struct Wave
 
 TEST (FftTables, PostAndPreTablesOfOrderSix)
 {
-    auto spec = makeSpec (6);
+    auto spec = makeSpec (6, kFftNoScale);
     const Wave wave { kFftStaticSineTable, 10 };
     const int n = 64;
     const float* post = spec->postTable;
@@ -266,7 +255,7 @@ TEST (FftTables, RadixTwiddlesAndRecordLayout)
     for (int order = 8; order <= 19; ++order)
     {
         const int m = order - 1;
-        auto spec = makeSpec (order);
+        auto spec = makeSpec (order, kFftNoScale);
         std::vector<float> sine;
         Wave wave { kFftStaticSineTable, 10 };
         if (order > 10)
@@ -292,7 +281,7 @@ TEST (FftTables, RadixTwiddlesAndRecordLayout)
     }
 
     // m = 7 begins 1, cos(2pi/16), cos(2pi 2/16), cos(2pi 3/16), then 0 and the negated sines.
-    auto spec = makeSpec (8);
+    auto spec = makeSpec (8, kFftNoScale);
     const float* t = spec->radixTwiddles;
     EXPECT_EQ (t[0], 1.0f);
     EXPECT_EQ (t[1], correctlyRoundedSine1024 (256 - 64));
@@ -307,7 +296,7 @@ TEST (FftTables, TwoLevelRealTablesAndLargeOrderColumns)
 {
     for (int order : { 19, 20 })
     {
-        auto spec = makeSpec (order);
+        auto spec = makeSpec (order, kFftNoScale);
         const auto sine = quarterWave (order);
         const Wave wave { sine.data(), order };
         const long long n = 1LL << order;
@@ -327,7 +316,7 @@ TEST (FftTables, TwoLevelRealTablesAndLargeOrderColumns)
     }
 
     // Order 20: permutation tables behind the header, rows of complex order 15, one column table.
-    auto spec = makeSpec (20);
+    auto spec = makeSpec (20, kFftNoScale);
     const auto sine = quarterWave (20);
     const Wave wave { sine.data(), 20 };
     const int m = 19;

@@ -1,0 +1,248 @@
+// Codelets of both SSE levels: transforms of 1 to 32 points with every loop unrolled at compile
+// time and every twiddle one of the float constants cos(2 pi j / 32). Compiled with the
+// SSE2/SSE3 flags, so the one body serves both levels' names and both give the same bits.
+//
+// Every member reads all its inputs before it writes an output, so src may be dst.
+#include "dsp/primitives/sse4/FftCodelets_sse.h"
+
+namespace cantorel_sse_codelets
+{
+namespace
+{
+// cos(2 pi j / 32) for j = 0 to 8, rounded to float.
+constexpr float kCos32[9] = { 1.0f,        0.98078525f, 0.9238795f,  0.8314696f, 0.70710677f,
+                              0.55557024f, 0.38268343f, 0.19509032f, 0.0f };
+
+// cos and sin of 2 pi j / 32, j = 0 to 31, by quarter-turn symmetry.
+constexpr void unit32 (int j, float& c, float& s)
+{
+    const int q = j / 8, r = j % 8;
+    switch (q)
+    {
+        case 0: c = kCos32[r]; s = kCos32[8 - r]; break;
+        case 1: c = -kCos32[8 - r]; s = kCos32[r]; break;
+        case 2: c = -kCos32[r]; s = -kCos32[8 - r]; break;
+        default: c = kCos32[8 - r]; s = -kCos32[r]; break;
+    }
+}
+
+constexpr int reverse (int v, int bits)
+{
+    int r = 0;
+    for (int b = 0; b < bits; ++b)
+        r |= ((v >> b) & 1) << (bits - 1 - b);
+    return r;
+}
+
+// Radix-2 decimation in time over 2^K points held in re/im, natural order in and out. With
+// ScaleFirst the sums and differences of the first stage are multiplied by scale.
+template <int K, bool Inverse, bool ScaleFirst>
+inline void transform (float* re, float* im, float scale)
+{
+    constexpr int n = 1 << K;
+    float r[n], i[n];
+#pragma GCC unroll 32
+    for (int k = 0; k < n; ++k)
+    {
+        r[reverse (k, K)] = re[k];
+        i[reverse (k, K)] = im[k];
+    }
+    if (K == 0 && ScaleFirst)
+    {
+        r[0] *= scale;
+        i[0] *= scale;
+    }
+#pragma GCC unroll 8
+    for (int len = 2; len <= n; len *= 2)
+    {
+#pragma GCC unroll 16
+        for (int start = 0; start < n; start += len)
+        {
+#pragma GCC unroll 16
+            for (int t = 0; t < len / 2; ++t)
+            {
+                const int a = start + t, b = a + len / 2;
+                float tr = r[b], ti = i[b];
+                if (t != 0)
+                {
+                    float c = 0, s = 0;
+                    unit32 (t * (32 / len), c, s);
+                    // Multiply by e^(-i theta), or e^(+i theta) for the inverse.
+                    if (Inverse)
+                    {
+                        tr = r[b] * c - i[b] * s;
+                        ti = i[b] * c + r[b] * s;
+                    }
+                    else
+                    {
+                        tr = r[b] * c + i[b] * s;
+                        ti = i[b] * c - r[b] * s;
+                    }
+                }
+                float ar = r[a] + tr, ai = i[a] + ti, br = r[a] - tr, bi = i[a] - ti;
+                if (ScaleFirst && len == 2)
+                {
+                    ar *= scale;
+                    ai *= scale;
+                    br *= scale;
+                    bi *= scale;
+                }
+                r[a] = ar;
+                i[a] = ai;
+                r[b] = br;
+                i[b] = bi;
+            }
+        }
+    }
+#pragma GCC unroll 32
+    for (int k = 0; k < n; ++k)
+    {
+        re[k] = r[k];
+        im[k] = i[k];
+    }
+}
+
+// Real signal of 2^K points to its packed spectrum.
+template <int K, bool Scaled>
+inline void realForward (const float* src, float* dst, float scale)
+{
+    constexpr int n = 1 << K;
+    float re[n], im[n];
+#pragma GCC unroll 32
+    for (int k = 0; k < n; ++k)
+    {
+        re[k] = src[k];
+        im[k] = 0.0f;
+    }
+    transform<K, false, Scaled> (re, im, scale);
+    dst[0] = re[0];
+    if (n >= 2)
+        dst[1] = re[n / 2];
+#pragma GCC unroll 16
+    for (int k = 1; k < n / 2; ++k)
+    {
+        dst[2 * k] = re[k];
+        dst[2 * k + 1] = im[k];
+    }
+}
+
+// Packed spectrum to N times the real signal: the conjugate-symmetric spectrum of 2^K points
+// through the inverse transform, whose pairs of mirror bins give the doubled real parts.
+template <int K, bool Scaled>
+inline void realInverse (const float* src, float* dst, float scale)
+{
+    constexpr int n = 1 << K;
+    float re[n], im[n];
+    re[0] = src[0];
+    im[0] = 0.0f;
+    re[n / 2] = src[1];
+    im[n / 2] = 0.0f;
+#pragma GCC unroll 16
+    for (int k = 1; k < n / 2; ++k)
+    {
+        re[k] = src[2 * k];
+        im[k] = src[2 * k + 1];
+        re[n - k] = src[2 * k];
+        im[n - k] = -src[2 * k + 1];
+    }
+    transform<K, true, Scaled> (re, im, scale);
+#pragma GCC unroll 32
+    for (int k = 0; k < n; ++k)
+        dst[k] = re[k];
+}
+
+// Complex transform of 2^K interleaved points; the scaled form scales every output.
+template <int K, bool Inverse, bool Scaled>
+inline void complexTransform (const float* src, float* dst, float scale)
+{
+    constexpr int n = 1 << K;
+    float re[n], im[n];
+#pragma GCC unroll 32
+    for (int k = 0; k < n; ++k)
+    {
+        re[k] = src[2 * k];
+        im[k] = src[2 * k + 1];
+    }
+    transform<K, Inverse, false> (re, im, 1.0f);
+#pragma GCC unroll 32
+    for (int k = 0; k < n; ++k)
+    {
+        dst[2 * k] = Scaled ? re[k] * scale : re[k];
+        dst[2 * k + 1] = Scaled ? im[k] * scale : im[k];
+    }
+}
+} // namespace
+} // namespace cantorel_sse_codelets
+
+using namespace cantorel_sse_codelets;
+
+void fftRealCodelet1_sse (const float* src, float* dst) { realForward<1, false> (src, dst, 1.0f); }
+void fftRealForwardCodelet2_sse (const float* src, float* dst) { realForward<2, false> (src, dst, 1.0f); }
+void fftRealInverseCodelet2_sse (const float* src, float* dst) { realInverse<2, false> (src, dst, 1.0f); }
+void fftRealScaledCodelet0_sse (const float* src, float* dst, float scale) { realForward<0, true> (src, dst, scale); }
+void fftRealScaledCodelet1_sse (const float* src, float* dst, float scale) { realForward<1, true> (src, dst, scale); }
+void fftRealForwardScaledCodelet2_sse (const float* src, float* dst, float scale) { realForward<2, true> (src, dst, scale); }
+void fftRealInverseScaledCodelet2_sse (const float* src, float* dst, float scale) { realInverse<2, true> (src, dst, scale); }
+void fftComplexCodelet1_sse (const float* src, float* dst) { complexTransform<1, false, false> (src, dst, 1.0f); }
+void fftComplexScaledCodelet0_sse (const float* src, float* dst, float scale) { complexTransform<0, false, true> (src, dst, scale); }
+void fftComplexScaledCodelet1_sse (const float* src, float* dst, float scale) { complexTransform<1, false, true> (src, dst, scale); }
+
+#define FFT_CODELET_LEVEL_DEFINITIONS(L)                                                                                        \
+    void fftRealForwardCodelet3_##L (const float* s, float* d) { realForward<3, false> (s, d, 1.0f); }                         \
+    void fftRealForwardCodelet4_##L (const float* s, float* d) { realForward<4, false> (s, d, 1.0f); }                         \
+    void fftRealForwardCodelet5_##L (const float* s, float* d) { realForward<5, false> (s, d, 1.0f); }                         \
+    void fftRealInverseCodelet3_##L (const float* s, float* d) { realInverse<3, false> (s, d, 1.0f); }                         \
+    void fftRealInverseCodelet4_##L (const float* s, float* d) { realInverse<4, false> (s, d, 1.0f); }                         \
+    void fftRealInverseCodelet5_##L (const float* s, float* d) { realInverse<5, false> (s, d, 1.0f); }                         \
+    void fftRealForwardScaledCodelet3_##L (const float* s, float* d, float c) { realForward<3, true> (s, d, c); }              \
+    void fftRealForwardScaledCodelet4_##L (const float* s, float* d, float c) { realForward<4, true> (s, d, c); }              \
+    void fftRealForwardScaledCodelet5_##L (const float* s, float* d, float c) { realForward<5, true> (s, d, c); }              \
+    void fftRealInverseScaledCodelet3_##L (const float* s, float* d, float c) { realInverse<3, true> (s, d, c); }              \
+    void fftRealInverseScaledCodelet4_##L (const float* s, float* d, float c) { realInverse<4, true> (s, d, c); }              \
+    void fftRealInverseScaledCodelet5_##L (const float* s, float* d, float c) { realInverse<5, true> (s, d, c); }              \
+    void fftComplexForwardCodelet2_##L (const float* s, float* d) { complexTransform<2, false, false> (s, d, 1.0f); }          \
+    void fftComplexForwardCodelet3_##L (const float* s, float* d) { complexTransform<3, false, false> (s, d, 1.0f); }          \
+    void fftComplexForwardCodelet4_##L (const float* s, float* d) { complexTransform<4, false, false> (s, d, 1.0f); }          \
+    void fftComplexForwardCodelet5_##L (const float* s, float* d) { complexTransform<5, false, false> (s, d, 1.0f); }          \
+    void fftComplexInverseCodelet2_##L (const float* s, float* d) { complexTransform<2, true, false> (s, d, 1.0f); }           \
+    void fftComplexInverseCodelet3_##L (const float* s, float* d) { complexTransform<3, true, false> (s, d, 1.0f); }           \
+    void fftComplexInverseCodelet4_##L (const float* s, float* d) { complexTransform<4, true, false> (s, d, 1.0f); }           \
+    void fftComplexInverseCodelet5_##L (const float* s, float* d) { complexTransform<5, true, false> (s, d, 1.0f); }           \
+    void fftComplexForwardScaledCodelet2_##L (const float* s, float* d, float c) { complexTransform<2, false, true> (s, d, c); } \
+    void fftComplexForwardScaledCodelet3_##L (const float* s, float* d, float c) { complexTransform<3, false, true> (s, d, c); } \
+    void fftComplexForwardScaledCodelet4_##L (const float* s, float* d, float c) { complexTransform<4, false, true> (s, d, c); } \
+    void fftComplexForwardScaledCodelet5_##L (const float* s, float* d, float c) { complexTransform<5, false, true> (s, d, c); } \
+    void fftComplexInverseScaledCodelet2_##L (const float* s, float* d, float c) { complexTransform<2, true, true> (s, d, c); }  \
+    void fftComplexInverseScaledCodelet3_##L (const float* s, float* d, float c) { complexTransform<3, true, true> (s, d, c); }  \
+    void fftComplexInverseScaledCodelet4_##L (const float* s, float* d, float c) { complexTransform<4, true, true> (s, d, c); }  \
+    void fftComplexInverseScaledCodelet5_##L (const float* s, float* d, float c) { complexTransform<5, true, true> (s, d, c); }  \
+                                                                                                                               \
+    const FftCodelet fftCodeletTable_##L[2 * kFftCodeletSlots] = {                                                             \
+        { fftRealCodelet0, nullptr }, { fftRealCodelet1_sse, nullptr }, { fftRealForwardCodelet2_sse, nullptr },               \
+        { fftRealForwardCodelet3_##L, nullptr }, { fftRealForwardCodelet4_##L, nullptr }, { fftRealForwardCodelet5_##L, nullptr }, \
+        { nullptr, fftRealScaledCodelet0_sse }, { nullptr, fftRealScaledCodelet1_sse }, { nullptr, fftRealForwardScaledCodelet2_sse }, \
+        { nullptr, fftRealForwardScaledCodelet3_##L }, { nullptr, fftRealForwardScaledCodelet4_##L },                          \
+        { nullptr, fftRealForwardScaledCodelet5_##L },                                                                         \
+        { fftComplexCodelet0, nullptr }, { fftComplexCodelet1_sse, nullptr }, { fftComplexForwardCodelet2_##L, nullptr },      \
+        { fftComplexForwardCodelet3_##L, nullptr }, { fftComplexForwardCodelet4_##L, nullptr },                                \
+        { fftComplexForwardCodelet5_##L, nullptr },                                                                            \
+        { nullptr, fftComplexScaledCodelet0_sse }, { nullptr, fftComplexScaledCodelet1_sse },                                  \
+        { nullptr, fftComplexForwardScaledCodelet2_##L }, { nullptr, fftComplexForwardScaledCodelet3_##L },                    \
+        { nullptr, fftComplexForwardScaledCodelet4_##L }, { nullptr, fftComplexForwardScaledCodelet5_##L },                    \
+                                                                                                                               \
+        { fftRealCodelet0, nullptr }, { fftRealCodelet1_sse, nullptr }, { fftRealInverseCodelet2_sse, nullptr },               \
+        { fftRealInverseCodelet3_##L, nullptr }, { fftRealInverseCodelet4_##L, nullptr }, { fftRealInverseCodelet5_##L, nullptr }, \
+        { nullptr, fftRealScaledCodelet0_sse }, { nullptr, fftRealScaledCodelet1_sse }, { nullptr, fftRealInverseScaledCodelet2_sse }, \
+        { nullptr, fftRealInverseScaledCodelet3_##L }, { nullptr, fftRealInverseScaledCodelet4_##L },                          \
+        { nullptr, fftRealInverseScaledCodelet5_##L },                                                                         \
+        { fftComplexCodelet0, nullptr }, { fftComplexCodelet1_sse, nullptr }, { fftComplexInverseCodelet2_##L, nullptr },      \
+        { fftComplexInverseCodelet3_##L, nullptr }, { fftComplexInverseCodelet4_##L, nullptr },                                \
+        { fftComplexInverseCodelet5_##L, nullptr },                                                                            \
+        { nullptr, fftComplexScaledCodelet0_sse }, { nullptr, fftComplexScaledCodelet1_sse },                                  \
+        { nullptr, fftComplexInverseScaledCodelet2_##L }, { nullptr, fftComplexInverseScaledCodelet3_##L },                    \
+        { nullptr, fftComplexInverseScaledCodelet4_##L }, { nullptr, fftComplexInverseScaledCodelet5_##L },                    \
+    };
+
+FFT_CODELET_LEVEL_DEFINITIONS (sse4)
+FFT_CODELET_LEVEL_DEFINITIONS (sse2)
+#undef FFT_CODELET_LEVEL_DEFINITIONS
