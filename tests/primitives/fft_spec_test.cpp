@@ -172,6 +172,8 @@ TEST (FftRealSizes, SampleRows)
     };
     for (const auto& row : rows)
     {
+        if (! fftrealtest::levelRuns (row.level))
+            continue;
         const FftLevel& level = fftrealtest::fftLevelNamed (row.level);
         std::int32_t spec = 0, init = 0, work = 0;
         ASSERT_EQ (level.getSizes (row.order, 8, 1, &spec, &init, &work), kPrimOk);
@@ -180,6 +182,8 @@ TEST (FftRealSizes, SampleRows)
         EXPECT_EQ (work, row.work) << row.level << " " << row.order;
     }
     // Orders 0 to 17 are the same at both SSE levels.
+    if (! fftrealtest::levelRuns ("sse4") || ! fftrealtest::levelRuns ("sse2"))
+        return;
     for (int order = 0; order <= 17; ++order)
     {
         std::int32_t a[3], b[3];
@@ -369,10 +373,13 @@ TEST (FftRealSetup, ScaleFlags)
                 fftRealFreeSpec (spec);
             }
 
-    FftRealSpec* spec = nullptr;
-    ASSERT_EQ (fftRealInitSpec_avx (&spec, 10, 1, 1), kPrimOk);
-    EXPECT_EQ (spec->scale, 0.0009765625f);
-    fftRealFreeSpec (spec);
+    for (const FftLevel* level : fftLevelsToRun())
+    {
+        FftRealSpec* spec = nullptr;
+        ASSERT_EQ (level->initSpec (&spec, 10, 1, 1), kPrimOk);
+        EXPECT_EQ (spec->scale, 0.0009765625f);
+        fftRealFreeSpec (spec);
+    }
 }
 
 // A record in the caller's memory, at an address that is not a multiple of 32.
