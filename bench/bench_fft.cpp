@@ -342,7 +342,7 @@ private:
         for (const char* dir : { "Forward", "Inverse" })
             for (int order = 6; order <= 17; ++order)
             {
-                const std::string base = std::string ("BM_RealFft") + dir;
+                const std::string base = dir;
                 const double sse4 = timeOf ((base + "_sse4").c_str(), order), sse2 = timeOf ((base + "_sse2").c_str(), order);
                 const double avx = timeOf (base.c_str(), order), fftw = timeOf ((base + "_fftw").c_str(), order);
                 if (sse4 <= 0 && sse2 <= 0)

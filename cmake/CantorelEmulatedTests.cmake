@@ -16,7 +16,7 @@ endif()
 
 set(emulated_primitive_suites
   "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:FftRealSizes.*:FftRealSetup.*:FftRealTransforms.*:FftTablesSse.*:FftCodeletsSse.*:FftRadixKernelsSse.*:FftBitReversalSse.*:-Statistics.SearchIndexExactBeyondTwoToThe24")
-set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:EveryLevel/*")
+set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets
 foreach(entry "penryn;Penryn;sse4,sse2;4" "nehalem;Nehalem;;5" "qemu64;qemu64;sse2;4" "qemu64_no_sse3;qemu64,-pni;;0")

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -751,6 +752,14 @@ TEST (FftRadixKernelsSse, PlacementGivesIdenticalBitsAndSparesTheWorkArea)
                 for (std::size_t i = 0; i < 2 * n; ++i)
                     ASSERT_EQ (bitsOf (work.data[i]), 0x7FC0BEEFu) << level->name << " m " << m << " work touched at " << i;
 
+                if (m == 4 && std::string (level->name) == "sse2")
+                {
+                    // Sixteen points at this level go straight through: no work area at all.
+                    Buffer inPlace (2 * n, 2);
+                    std::memcpy (inPlace.data, x.data(), 2 * n * sizeof (float));
+                    natural (*level, inverse, inPlace.data, inPlace.data, n, tables, nullptr);
+                    EXPECT_TRUE (sameBits (inPlace.data, reference.data, 2 * n));
+                }
                 for (std::size_t offset : { 0, 2, 6 })
                 {
                     Buffer inPlace (2 * n, offset), shifted (2 * n, offset + 2), source (2 * n, offset + 4);

@@ -312,6 +312,17 @@ void radixNatural (const float* src, float* dst, std::size_t n, const float* twi
         return;
     }
     const bool dstAligned = isAligned16 (dst);
+    if (Level::kDirect16 && n == 16)
+    {
+        // Pass 1 into registers' worth of stack, then the one radix-4 pass into dst.
+        alignas (16) float local[32];
+        if (isAligned16 (src))
+            firstPassNatural<Inv, true> (src, local, n, rev);
+        else
+            firstPassNatural<Inv, false> (src, local, n, rev);
+        lastPass<4, Inv> (local, dst, n, 4, twiddles, dstAligned ? Out::interleavedAligned : Out::interleavedUnaligned);
+        return;
+    }
     float* B = (dst != src && dstAligned) ? dst : work;
     if (isAligned16 (src))
         firstPassNatural<Inv, true> (src, B, n, rev);

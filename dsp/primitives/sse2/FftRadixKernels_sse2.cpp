@@ -1,6 +1,7 @@
 // Radix kernels and whole-array bit reversal of the SSE2/SSE3 level. Its plan chooses radix 8
 // on the first choice only for some orders and may end on radix-4 passes; pass 1 always reads
-// two adjacent points per offset and takes the base of the odd offsets from the table.
+// two adjacent points per offset and takes the base of the odd offsets from the table; 16
+// points go straight from the source to the destination without a working buffer.
 #include "dsp/primitives/sse2/FftRadixKernels_sse2.h"
 
 #include <immintrin.h>
@@ -14,6 +15,7 @@ struct Level
     static std::int32_t plan (std::int32_t m, std::int32_t* radices) { return fftRadixPlan_sse2 (m, radices); }
     static constexpr std::size_t kFourPointsFrom = 0;
     static constexpr bool kOddBaseFromTable = true;
+    static constexpr bool kDirect16 = true;
     static constexpr bool kPrefetch = false;
 };
 #include "dsp/primitives/detail/FftRadixSse.inl"

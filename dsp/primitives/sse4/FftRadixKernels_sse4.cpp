@@ -14,6 +14,7 @@ struct Level
     static std::int32_t plan (std::int32_t m, std::int32_t* radices) { return fftRadixPlan_sse4 (m, radices); }
     static constexpr std::size_t kFourPointsFrom = 1024;
     static constexpr bool kOddBaseFromTable = false;
+    static constexpr bool kDirect16 = false;
     static constexpr bool kPrefetch = true;
 };
 #include "dsp/primitives/detail/FftRadixSse.inl"
