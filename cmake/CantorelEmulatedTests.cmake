@@ -15,7 +15,7 @@ if(NOT QEMU_X86_64)
 endif()
 
 set(emulated_primitive_suites
-  "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:FftRealSizes.*:FftRealSetup.*:FftRealTransforms.*:FftTablesSse.*:FftCodeletsSse.*:FftRadixKernelsSse.*:FftBitReversalSse.*:-Statistics.SearchIndexExactBeyondTwoToThe24")
+  "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:FftRealSizes.*:FftRealSetup.*:FftRealTransforms.*:FftTablesSse.*:FftCodeletsSse.*:FftRadixKernelsSse.*:FftBitReversalSse.*:FftRealPassesSse.*:-Statistics.SearchIndexExactBeyondTwoToThe24")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets

@@ -6,9 +6,11 @@
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
 #include "dsp/primitives/avx/FftSmallKernels_avx.h"
 #include "dsp/primitives/sse2/FftRadixKernels_sse2.h"
+#include "dsp/primitives/sse2/FftRealPasses_sse2.h"
 #include "dsp/primitives/sse2/FftRealSetup_sse2.h"
 #include "dsp/primitives/sse4/FftCodelets_sse.h"
 #include "dsp/primitives/sse4/FftRadixKernels_sse4.h"
+#include "dsp/primitives/sse4/FftRealPasses_sse4.h"
 #include "dsp/primitives/sse4/FftRealSetup_sse4.h"
 #include "FftRealReference.h"
 #include "support/core/Ulp.h"
@@ -848,6 +850,50 @@ TEST (FftBitReversalSse, WholeArrayPermutations)
                 EXPECT_TRUE (sameBits (inPlace.data, x.data(), 2 * n)) << level->name << " twice, m " << m;
             }
         }
+}
+// The real passes of both levels read differently laid out tables of the same values and give
+// the same bits; in place and out of place, aligned or not.
+TEST (FftRealPassesSse, TheLevelsGiveTheSameBits)
+{
+    if (! levelRuns ("sse4") || ! levelRuns ("sse2"))
+        GTEST_SKIP() << "needs both SSE levels";
+    for (int order : { 5, 6, 9, 12, 18 })
+    {
+        const std::size_t n = std::size_t { 1 } << order, h = n / 2;
+        std::vector<float> sine;
+        const float* S = kFftStaticSineTable;
+        int s = 10;
+        if (order > 10)
+        {
+            sine.resize (n / 4 + 16);
+            fftBuildSineTable_sse4 (order, sine.data());
+            S = sine.data();
+            s = order;
+        }
+        Buffer post4 (n / 2 + 8), pre4 (n / 2 + 8), post2 (n / 2 + 8), pre2 (n / 2 + 8);
+        fftBuildRealPostTable_sse4 (order, S, s, post4.data);
+        fftBuildRealPreTable_sse4 (order, S, s, pre4.data);
+        fftBuildRealPostTable_sse2 (order, S, s, post2.data);
+        fftBuildRealPreTable_sse2 (order, S, s, pre2.data);
+        const auto x = randomSignal (n, 70u + static_cast<unsigned> (order));
+        for (std::size_t offset : { 0, 1, 2 })
+        {
+            Buffer a (n, offset), b (n, offset), c (n, 4 - offset), d (n, 4 - offset);
+            std::memcpy (a.data, x.data(), n * sizeof (float));
+            std::memcpy (b.data, x.data(), n * sizeof (float));
+            fftRealPostProcess_sse4 (a.data, static_cast<std::int32_t> (h), 1, post4.data);
+            fftRealPostProcess_sse2 (b.data, static_cast<std::int32_t> (h), 1, post2.data);
+            EXPECT_TRUE (sameBits (a.data, b.data, n)) << "post, order " << order << " offset " << offset;
+            EXPECT_TRUE (sameBits (a.data, x.data(), 2)) << "bin 0 is the caller's";
+
+            fftRealPreProcess_sse4 (x.data(), c.data, static_cast<std::int32_t> (h), -1, pre4.data);
+            fftRealPreProcess_sse2 (x.data(), d.data, static_cast<std::int32_t> (h), -1, pre2.data);
+            EXPECT_TRUE (sameBits (c.data + 2, d.data + 2, n - 2)) << "pre, order " << order << " offset " << offset;
+            std::memcpy (a.data, x.data(), n * sizeof (float));
+            fftRealPreProcess_sse2 (a.data, a.data, static_cast<std::int32_t> (h), -1, pre2.data);
+            EXPECT_TRUE (sameBits (a.data + 2, d.data + 2, n - 2)) << "pre in place, order " << order;
+        }
+    }
 }
 } // namespace sse
 } // namespace
