@@ -57,7 +57,7 @@ TVRF_SSE_ADAPTERS (sse4, sse4)
 TVRF_SSE_ADAPTERS (sse2, sse2)
 #undef TVRF_SSE_ADAPTERS
 
-#define TVRF_SSE_OPS(ns, fft)                                                                                    \
+#define TVRF_SSE_OPS(ns, fft)                                                                               \
     {                                                                                                       \
         &allocFloats, &tvrfportable::freeAndClear, &ns::zero, &ns::maxIndex, &ns::minIndex, &ns::mean,      \
             &ns::stdDev, &ns::maxElementwise, &add, &addConstant, &subtract, &multiply, &ns::multiplyConstant, \
@@ -66,7 +66,7 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
             &tvrfportable::unpackSpectrum, &tvrfportable::addComplex, &ns::multiplySpectrum,                \
             &tvrfportable::reserved, &tvrfportable::phaseSpectrum, &tvrfsse::addProductSpectrum,            \
             &tvrfportable::magnitudeSpectrum, &tvrfportable::conjugateSpectrum, &tvrfsse::wrapPhase,        \
-            &tvrfportable::sinCos, &fft::create, &fft::destroy,                             \
+            &tvrfportable::sinCos, &fft::create, &fft::destroy,                                             \
     }
 
 constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4, CtvrfFFTSSE4);
