@@ -5,6 +5,8 @@
 // Every member reads all its inputs before it writes an output, so src may be dst.
 #include "dsp/primitives/sse4/FftCodelets_sse.h"
 
+#include <immintrin.h>
+
 namespace cantorel_sse_codelets
 {
 namespace
@@ -102,6 +104,162 @@ inline void transform (float* re, float* im, float scale)
     }
 }
 
+// ---- four-wide form for 16 and 32 points ------------------------------------------------
+// N = 4M points as four rows of M (x[b + M a]): a 4-point DFT down the rows, the factors
+// W_N^(b c), a transpose, and M-point DFTs across, which leave X[c + 4 k'] in lane c of vector
+// k': the outputs come out in natural order, four to a vector.
+
+struct V
+{
+    __m128 re, im;
+};
+
+inline V add (V a, V b) { return { _mm_add_ps (a.re, b.re), _mm_add_ps (a.im, b.im) }; }
+inline V sub (V a, V b) { return { _mm_sub_ps (a.re, b.re), _mm_sub_ps (a.im, b.im) }; }
+
+// a times -i (forward) or +i (inverse).
+template <bool Inverse>
+inline V quarter (V a)
+{
+    if (Inverse)
+        return { _mm_sub_ps (_mm_setzero_ps(), a.im), a.re };
+    return { a.im, _mm_sub_ps (_mm_setzero_ps(), a.re) };
+}
+
+template <bool Inverse>
+inline void dft4 (const V* u, V* out)
+{
+    const V t0 = add (u[0], u[2]), t1 = sub (u[0], u[2]), t2 = add (u[1], u[3]), t3 = quarter<Inverse> (sub (u[1], u[3]));
+    out[0] = add (t0, t2);
+    out[1] = add (t1, t3);
+    out[2] = sub (t0, t2);
+    out[3] = sub (t1, t3);
+}
+
+template <bool Inverse>
+inline void dft8 (const V* u, V* out)
+{
+    const V even[4] = { u[0], u[2], u[4], u[6] }, odd[4] = { u[1], u[3], u[5], u[7] };
+    V e[4], o[4];
+    dft4<Inverse> (even, e);
+    dft4<Inverse> (odd, o);
+    const __m128 h = _mm_set1_ps (kCos32[4]);
+    const __m128 sum1 = _mm_add_ps (o[1].re, o[1].im), sum3 = _mm_add_ps (o[3].re, o[3].im);
+    V w1, w3;
+    if (Inverse)
+    {
+        w1 = { _mm_mul_ps (_mm_sub_ps (o[1].re, o[1].im), h), _mm_mul_ps (sum1, h) };
+        w3 = { _mm_mul_ps (_mm_sub_ps (_mm_setzero_ps(), sum3), h), _mm_mul_ps (_mm_sub_ps (o[3].re, o[3].im), h) };
+    }
+    else
+    {
+        w1 = { _mm_mul_ps (sum1, h), _mm_mul_ps (_mm_sub_ps (o[1].im, o[1].re), h) };
+        w3 = { _mm_mul_ps (_mm_sub_ps (o[3].im, o[3].re), h), _mm_mul_ps (_mm_sub_ps (_mm_setzero_ps(), sum3), h) };
+    }
+    const V w2 = quarter<Inverse> (o[2]);
+    out[0] = add (e[0], o[0]);
+    out[4] = sub (e[0], o[0]);
+    out[1] = add (e[1], w1);
+    out[5] = sub (e[1], w1);
+    out[2] = add (e[2], w2);
+    out[6] = sub (e[2], w2);
+    out[3] = add (e[3], w3);
+    out[7] = sub (e[3], w3);
+}
+
+// Lane l of the factor vector: e^(-+ 2 pi i l c step / 32), l = b - b0.
+template <bool Inverse>
+inline V factors (int b0, int c, int step)
+{
+    float cs[4], sn[4];
+    for (int l = 0; l < 4; ++l)
+    {
+        unit32 (((b0 + l) * c * step) % 32, cs[l], sn[l]);
+        if (! Inverse)
+            sn[l] = -sn[l];
+    }
+    return { _mm_setr_ps (cs[0], cs[1], cs[2], cs[3]), _mm_setr_ps (sn[0], sn[1], sn[2], sn[3]) };
+}
+
+inline V multiply (V a, V w)
+{
+    return { _mm_sub_ps (_mm_mul_ps (a.re, w.re), _mm_mul_ps (a.im, w.im)),
+             _mm_add_ps (_mm_mul_ps (a.re, w.im), _mm_mul_ps (a.im, w.re)) };
+}
+
+inline void transpose (V* v)
+{
+    _MM_TRANSPOSE4_PS (v[0].re, v[1].re, v[2].re, v[3].re);
+    _MM_TRANSPOSE4_PS (v[0].im, v[1].im, v[2].im, v[3].im);
+}
+
+// 2^K points (K = 4 or 5) in rows[a * M/4 + h] (row a, b = 4h to 4h + 3), natural order out in
+// out[k'] (lanes c). With ScaleFirst the outputs of the first 4-point stage are scaled.
+template <int K, bool Inverse, bool ScaleFirst>
+inline void transformVector (const V* rows, V* out, float scale)
+{
+    constexpr int n = 1 << K, m = n / 4, halves = m / 4;
+    V z[8];
+    for (int h = 0; h < halves; ++h)
+    {
+        const V u[4] = { rows[h], rows[halves + h], rows[2 * halves + h], rows[3 * halves + h] };
+        V y[4];
+        dft4<Inverse> (u, y);
+        for (int c = 0; c < 4; ++c)
+        {
+            if (ScaleFirst)
+            {
+                const __m128 f = _mm_set1_ps (scale);
+                y[c] = { _mm_mul_ps (y[c].re, f), _mm_mul_ps (y[c].im, f) };
+            }
+            if (c != 0)
+                y[c] = multiply (y[c], factors<Inverse> (4 * h, c, 32 / n));
+        }
+        transpose (y); // y[l] now holds b = 4h + l across the lanes c
+        for (int l = 0; l < 4; ++l)
+            z[4 * h + l] = y[l];
+    }
+    if constexpr (m == 4)
+        dft4<Inverse> (z, out);
+    else
+        dft8<Inverse> (z, out);
+}
+
+// Interleaved complex points to planar rows and back.
+inline V loadPoints (const float* p)
+{
+    const __m128 a = _mm_loadu_ps (p), b = _mm_loadu_ps (p + 4);
+    return { _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0)), _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1)) };
+}
+
+inline void storePoints (float* p, V v)
+{
+    _mm_storeu_ps (p, _mm_unpacklo_ps (v.re, v.im));
+    _mm_storeu_ps (p + 4, _mm_unpackhi_ps (v.re, v.im));
+}
+
+// The transform of 2^K points held in re/im, natural order in and out: four-wide from 16
+// points on, radix 2 below.
+template <int K, bool Inverse, bool ScaleFirst>
+inline void transformArrays (float* re, float* im, float scale)
+{
+    constexpr int n = 1 << K;
+    if constexpr (K >= 4)
+    {
+        V rows[n / 4 + 1], out[n / 4 + 1];
+        for (int r = 0; r < n / 4; ++r)
+            rows[r] = { _mm_loadu_ps (re + 4 * r), _mm_loadu_ps (im + 4 * r) };
+        transformVector<K, Inverse, ScaleFirst> (rows, out, scale);
+        for (int r = 0; r < n / 4; ++r)
+        {
+            _mm_storeu_ps (re + 4 * r, out[r].re);
+            _mm_storeu_ps (im + 4 * r, out[r].im);
+        }
+        return;
+    }
+    transform<K, Inverse, ScaleFirst> (re, im, scale);
+}
+
 // Real signal of 2^K points to its packed spectrum.
 template <int K, bool Scaled>
 inline void realForward (const float* src, float* dst, float scale)
@@ -114,7 +272,7 @@ inline void realForward (const float* src, float* dst, float scale)
         re[k] = src[k];
         im[k] = 0.0f;
     }
-    transform<K, false, Scaled> (re, im, scale);
+    transformArrays<K, false, Scaled> (re, im, scale);
     dst[0] = re[0];
     if (n >= 2)
         dst[1] = re[n / 2];
@@ -145,7 +303,7 @@ inline void realInverse (const float* src, float* dst, float scale)
         re[n - k] = src[2 * k];
         im[n - k] = -src[2 * k + 1];
     }
-    transform<K, true, Scaled> (re, im, scale);
+    transformArrays<K, true, Scaled> (re, im, scale);
 #pragma GCC unroll 32
     for (int k = 0; k < n; ++k)
         dst[k] = re[k];
@@ -156,6 +314,17 @@ template <int K, bool Inverse, bool Scaled>
 inline void complexTransform (const float* src, float* dst, float scale)
 {
     constexpr int n = 1 << K;
+    if constexpr (K >= 4)
+    {
+        V rows[n / 4], out[n / 4];
+        for (int r = 0; r < n / 4; ++r)
+            rows[r] = loadPoints (src + 8 * r);
+        transformVector<K, Inverse, false> (rows, out, 1.0f);
+        const __m128 f = _mm_set1_ps (scale);
+        for (int r = 0; r < n / 4; ++r)
+            storePoints (dst + 8 * r, Scaled ? V { _mm_mul_ps (out[r].re, f), _mm_mul_ps (out[r].im, f) } : out[r]);
+        return;
+    }
     float re[n], im[n];
 #pragma GCC unroll 32
     for (int k = 0; k < n; ++k)
