@@ -167,18 +167,34 @@ inline void dft8 (const V* u, V* out)
     out[7] = sub (e[3], w3);
 }
 
-// Lane l of the factor vector: e^(-+ 2 pi i l c step / 32), l = b - b0.
-template <bool Inverse>
-inline V factors (int b0, int c, int step)
+// The factors W_N^(b c) (conjugated for the inverse) of N = 2^K points, lane l of entry
+// [h][c - 1] for b = 4h + l; built at compile time, so they load as constants.
+template <int K, bool Inverse>
+struct Factors
 {
-    float cs[4], sn[4];
-    for (int l = 0; l < 4; ++l)
+    static constexpr int kHalves = (1 << K) / 16;
+    float re[kHalves][3][4] {};
+    float im[kHalves][3][4] {};
+
+    constexpr Factors()
     {
-        unit32 (((b0 + l) * c * step) % 32, cs[l], sn[l]);
-        if (! Inverse)
-            sn[l] = -sn[l];
+        for (int h = 0; h < kHalves; ++h)
+            for (int c = 1; c < 4; ++c)
+                for (int l = 0; l < 4; ++l)
+                {
+                    float cs = 0, sn = 0;
+                    unit32 (((4 * h + l) * c * (32 >> K)) % 32, cs, sn);
+                    re[h][c - 1][l] = cs;
+                    im[h][c - 1][l] = Inverse ? sn : -sn;
+                }
     }
-    return { _mm_setr_ps (cs[0], cs[1], cs[2], cs[3]), _mm_setr_ps (sn[0], sn[1], sn[2], sn[3]) };
+};
+
+template <int K, bool Inverse>
+inline V factors (int h, int c)
+{
+    alignas (16) static constexpr Factors<K, Inverse> table {};
+    return { _mm_loadu_ps (table.re[h][c - 1]), _mm_loadu_ps (table.im[h][c - 1]) };
 }
 
 inline V multiply (V a, V w)
@@ -213,7 +229,7 @@ inline void transformVector (const V* rows, V* out, float scale)
                 y[c] = { _mm_mul_ps (y[c].re, f), _mm_mul_ps (y[c].im, f) };
             }
             if (c != 0)
-                y[c] = multiply (y[c], factors<Inverse> (4 * h, c, 32 / n));
+                y[c] = multiply (y[c], factors<K, Inverse> (h, c));
         }
         transpose (y); // y[l] now holds b = 4h + l across the lanes c
         for (int l = 0; l < 4; ++l)
