@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace QuorvaneV2
 {
@@ -64,14 +65,13 @@ bool isNoChordOnly (const std::vector<VoicingCandidate>& candidates)
     return candidates.size() == 1 && candidates[0].chordType == kNoTriad;
 }
 
-const VoicingCandidate* backCandidate (const VoicingMatrix& matrix, int note, const VoicingCandidate& from)
+// The candidate a back pointer leads to in the given note, or -1.
+int backIndex (const VoicingMatrix& matrix, int note, const VoicingCandidate& from)
 {
     if (note < 1 || from.backPointer < 0)
-        return nullptr;
-    const std::vector<VoicingCandidate>& candidates = matrix[static_cast<size_t> (note)];
-    if (static_cast<size_t> (from.backPointer) >= candidates.size())
-        return nullptr;
-    return &candidates[static_cast<size_t> (from.backPointer)];
+        return -1;
+    const size_t count = matrix[static_cast<size_t> (note)].size();
+    return static_cast<size_t> (from.backPointer) < count ? from.backPointer : -1;
 }
 } // namespace
 
@@ -276,6 +276,29 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         return kResultOk;
 
     const CVoicingRules& stepRules = *rules[1];
+    // Traits of every candidate, once: each is read for every candidate of the next chord.
+    traits.resize (static_cast<size_t> (n));
+    for (size_t i = 0; i < static_cast<size_t> (n); ++i)
+    {
+        traits[i].resize (matrix[i].size());
+        for (size_t k = 0; k < matrix[i].size(); ++k)
+            stepRules.traitsOf (matrix[i][k], traits[i][k]);
+    }
+
+    // Per candidate k of the previous chord, what the rules see behind it: the P2 and P3 of
+    // every pair it forms.
+    struct Behind
+    {
+        const VoicingCandidate* candidate[2];
+        const VoicingTraits* traits[2];
+    };
+    std::vector<Behind> behind;
+    auto at = [this] (int note, int index) -> std::pair<const VoicingCandidate*, const VoicingTraits*> {
+        if (index < 0)
+            return { nullptr, nullptr };
+        return { &matrix[static_cast<size_t> (note)][static_cast<size_t> (index)], &traits[static_cast<size_t> (note)][static_cast<size_t> (index)] };
+    };
+
     for (int i = 1; i < n; ++i)
     {
         std::vector<VoicingCandidate>& current = matrix[static_cast<size_t> (i)];
@@ -287,27 +310,49 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         if (m < 0)
             continue;
         const std::vector<VoicingCandidate>& previous = matrix[static_cast<size_t> (m)];
+        const std::vector<VoicingTraits>& previousTraits = traits[static_cast<size_t> (m)];
+        const std::vector<VoicingTraits>& currentTraits = traits[static_cast<size_t> (i)];
+
+        behind.resize (previous.size());
+        for (size_t kk = 0; kk < previous.size(); ++kk)
+        {
+            const VoicingCandidate& k = previous[kk];
+            const int n2 = m - k.lookBack;
+            const auto p2 = at (n2, backIndex (matrix, n2, k));
+            std::pair<const VoicingCandidate*, const VoicingTraits*> p3 { nullptr, nullptr };
+            if (p2.first != nullptr && i >= 3)
+            {
+                const int n3 = n2 - p2.first->lookBack;
+                p3 = at (n3, backIndex (matrix, n3, *p2.first));
+            }
+            behind[kk] = { { p2.first, p3.first }, { p2.second, p3.second } };
+        }
 
         float stepMax = kStepLow;
         float stepMin = kStepHigh;
-        for (VoicingCandidate& e : current)
+        for (size_t ee = 0; ee < current.size(); ++ee)
         {
+            VoicingCandidate& e = current[ee];
+            RuleSubject subject;
+            subject.candidate[0] = &e;
+            subject.traits[0] = &currentTraits[ee];
             float best = -1.0f;
             int from = -1;
             for (size_t kk = 0; kk < previous.size(); ++kk)
             {
                 const VoicingCandidate& k = previous[kk];
-                const VoicingCandidate* p2 = backCandidate (matrix, m - k.lookBack, k);
-                const VoicingCandidate* p3 = nullptr;
-                if (p2 != nullptr && i >= 3)
-                    p3 = backCandidate (matrix, m - k.lookBack - p2->lookBack, *p2);
-                const VoicingCandidate* subject[4] = { &e, &k, p2, p3 };
+                subject.candidate[1] = &k;
+                subject.traits[1] = &previousTraits[kk];
+                subject.candidate[2] = behind[kk].candidate[0];
+                subject.traits[2] = behind[kk].traits[0];
+                subject.candidate[3] = behind[kk].candidate[1];
+                subject.traits[3] = behind[kk].traits[1];
 
                 float x = e.score * k.score;
                 if (x != 0.0f)
                 {
                     const float w = stepRules.evaluateRules (subject, x);
-                    x = w == 0.0f || std::log (w) + std::log (x) < kLogCut ? 0.0f : x * w;
+                    x = w == 0.0f || logSumBelowCut (w, x) ? 0.0f : x * w;
                 }
                 if (x > best)
                 {

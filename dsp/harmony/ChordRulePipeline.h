@@ -59,6 +59,8 @@ private:
     CVoicingRules* rules[2] = { nullptr, nullptr };
     VoicingMatrix matrix;
     bool matrixBuilt = false;
+    // The step rules' view of each matrix candidate, for the path search.
+    std::vector<std::vector<VoicingTraits>> traits;
 };
 
 } // namespace QuorvaneV2
