@@ -163,8 +163,8 @@ TEST (VoicingRules, StepRules)
 
 TEST (VoicingRules, ScaleStepsMatchCountingTheScale)
 {
-    // The rules count scale steps through a prefix table; it must agree with counting the
-    // scale's members one semitone at a time.
+    // The rules count scale steps through a table; it must agree with moving the lower pitch
+    // up by octaves and counting the scale's members one semitone at a time.
     auto counted = [] (int x, int y, int scale, int root) {
         int xs = x - root + 12;
         int ys = y - root + 12;
@@ -172,15 +172,20 @@ TEST (VoicingRules, ScaleStepsMatchCountingTheScale)
             xs += 12 * ((ys - xs) / 12);
         else
             ys += 12 * ((xs - ys) / 12);
+        QuorvaneV2::ScaleStepInterval r;
         int members = 0;
         for (int p = std::min (xs, ys); p <= std::max (xs, ys); ++p)
             members += QuorvaneV2::isInScale (scale, 0, p);
-        return ((members - 1) % 8 + 8) % 8;
+        r.steps = ((members - 1) % 8 + 8) % 8;
+        r.octaves = std::abs (x - y) / 12;
+        r.direction = ys >= xs ? 1 : -1;
+        r.membership = (QuorvaneV2::isInScale (scale, 0, xs) ? 0 : 1) + (QuorvaneV2::isInScale (scale, 0, ys) ? 0 : 2);
+        return r;
     };
     for (int scale = 0; scale < 14; ++scale)
         for (int root : { 0, 5, 11, 14 })
             for (int x = -13; x < 40; x += 1)
                 for (int y = -13; y < 40; y += 1)
-                    ASSERT_EQ (QuorvaneV2::scaleStepInterval (x, y, scale, root).steps, counted (x, y, scale, root))
+                    ASSERT_EQ (QuorvaneV2::scaleStepInterval (x, y, scale, root), counted (x, y, scale, root))
                         << x << " " << y << " " << scale << " " << root;
 }
