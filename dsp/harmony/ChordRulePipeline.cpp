@@ -276,6 +276,7 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         return kResultOk;
 
     const CVoicingRules& stepRules = *rules[1];
+    const float ceiling = stepRules.getCeiling();
     // Traits of every candidate, once: each is read for every candidate of the next chord.
     traits.resize (static_cast<size_t> (n));
     for (size_t i = 0; i < static_cast<size_t> (n); ++i)
@@ -341,23 +342,27 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
             for (size_t kk = 0; kk < previous.size(); ++kk)
             {
                 const VoicingCandidate& k = previous[kk];
-                subject.candidate[1] = &k;
-                subject.traits[1] = &previousTraits[kk];
-                subject.candidate[2] = behind[kk].candidate[0];
-                subject.traits[2] = behind[kk].traits[0];
-                subject.candidate[3] = behind[kk].candidate[1];
-                subject.traits[3] = behind[kk].traits[1];
-
                 float x = e.score * k.score;
-                if (x != 0.0f)
+                // A pair that could not beat the best so far even at the rules' ceiling
+                // leaves it as it is; it need not be scored.
+                if (best < 0.0f || x * ceiling > best)
                 {
-                    const float w = stepRules.evaluateRules (subject, x);
-                    x = w == 0.0f || logSumBelowCut (w, x) ? 0.0f : x * w;
-                }
-                if (x > best)
-                {
-                    best = x;
-                    from = static_cast<int> (kk);
+                    if (x != 0.0f)
+                    {
+                        subject.candidate[1] = &k;
+                        subject.traits[1] = &previousTraits[kk];
+                        subject.candidate[2] = behind[kk].candidate[0];
+                        subject.traits[2] = behind[kk].traits[0];
+                        subject.candidate[3] = behind[kk].candidate[1];
+                        subject.traits[3] = behind[kk].traits[1];
+                        const float w = stepRules.evaluateRules (subject, x);
+                        x = w == 0.0f || logSumBelowCut (w, x) ? 0.0f : x * w;
+                    }
+                    if (x > best)
+                    {
+                        best = x;
+                        from = static_cast<int> (kk);
+                    }
                 }
                 if (best > stepMax)
                     stepMax = best;

@@ -374,11 +374,15 @@ float sixFourToDominantSeventh (const RuleSubject& s, const RuleContext&)
 const VoicingRule singleRules[kSingleRuleCount] = { crossing, doubling, thirdPresent, bassPosition,
                                                     spacing,  neutral,  fourNotePreference };
 const float singleWeights[kSingleRuleCount] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+// The largest value each rule can give (checked by the tests on random subjects).
+const float singleCeilings[kSingleRuleCount] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 2.0f };
 
 const VoicingRule stepRules[kStepRuleCount] = { heldUnisons,      parallelIntervals,      heldBass,
                                                 outerVoiceContour, motionAndCadence,      afterSecondaryDominant,
                                                 neapolitanToSixFour, sixFourToDominantSeventh };
 const float stepWeights[kStepRuleCount] = { 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f };
+// Parallel intervals: at most 1.4 x 1.4 for each of the six pairs; motion: two doublings.
+const float stepCeilings[kStepRuleCount] = { 1.0f, 57.0f, 1.0f, 2.0f, 4.0f, 1.0f, 1.2f, 1.2f };
 } // namespace
 
 int chordTonePosition (const VoicingCandidate& candidate, int pitch, int keyRoot)
@@ -421,6 +425,7 @@ void CVoicingRules::init (int setIndex)
     {
         rules = singleRules;
         weights = singleWeights;
+        ceilings = singleCeilings;
         count = kSingleRuleCount;
         traitsRead = false;
     }
@@ -428,6 +433,7 @@ void CVoicingRules::init (int setIndex)
     {
         rules = stepRules;
         weights = stepWeights;
+        ceilings = stepCeilings;
         count = kStepRuleCount;
         traitsRead = true;
     }
@@ -435,9 +441,22 @@ void CVoicingRules::init (int setIndex)
     {
         rules = nullptr;
         weights = nullptr;
+        ceilings = nullptr;
         count = 0;
         traitsRead = false;
     }
+
+    // The geometric mean of the ceilings, with room for the rounding of the float product,
+    // logarithm and exponential.
+    double product = 1.0;
+    int active = 0;
+    for (int r = 0; r < count; ++r)
+        if (weights[r] != 0.0f)
+        {
+            product *= static_cast<double> (ceilings[r]) * static_cast<double> (weights[r]);
+            ++active;
+        }
+    ceiling = static_cast<float> ((active == 0 ? 1.0 : std::pow (product, 1.0 / active)) * 1.001);
 }
 
 float CVoicingRules::evaluateRules (Subject subject, float prior) const
@@ -472,6 +491,11 @@ float CVoicingRules::evaluateRules (const RuleSubject& subject, float prior) con
         ++active;
     }
     return active == 0 ? product : std::exp (std::log (product) / static_cast<float> (active));
+}
+
+float CVoicingRules::ruleCeiling (int index) const
+{
+    return index < 0 || index >= count ? 1.0f : ceilings[index];
 }
 
 float CVoicingRules::ruleValue (int index, Subject subject) const

@@ -88,6 +88,10 @@ public:
 
     // The value of one rule (0-based) of the set, unweighted.
     float ruleValue (int index, Subject subject) const;
+    // The largest value that rule can give, and the largest evaluateRules can return: a
+    // search can skip a pair that could not beat its best even at the ceiling.
+    float ruleCeiling (int index) const;
+    float getCeiling() const { return ceiling; }
 
     // A candidate's traits under this set's key and scale.
     void traitsOf (const VoicingCandidate& candidate, VoicingTraits& traits) const;
@@ -100,6 +104,8 @@ private:
 
     const VoicingRule* rules = nullptr;
     const float* weights = nullptr;
+    const float* ceilings = nullptr;
+    float ceiling = 1.0f;
     int count = 0;
     bool traitsRead = false;
     RuleContext context;
