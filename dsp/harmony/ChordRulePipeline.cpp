@@ -203,6 +203,9 @@ void CChordRulePipeline::buildVoicingMatrix (const CQuorvaneV2& engine)
         const int p = a.pitch[static_cast<size_t> (i)];
         const int g = a.functionGroup[static_cast<size_t> (i)];
         std::vector<VoicingCandidate>& kept = next[static_cast<size_t> (i)];
+        // Candidates are formed in a scratch array that keeps its room from note to note,
+        // then copied once into the note's own array of exactly their number.
+        size_t used = 0;
 
         records.clear();
         if (p >= 0)
@@ -241,11 +244,15 @@ void CChordRulePipeline::buildVoicingMatrix (const CQuorvaneV2& engine)
                         if (score == 0.0f)
                             continue;
                         c.score = score;
-                        kept.push_back (c);
+                        if (used < formed.size())
+                            formed[used] = c;
+                        else
+                            formed.push_back (c);
+                        ++used;
                     }
         }
 
-        if (kept.empty())
+        if (used == 0)
         {
             // No catalogue chord holds the note, or every voicing was ruled out: the note
             // keeps the previous chord, and the next chord note looks back past it.
@@ -256,6 +263,8 @@ void CChordRulePipeline::buildVoicingMatrix (const CQuorvaneV2& engine)
             ++entries;
             continue;
         }
+        kept.reserve (used);
+        kept.assign (formed.begin(), formed.begin() + static_cast<std::ptrdiff_t> (used));
         for (VoicingCandidate& c : kept)
             c.count = static_cast<std::int32_t> (kept.size());
         entries += static_cast<long> (kept.size());
@@ -278,13 +287,16 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
     const CVoicingRules& stepRules = *rules[1];
     const float ceiling = stepRules.getCeiling();
     // Traits of every candidate, once: each is read for every candidate of the next chord.
-    traits.resize (static_cast<size_t> (n));
+    // One array for all notes, which keeps its room from run to run.
+    traitsStart.resize (static_cast<size_t> (n) + 1);
+    traitsStart[0] = 0;
     for (size_t i = 0; i < static_cast<size_t> (n); ++i)
-    {
-        traits[i].resize (matrix[i].size());
+        traitsStart[i + 1] = traitsStart[i] + matrix[i].size();
+    traits.resize (traitsStart[static_cast<size_t> (n)]);
+    for (size_t i = 0; i < static_cast<size_t> (n); ++i)
         for (size_t k = 0; k < matrix[i].size(); ++k)
-            stepRules.traitsOf (matrix[i][k], traits[i][k]);
-    }
+            stepRules.traitsOf (matrix[i][k], traits[traitsStart[i] + k]);
+    auto traitsOf = [this] (int note) { return traits.data() + traitsStart[static_cast<size_t> (note)]; };
 
     // Per candidate k of the previous chord, what the rules see behind it: the P2 and P3 of
     // every pair it forms.
@@ -297,7 +309,7 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
     auto at = [this] (int note, int index) -> std::pair<const VoicingCandidate*, const VoicingTraits*> {
         if (index < 0)
             return { nullptr, nullptr };
-        return { &matrix[static_cast<size_t> (note)][static_cast<size_t> (index)], &traits[static_cast<size_t> (note)][static_cast<size_t> (index)] };
+        return { &matrix[static_cast<size_t> (note)][static_cast<size_t> (index)], &traits[traitsStart[static_cast<size_t> (note)] + static_cast<size_t> (index)] };
     };
 
     for (int i = 1; i < n; ++i)
@@ -311,8 +323,8 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         if (m < 0)
             continue;
         const std::vector<VoicingCandidate>& previous = matrix[static_cast<size_t> (m)];
-        const std::vector<VoicingTraits>& previousTraits = traits[static_cast<size_t> (m)];
-        const std::vector<VoicingTraits>& currentTraits = traits[static_cast<size_t> (i)];
+        const VoicingTraits* previousTraits = traitsOf (m);
+        const VoicingTraits* currentTraits = traitsOf (i);
 
         behind.resize (previous.size());
         for (size_t kk = 0; kk < previous.size(); ++kk)

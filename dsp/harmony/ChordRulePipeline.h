@@ -59,8 +59,12 @@ private:
     CVoicingRules* rules[2] = { nullptr, nullptr };
     VoicingMatrix matrix;
     bool matrixBuilt = false;
-    // The step rules' view of each matrix candidate, for the path search.
-    std::vector<std::vector<VoicingTraits>> traits;
+    // Scratch of the matrix build: a note's candidates as they are formed.
+    std::vector<VoicingCandidate> formed;
+    // The step rules' view of each matrix candidate, for the path search: note i's from
+    // traitsStart[i] on.
+    std::vector<VoicingTraits> traits;
+    std::vector<size_t> traitsStart;
 };
 
 } // namespace QuorvaneV2
