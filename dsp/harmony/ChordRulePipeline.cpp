@@ -286,17 +286,8 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
 
     const CVoicingRules& stepRules = *rules[1];
     const float ceiling = stepRules.getCeiling();
-    // Traits of every candidate, once: each is read for every candidate of the next chord.
-    // One array for all notes, which keeps its room from run to run.
-    traitsStart.resize (static_cast<size_t> (n) + 1);
-    traitsStart[0] = 0;
-    for (size_t i = 0; i < static_cast<size_t> (n); ++i)
-        traitsStart[i + 1] = traitsStart[i] + matrix[i].size();
-    traits.resize (traitsStart[static_cast<size_t> (n)]);
-    for (size_t i = 0; i < static_cast<size_t> (n); ++i)
-        for (size_t k = 0; k < matrix[i].size(); ++k)
-            stepRules.traitsOf (matrix[i][k], traits[traitsStart[i] + k]);
-    auto traitsOf = [this] (int note) { return traits.data() + traitsStart[static_cast<size_t> (note)]; };
+    for (TraitsSlot& slot : traitsSlots)
+        slot.note = slot.usedAt = -1;
 
     // Per candidate k of the previous chord, what the rules see behind it: the P2 and P3 of
     // every pair it forms.
@@ -306,10 +297,11 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         const VoicingTraits* traits[2];
     };
     std::vector<Behind> behind;
-    auto at = [this] (int note, int index) -> std::pair<const VoicingCandidate*, const VoicingTraits*> {
+    int step = 0;
+    auto at = [this, &step] (int note, int index) -> std::pair<const VoicingCandidate*, const VoicingTraits*> {
         if (index < 0)
             return { nullptr, nullptr };
-        return { &matrix[static_cast<size_t> (note)][static_cast<size_t> (index)], &traits[traitsStart[static_cast<size_t> (note)] + static_cast<size_t> (index)] };
+        return { &matrix[static_cast<size_t> (note)][static_cast<size_t> (index)], traitsOfNote (note, step) + index };
     };
 
     for (int i = 1; i < n; ++i)
@@ -323,8 +315,9 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         if (m < 0)
             continue;
         const std::vector<VoicingCandidate>& previous = matrix[static_cast<size_t> (m)];
-        const VoicingTraits* previousTraits = traitsOf (m);
-        const VoicingTraits* currentTraits = traitsOf (i);
+        step = i;
+        const VoicingTraits* currentTraits = traitsOfNote (i, step);
+        const VoicingTraits* previousTraits = traitsOfNote (m, step);
 
         behind.resize (previous.size());
         for (size_t kk = 0; kk < previous.size(); ++kk)
@@ -436,6 +429,35 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         if (j >= 0)
             applyCandidate (engine, matrix[static_cast<size_t> (j)][0], j);
     return kResultOk;
+}
+
+const VoicingTraits* CChordRulePipeline::traitsOfNote (int note, int step)
+{
+    // A step reads the candidates of the last four chord notes at most; a slot read in this
+    // step is never given up.
+    TraitsSlot* spare = nullptr;
+    for (TraitsSlot& slot : traitsSlots)
+    {
+        if (slot.note == note)
+        {
+            slot.usedAt = step;
+            return slot.traits.data();
+        }
+        if (slot.usedAt < step && (spare == nullptr || slot.usedAt < spare->usedAt))
+            spare = &slot;
+    }
+    if (spare == nullptr)
+    {
+        traitsSlots.emplace_back();
+        spare = &traitsSlots.back();
+    }
+    const std::vector<VoicingCandidate>& candidates = matrix[static_cast<size_t> (note)];
+    spare->traits.resize (candidates.size());
+    for (size_t k = 0; k < candidates.size(); ++k)
+        rules[1]->traitsOf (candidates[k], spare->traits[k]);
+    spare->note = note;
+    spare->usedAt = step;
+    return spare->traits.data();
 }
 
 void CChordRulePipeline::applyCandidate (CQuorvaneV2& engine, const VoicingCandidate& candidate, int index) const

@@ -61,10 +61,16 @@ private:
     bool matrixBuilt = false;
     // Scratch of the matrix build: a note's candidates as they are formed.
     std::vector<VoicingCandidate> formed;
-    // The step rules' view of each matrix candidate, for the path search: note i's from
-    // traitsStart[i] on.
-    std::vector<VoicingTraits> traits;
-    std::vector<size_t> traitsStart;
+    // The step rules' view of the candidates of the notes the path search is reading, worked
+    // out once per note and kept while a step still reads them.
+    struct TraitsSlot
+    {
+        int note = -1;
+        int usedAt = -1;
+        std::vector<VoicingTraits> traits;
+    };
+    std::vector<TraitsSlot> traitsSlots;
+    const VoicingTraits* traitsOfNote (int note, int step);
 };
 
 } // namespace QuorvaneV2
