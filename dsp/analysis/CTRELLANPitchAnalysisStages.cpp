@@ -127,10 +127,35 @@ CTRELLANPitchAnalysis::Extremes CTRELLANPitchAnalysis::extremes (const AnalysisF
     return x;
 }
 
+void CTRELLANPitchAnalysis::indexVoicedRuns (const AnalysisFrame* f)
+{
+    indexedFrames = nullptr;
+    const int n = frames.size();
+    if (f == nullptr || n < 1 || ! runEnd.resize (n + 1))
+        return;
+    for (int i = 1; i < n; ++i)
+        if (f[i].position < f[i - 1].position)
+            return;
+    runEnd[n] = n;
+    for (int i = n - 1; i >= 0; --i)
+        runEnd[i] = f[i].voiced == 0 ? i : runEnd[i + 1];
+    indexedFrames = f;
+}
+
+void CTRELLANPitchAnalysis::unvoice (AnalysisFrame* f, int i)
+{
+    f[i].voiced = 0;
+    if (f != indexedFrames)
+        return;
+    for (int k = i; k >= 0 && runEnd[k] > i; --k)
+        runEnd[k] = i;
+}
+
 void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& s, std::int64_t& e, int minSpan,
                                           int span, int& first, int& end) const
 {
     const int last = lastFrame();
+    const bool indexed = f == indexedFrames;
     first = std::max (0, firstAfter (f, last, s) - 1);
     while (first < last && f[first].voiced == 0)
         ++first;
@@ -140,8 +165,21 @@ void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& 
         e += f[first].position - s;
         s = f[first].position;
         end = first;
-        while (end < last && f[end + 1].voiced != 0 && f[end + 1].position <= e)
-            ++end;
+        if (indexed)
+        {
+            // The voiced frames after first, up to the last one positioned at or before e.
+            if (first < last)
+            {
+                const int runLast = std::min (last, runEnd[first + 1] - 1);
+                end = static_cast<int> (std::upper_bound (f + first + 1, f + runLast + 1, e,
+                                                          [] (std::int64_t v, const AnalysisFrame& x) { return v < x.position; })
+                                        - f)
+                      - 1;
+            }
+        }
+        else
+            while (end < last && f[end + 1].voiced != 0 && f[end + 1].position <= e)
+                ++end;
     }
     else
         end = first;
@@ -153,8 +191,20 @@ void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& 
             ++first;
         e = static_cast<std::int64_t> (f[first].position) + span;
         end = std::min (first + 1, last);
-        while (end < last && f[end].voiced != 0 && f[end].position < e)
-            ++end;
+        if (indexed)
+        {
+            // The first frame from there on that is unvoiced, positioned at or after e, or last.
+            if (end < last)
+            {
+                const int runStop = std::min (last, runEnd[end]);
+                end = static_cast<int> (std::lower_bound (f + end, f + runStop, e,
+                                                          [] (const AnalysisFrame& x, std::int64_t v) { return x.position < v; })
+                                        - f);
+            }
+        }
+        else
+            while (end < last && f[end].voiced != 0 && f[end].position < e)
+                ++end;
     }
     s = f[first].position;
     e = f[end].position;
@@ -210,6 +260,7 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
 {
     AnalysisFrame* w = frames.data();
     const int last = lastFrame();
+    indexVoicedRuns (w);
     std::int64_t s = 0, e = time100;
     int f = 0, g = 0;
     for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
@@ -227,7 +278,7 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
                     cut = i;
                     break;
                 }
-            w[cut].voiced = 0;
+            unvoice (w, cut);
             s += time50;
         }
         else
@@ -237,6 +288,7 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
         }
         e = s + time50;
     }
+    indexedFrames = nullptr;
     copyA.assign (frames.data(), frames.size());
     return tvrfOk;
 }
@@ -246,6 +298,7 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
     const AnalysisFrame* w = frames.data();
     AnalysisFrame* out = copyA.data();
     const int last = lastFrame();
+    indexVoicedRuns (w);
     const float crossingGap = 0.0116f * sampleRate;
     std::int64_t s = 0, e = time200;
     int r = 0, f = 0, g = 0;
@@ -357,6 +410,7 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
         restartAt (r);
         r = f;
     }
+    indexedFrames = nullptr;
     return tvrfOk;
 }
 
@@ -388,6 +442,7 @@ int CTRELLANPitchAnalysis::stageSteadyMedians()
     const AnalysisFrame* a = copyA.data();
     AnalysisFrame* b = copyB.data();
     const int last = lastFrame();
+    indexVoicedRuns (a);
     std::int64_t s = 0, e = time100;
     int f = 0, g = 0, acceptedEnd = 0, refusals = 0;
     for (int guard = walkLimit (frames.size()); guard > 0; --guard)
@@ -424,6 +479,7 @@ int CTRELLANPitchAnalysis::stageSteadyMedians()
             e = s + time200;
         }
     }
+    indexedFrames = nullptr;
     return tvrfOk;
 }
 
@@ -431,6 +487,7 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
 {
     AnalysisFrame* b = copyB.data();
     const int last = lastFrame();
+    indexVoicedRuns (b);
     std::int64_t s = 0, e = time50;
     int f = 0, g = 0;
     bool havePrevious = false;
@@ -458,7 +515,7 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
                 for (int i = f + 1; i <= g; ++i)
                     if (above (b[i].pitch, mean) != side)
                     {
-                        b[i].voiced = 0;
+                        unvoice (b, i);
                         break;
                     }
                 s = b[std::min (std::max (previousHigh, previousLow) + 1, last)].position;
@@ -476,6 +533,7 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
         previousHigh = x.highestIndex;
         previousLow = x.lowestIndex;
     }
+    indexedFrames = nullptr;
     return tvrfOk;
 }
 
