@@ -310,30 +310,88 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
         voicedWindow (w, s, e, time25, time200, f, g);
     };
 
-    std::vector<int> maxima, minima;
-    for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
+    // The turning points of the whole pitch curve, found once: the middle of each plateau where
+    // the curve turns, between the frame where its rise (fall) began and the frame where it
+    // falls (rises). A window's turning points are those whose rise or fall began after its
+    // first frame and that turned by its end frame, just as a scan of the window alone finds
+    // them. Per kind, the frames in order and how many of the pairs up to each are slow.
+    struct Turns
     {
-        voicedWindow (w, s, e, time25, time200, f, g);
-
-        // One pass for the window's extremes and its turning points (the middle of each
-        // plateau where the curve turns).
-        maxima.clear();
-        minima.clear();
-        float highest = w[f].pitch, lowest = w[f].pitch;
-        int direction = 0, turnStart = f;
-        for (int i = f + 1; i <= g; ++i)
+        std::vector<int> from, to;      // per turning point, in order
+        std::vector<int> maximaBefore;  // maxima among the turning points before each, and the total
+        std::vector<int> at[2];         // frames of the minima [0] and maxima [1]
+        std::vector<int> slowBefore[2]; // slow pairs among the first k points of a kind
+    } turns;
+    auto isSlowPair = [&] (int a, int b)
+    {
+        const float d = static_cast<float> (w[b].position - w[a].position);
+        return d > 0.0f && sampleRate / d <= 20.0f;
+    };
+    {
+        int direction = 0, turnStart = 0;
+        for (int i = 1; i <= last; ++i)
         {
-            highest = std::max (highest, w[i].pitch);
-            lowest = std::min (lowest, w[i].pitch);
             const float d = w[i].pitch - w[i - 1].pitch;
             if (d == 0.0f)
                 continue;
             const int now = d > 0.0f ? 1 : -1;
             if (direction != 0 && now != direction)
-                (direction > 0 ? maxima : minima).push_back ((turnStart + i - 1 + 1) / 2);
+            {
+                const int kind = direction > 0 ? 1 : 0;
+                turns.maximaBefore.push_back (static_cast<int> (turns.at[1].size()));
+                turns.from.push_back (turnStart);
+                turns.to.push_back (i);
+                std::vector<int>& points = turns.at[kind];
+                std::vector<int>& slow = turns.slowBefore[kind];
+                const int point = (turnStart + i - 1 + 1) / 2;
+                slow.push_back (points.empty() ? 0 : slow.back() + (isSlowPair (points.back(), point) ? 1 : 0));
+                points.push_back (point);
+            }
             direction = now;
             turnStart = i;
         }
+        turns.maximaBefore.push_back (static_cast<int> (turns.at[1].size()));
+    }
+
+    // Largest and smallest pitch of the window's frames, kept as the windows move on: the
+    // frames whose pitch no later frame of the window reaches, in order.
+    std::vector<int> highs, lows;
+    std::size_t highHead = 0, lowHead = 0;
+    int keptFirst = 0, keptEnd = -1;
+    auto extremesOf = [&] (int first, int end, float& highest, float& lowest)
+    {
+        if (first < keptFirst || end < keptEnd)
+        {
+            highs.clear();
+            lows.clear();
+            highHead = lowHead = 0;
+            keptEnd = first - 1;
+        }
+        while (keptEnd < end)
+        {
+            const int i = ++keptEnd;
+            while (highs.size() > highHead && ! (w[highs.back()].pitch > w[i].pitch))
+                highs.pop_back();
+            highs.push_back (i);
+            while (lows.size() > lowHead && ! (w[lows.back()].pitch < w[i].pitch))
+                lows.pop_back();
+            lows.push_back (i);
+        }
+        keptFirst = first;
+        while (highs[highHead] < first)
+            ++highHead;
+        while (lows[lowHead] < first)
+            ++lowHead;
+        highest = w[highs[highHead]].pitch;
+        lowest = w[lows[lowHead]].pitch;
+    };
+
+    for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
+    {
+        voicedWindow (w, s, e, time25, time200, f, g);
+
+        float highest = 0.0f, lowest = 0.0f;
+        extremesOf (f, g, highest, lowest);
         if (highest - lowest >= 6.0f)
         {
             r = std::min (r + 1, last);
@@ -341,35 +399,36 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
             r = f;
             continue;
         }
-        if (maxima.size() < 2 || minima.size() < 2)
+        const int firstTurn = static_cast<int> (std::lower_bound (turns.from.begin(), turns.from.end(), f + 1) - turns.from.begin());
+        const int endTurn = std::max (firstTurn, static_cast<int> (std::upper_bound (turns.to.begin(), turns.to.end(), g) - turns.to.begin()));
+        // Per kind, the window's points are those from index a to b - 1 of that kind.
+        const int a[2] = { firstTurn - turns.maximaBefore[firstTurn], turns.maximaBefore[firstTurn] };
+        const int b[2] = { endTurn - turns.maximaBefore[endTurn], turns.maximaBefore[endTurn] };
+        if (b[1] - a[1] < 2 || b[0] - a[0] < 2)
         {
             restartAt (std::min (r + 1, last));
             r = std::max (0, firstAtOrAfter (w, last, s + time25) - 1);
             continue;
         }
 
-        auto meanOf = [&] (const std::vector<int>& points)
+        auto meanOf = [&] (int kind)
         {
             float sum = 0.0f;
-            for (int i : points)
-                sum += w[i].pitch;
-            return sum / static_cast<float> (points.size());
+            for (int k = a[kind]; k < b[kind]; ++k)
+                sum += w[turns.at[kind][static_cast<std::size_t> (k)]].pitch;
+            return sum / static_cast<float> (b[kind] - a[kind]);
         };
-        auto slowPairs = [&] (const std::vector<int>& points)
+        // Consecutive points of a kind less than 20 Hz apart.
+        auto slowPairs = [&] (int kind)
         {
-            int n = 0;
-            for (std::size_t i = 1; i < points.size(); ++i)
-            {
-                const float d = static_cast<float> (w[points[i]].position - w[points[i - 1]].position);
-                n += (d > 0.0f && sampleRate / d <= 20.0f) ? 1 : 0;
-            }
-            return n;
+            return turns.slowBefore[kind][static_cast<std::size_t> (b[kind] - 1)] - turns.slowBefore[kind][static_cast<std::size_t> (a[kind])];
         };
         // The tests in order, each only when the ones before it passed: a steady but uneven
         // pitch curve turns often and quickly, and mostly fails the first.
-        const float centre = 0.5f * (meanOf (maxima) + meanOf (minima));
+        float centre = 0.0f;
         auto countCrossings = [&]
         {
+            centre = 0.5f * (meanOf (1) + meanOf (0));
             int crossings = 0;
             std::int64_t lastCrossing = -1;
             for (int i = f; i < g; ++i)
@@ -388,8 +447,9 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
             voicedWindow (w, s2, e2, time25, time200, f2, g2);
             return std::fabs (meanPitch (w, f2, g2) - mean) <= 0.5f;
         };
-        const int pairs = slowPairs (maxima) + slowPairs (minima);
-        const bool vibrato = static_cast<float> (pairs) >= 0.4f * static_cast<float> (maxima.size() + minima.size() - 2)
+        const int pairs = slowPairs (1) + slowPairs (0);
+        const int points = b[1] - a[1] + b[0] - a[0];
+        const bool vibrato = static_cast<float> (pairs) >= 0.4f * static_cast<float> (points - 2)
                           && countCrossings() > 3 && steadyAround();
         if (vibrato)
         {
