@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace cantorel
@@ -483,14 +484,33 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
         const float distance = static_cast<float> (a[i + 1].position - a[i].position);
         int span = distance > 0.0f ? static_cast<int> (std::floor (sampleRate * 0.075f / distance + 0.5f)) : 32;
         span = std::clamp (span, 2, 32);
+        // The lowest and highest voiced pitch between i and i + k, as k grows: when both lie
+        // within a semitone of the mean, so does every frame between, and nothing changes.
+        float low = std::numeric_limits<float>::infinity();
+        float high = -low;
+        auto take = [&] (const AnalysisFrame& frame)
+        {
+            if (frame.voiced != 0)
+            {
+                low = std::min (low, frame.pitch);
+                high = std::max (high, frame.pitch);
+            }
+        };
         for (int k = 2; k <= span; ++k)
         {
+            take (a[i + k - 1]);
             if (a[i].voiced == 0 || a[i + k].voiced == 0 || ! (std::fabs (a[i].pitch - a[i + k].pitch) < 0.5f))
                 continue;
             const float mean = 0.5f * (a[i].pitch + a[i + k].pitch);
+            if (! (high - mean > 1.0f) && ! (mean - low > 1.0f))
+                continue;
             for (int j = i + 1; j < i + k; ++j)
                 if (a[j].voiced != 0 && std::fabs (a[j].pitch - mean) > 1.0f)
                     a[j].pitch = mean;
+            low = std::numeric_limits<float>::infinity();
+            high = -low;
+            for (int j = i + 1; j < i + k; ++j)
+                take (a[j]);
         }
     }
     copyB.assign (copyA.data(), n);
