@@ -14,7 +14,6 @@ namespace QuorvaneV2
 
 namespace
 {
-constexpr float kLogCut = -35.0f;
 constexpr float kStepHigh = 1e12f;
 constexpr float kStepLow = 1e-12f;
 constexpr float kRenormalise = 1e4f;
