@@ -156,6 +156,7 @@ struct Row
 {
     std::string name;
     std::size_t bytes;  // per element of each array
+    char fill;          // 'f' floats, 'd' doubles, else bytes
     std::vector<std::pair<std::string, Body>> variants;
 };
 
@@ -187,24 +188,24 @@ T* as (void* p) { return static_cast<T*> (p); }
 std::vector<Row> rows()
 {
     return {
-        { "AbsDouble", 8, { LEVEL_VARIANTS (ABS_D), { "scalar", absDoubleScalar }, { "autovec", absDoubleAuto } } },
-        { "AbsInt16", 2, { LEVEL_VARIANTS (ABS_H), { "scalar", absInt16Scalar }, { "autovec", absInt16Auto } } },
-        { "AbsInt32", 4, { LEVEL_VARIANTS (ABS_I), { "scalar", absInt32Scalar }, { "autovec", absInt32Auto } } },
-        { "MinElementwise", 4, { LEVEL_VARIANTS (MIN_E), { "scalar", minElementwiseScalar }, { "autovec", minElementwiseAuto } } },
-        { "MultiplyComplex", 8, { LEVEL_VARIANTS (MUL_C), { "scalar", multiplyComplexScalar }, { "autovec", multiplyComplexAuto } } },
-        { "PhaseSplit", 4, { LEVEL_VARIANTS (PHASE), { "scalar", phaseSplitScalar }, { "autovec", phaseSplitAuto } } },
-        { "MaxBlockInt16", 2, { LEVEL_VARIANTS (MAXBLK), { "scalar", maxInt16Scalar }, { "autovec", maxInt16Auto } } },
-        { "MinBlockInt16", 2, { LEVEL_VARIANTS (MINBLK) } },
-        { "FindValueIndexInt16", 2, { LEVEL_VARIANTS (FIND), { "scalar", findInt16Scalar }, { "autovec", findInt16Auto } } },
-        { "MaxIndexDouble", 8, { LEVEL_VARIANTS (MAXIDX), { "scalar", maxIndexDoubleScalar }, { "autovec", maxIndexDoubleAuto } } },
-        { "MinIndexDouble", 8, { LEVEL_VARIANTS (MINIDX) } },
-        { "MaxValueDouble", 8, { LEVEL_VARIANTS (MAXV_D), { "scalar", maxDoubleScalar }, { "autovec", maxDoubleAuto } } },
-        { "MinValueDouble", 8, { LEVEL_VARIANTS (MINV_D) } },
-        { "MaxValueInt16", 2, { LEVEL_VARIANTS (MAXV_H), { "scalar", maxInt16Scalar }, { "autovec", maxInt16Auto } } },
-        { "MinValueInt16", 2, { LEVEL_VARIANTS (MINV_H) } },
-        { "StdDevDouble", 8, { LEVEL_VARIANTS (SD_D), { "scalar", stdDevDoubleScalar }, { "autovec", stdDevDoubleAuto } } },
-        { "StdDevInt16Scaled", 2, { LEVEL_VARIANTS (SD_H), { "scalar", stdDevInt16Scalar }, { "autovec", stdDevInt16Auto } } },
-        { "LookupUint8", 1,
+        { "AbsDouble", 8, 'd', { LEVEL_VARIANTS (ABS_D), { "scalar", absDoubleScalar }, { "autovec", absDoubleAuto } } },
+        { "AbsInt16", 2, 'b', { LEVEL_VARIANTS (ABS_H), { "scalar", absInt16Scalar }, { "autovec", absInt16Auto } } },
+        { "AbsInt32", 4, 'b', { LEVEL_VARIANTS (ABS_I), { "scalar", absInt32Scalar }, { "autovec", absInt32Auto } } },
+        { "MinElementwise", 4, 'f', { LEVEL_VARIANTS (MIN_E), { "scalar", minElementwiseScalar }, { "autovec", minElementwiseAuto } } },
+        { "MultiplyComplex", 8, 'f', { LEVEL_VARIANTS (MUL_C), { "scalar", multiplyComplexScalar }, { "autovec", multiplyComplexAuto } } },
+        { "PhaseSplit", 4, 'f', { LEVEL_VARIANTS (PHASE), { "scalar", phaseSplitScalar }, { "autovec", phaseSplitAuto } } },
+        { "MaxBlockInt16", 2, 'b', { LEVEL_VARIANTS (MAXBLK), { "scalar", maxInt16Scalar }, { "autovec", maxInt16Auto } } },
+        { "MinBlockInt16", 2, 'b', { LEVEL_VARIANTS (MINBLK) } },
+        { "FindValueIndexInt16", 2, 'b', { LEVEL_VARIANTS (FIND), { "scalar", findInt16Scalar }, { "autovec", findInt16Auto } } },
+        { "MaxIndexDouble", 8, 'd', { LEVEL_VARIANTS (MAXIDX), { "scalar", maxIndexDoubleScalar }, { "autovec", maxIndexDoubleAuto } } },
+        { "MinIndexDouble", 8, 'd', { LEVEL_VARIANTS (MINIDX) } },
+        { "MaxValueDouble", 8, 'd', { LEVEL_VARIANTS (MAXV_D), { "scalar", maxDoubleScalar }, { "autovec", maxDoubleAuto } } },
+        { "MinValueDouble", 8, 'd', { LEVEL_VARIANTS (MINV_D) } },
+        { "MaxValueInt16", 2, 'b', { LEVEL_VARIANTS (MAXV_H), { "scalar", maxInt16Scalar }, { "autovec", maxInt16Auto } } },
+        { "MinValueInt16", 2, 'b', { LEVEL_VARIANTS (MINV_H) } },
+        { "StdDevDouble", 8, 'd', { LEVEL_VARIANTS (SD_D), { "scalar", stdDevDoubleScalar }, { "autovec", stdDevDoubleAuto } } },
+        { "StdDevInt16Scaled", 2, 'b', { LEVEL_VARIANTS (SD_H), { "scalar", stdDevInt16Scalar }, { "autovec", stdDevInt16Auto } } },
+        { "LookupUint8", 1, 'b',
           { { "vecLookupUint8", [] (void* a, void* b, void* c, int n) { vecLookupUint8 (as<U8> (a), as<U8> (b), n, as<U8> (c)); return 0.0; } },
             { "scalar", lookupScalar } } },
     };
@@ -225,6 +226,16 @@ void run (benchmark::State& state, const Row& row, const Body& body)
         b[i] = static_cast<unsigned char> ((i * 104729) & 0x3F);
         c[i] = static_cast<unsigned char> (255 - (i & 0xFF));
     }
+    // Floats and doubles in [-1, 1): no NaN, no subnormal products.
+    if (row.fill == 'f')
+        for (int i = 0; i < bytes / 4; ++i)
+        {
+            reinterpret_cast<float*> (a)[i] = static_cast<float> ((i * 7919) % 2001 - 1000) * 0.001f;
+            reinterpret_cast<float*> (b)[i] = static_cast<float> ((i * 104729) % 2001 - 1000) * 0.001f;
+        }
+    if (row.fill == 'd')
+        for (int i = 0; i < bytes / 8; ++i)
+            reinterpret_cast<double*> (a)[i] = static_cast<double> ((i * 7919) % 2001 - 1000) * 0.001;
     // The sought value occurs only at the end.
     if (row.name == "FindValueIndexInt16")
     {

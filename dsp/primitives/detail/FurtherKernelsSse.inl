@@ -86,19 +86,21 @@ inline void elementwiseUnary (const T* src, T* dst, std::int64_t n, VecOp vecOp,
     const std::int64_t head = std::min (n, headElements (dst, sizeof (T)));
     for (; i < head; ++i)
         stAt (dst + i, scalarOp (ldAt (src + i)));
-    const bool alignedDst = ((addressOf (dst + i) & 15) == 0);
-    auto one = [&] (std::int64_t k) {
-        const __m128i v = vecOp (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + k)));
-        if (alignedDst)
-            _mm_store_si128 (reinterpret_cast<__m128i*> (dst + k), v);
-        else
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (dst + k), v);
+    auto steps = [&] (auto store) {
+        auto one = [&] (std::int64_t k) {
+            store (dst + k, vecOp (_mm_loadu_si128 (reinterpret_cast<const __m128i*> (src + k))));
+        };
+        for (; n - i >= VectorsPerStep * lanes; i += VectorsPerStep * lanes)
+            for (int k = 0; k < VectorsPerStep; ++k)
+                one (i + k * lanes);
+        for (; n - i >= lanes; i += lanes)
+            one (i);
     };
-    for (; n - i >= VectorsPerStep * lanes; i += VectorsPerStep * lanes)
-        for (int k = 0; k < VectorsPerStep; ++k)
-            one (i + k * lanes);
-    for (; n - i >= lanes; i += lanes)
-        one (i);
+    // dst stays unaligned only at an address that is not a multiple of the element size.
+    if ((addressOf (dst + i) & 15) == 0)
+        steps ([] (T* p, __m128i v) { _mm_store_si128 (reinterpret_cast<__m128i*> (p), v); });
+    else
+        steps ([] (T* p, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); });
     for (; i < n; ++i)
         stAt (dst + i, scalarOp (ldAt (src + i)));
 }
@@ -476,13 +478,15 @@ void PRIM_LEVEL (vecAbsDoubleKernel) (const double* src, double* dst, std::int32
 void PRIM_LEVEL (vecAbsInt16Kernel) (const std::int16_t* src, std::int16_t* dst, std::int32_t n)
 {
     using namespace PRIM_LEVEL_NS;
-    elementwiseUnary<std::int16_t, 2> (src, dst, n, abs16, absScalar16);
+    elementwiseUnary<std::int16_t, 2> (
+        src, dst, n, [] (__m128i x) { return abs16 (x); }, [] (std::int16_t x) { return absScalar16 (x); });
 }
 
 void PRIM_LEVEL (vecAbsInt32Kernel) (const std::int32_t* src, std::int32_t* dst, std::int32_t n)
 {
     using namespace PRIM_LEVEL_NS;
-    elementwiseUnary<std::int32_t, 2> (src, dst, n, abs32, absScalar32);
+    elementwiseUnary<std::int32_t, 2> (
+        src, dst, n, [] (__m128i x) { return abs32 (x); }, [] (std::int32_t x) { return absScalar32 (x); });
 }
 
 void PRIM_LEVEL (vecMinElementwiseKernel) (const float* src, float* srcDst, std::uint32_t n)
