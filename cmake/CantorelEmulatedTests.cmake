@@ -19,6 +19,8 @@ set(emulated_primitive_suites
 # The threshold kernels (harness, cases, levels against each other), the sums and dot products
 # of other element types.
 set(emulated_primitive_suites "Threshold*:SumKernels.*:DotProductKernels.*:${emulated_primitive_suites}")
+# The further element-wise and reduction kernels, the byte look-up and the clamp names.
+set(emulated_primitive_suites "FurtherKernels*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets

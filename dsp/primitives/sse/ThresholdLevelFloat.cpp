@@ -26,3 +26,13 @@ void vecThresholdLevelFloatInPlace (const float* pLevel, float* srcDst, std::int
 {
     thr::levelFloat (*pLevel, srcDst, srcDst, len, selector == 1);
 }
+
+void vecThresholdToLevelFloatKernel_sse2 (const float* pLevel, const float* src, float* dst, std::int32_t len, std::int32_t greater)
+{
+    thr::levelFloat (*pLevel, src, dst, len, greater == 1);
+}
+
+void vecThresholdToLevelFloatInPlaceKernel_sse2 (const float* pLevel, float* srcDst, std::int32_t len, std::int32_t greater)
+{
+    thr::levelFloat (*pLevel, srcDst, srcDst, len, greater == 1);
+}

@@ -8,3 +8,7 @@
 // level. A NaN element and an element equal to the level get the level's own bits.
 void vecThresholdLevelFloat (const float* pLevel, const float* src, float* dst, std::int32_t len, std::int32_t selector);
 void vecThresholdLevelFloatInPlace (const float* pLevel, float* srcDst, std::int32_t len, std::int32_t selector);
+
+// The SSE2/SSE3 level's names of the same kernels (greater: the selector above).
+void vecThresholdToLevelFloatKernel_sse2 (const float* pLevel, const float* src, float* dst, std::int32_t len, std::int32_t greater);
+void vecThresholdToLevelFloatInPlaceKernel_sse2 (const float* pLevel, float* srcDst, std::int32_t len, std::int32_t greater);
