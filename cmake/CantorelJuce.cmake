@@ -106,7 +106,7 @@ target_link_options(cantorel_juce INTERFACE
 # In the sanitizer build JUCE itself keeps the address checks but not the undefined-behaviour
 # ones: JUCE 7.0.5's FLAC reader shifts negative values and its GIF loader indexes below a
 # buffer, which would stop every test that decodes FLAC or builds a standard cursor. Our own
-# code keeps both sanitizers.
-if(CANTOREL_SANITIZE)
+# code keeps both sanitizers. The fuzz build likewise.
+if(CANTOREL_SANITIZE OR CANTOREL_FUZZ)
   target_compile_options(cantorel_juce PRIVATE -fno-sanitize=undefined)
 endif()

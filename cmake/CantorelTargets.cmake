@@ -17,6 +17,11 @@ function(cantorel_dsp_flags target)
     return()
   endif()
   target_compile_options(${target} PRIVATE -ffp-contract=off -fno-fast-math)
+  # In the fuzz build: the comparisons of the numeric inner loops tell the fuzzer nothing about
+  # an input's structure, and tracing them took most of its time.
+  if(CANTOREL_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize-coverage=trace-cmp)
+  endif()
 endfunction()
 
 # cantorel_add_library(<name> DIRS <dir>... [RECURSE] [DEPS <target>...] [PRIVATE_DEPS <target>...])

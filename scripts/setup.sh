@@ -13,6 +13,8 @@ packages=(
   xvfb xauth
   # Reruns the primitive and analysis suites on emulated processors without AVX or SSE4.2.
   qemu-user
+  # The fuzz build: clang with libFuzzer and the sanitizer runtimes.
+  clang libclang-rt-14-dev
   # A real host for the plug-in test (ardour is large: several hundred MB with its libraries).
   ardour sox
   # BLAS through CBLAS, the yardstick of the dot-product benchmark.

@@ -2,7 +2,7 @@
 # The whole test suite on a fresh machine: install packages, configure, build, test; then the
 # same for the address+undefined sanitizer build of the suites that need no windows.
 # Extra arguments go to both ctest runs (e.g. -R Fft). Set CANTOREL_SKIP_SANITIZE=1 to skip
-# the sanitizer build locally.
+# the sanitizer build locally, CANTOREL_SKIP_FUZZ=1 to skip the fuzz build and its runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -27,6 +27,17 @@ if [ "${CANTOREL_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== sanitizer build (address + undefined), suites without windows and without the real host"
   (cd build-asan && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest -LE 'slow|gui|build|host' -j "$jobs" --output-on-failure "$@")
+fi
+
+if [ "${CANTOREL_SKIP_FUZZ:-0}" != 1 ]; then
+  # Every reader of outside input under libFuzzer for a bounded time (clang; its own build of
+  # the libraries with coverage feedback and the sanitizers). A crash, leak, hang or broken
+  # round trip fails the run and leaves the input in build-fuzz/fuzz-artifacts/.
+  CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=Release -DCANTOREL_FUZZ=ON \
+    -DCANTOREL_BUILD_TESTS=OFF -DCANTOREL_BUILD_BENCH=OFF -DCANTOREL_BUILD_PLUGIN=OFF
+  cmake --build build-fuzz -j "$jobs" --target cantorel_fuzz_all
+  echo "== fuzz targets"
+  (cd build-fuzz && ctest -L fuzz -j "$jobs" --output-on-failure)
 fi
 
 echo "== main build, whole suite"

@@ -12,7 +12,7 @@ CtvrJAudioFileWrapper::~CtvrJAudioFileWrapper()
 int CtvrJAudioFileWrapper::setReader (juce::AudioFormatReader* newReader)
 {
     // A channel count the reader cannot have read right must not size anything.
-    if (newReader == nullptr || ! tvrsnd::hasSupportedChannelCount (*newReader))
+    if (newReader == nullptr || ! tvrsnd::hasSupportedChannelCount (*newReader) || ! tvrsnd::hasReadableFrameSize (*newReader))
         return 1;
     reader = newReader;
     writing = false;

@@ -78,7 +78,7 @@ std::unique_ptr<juce::AudioFormatReader> makeReader (const std::string& path)
     if (! stream->openedOk())
         return nullptr;
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
-    if (reader == nullptr || ! hasSupportedChannelCount (*reader) || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
+    if (reader == nullptr || ! hasSupportedChannelCount (*reader) || ! hasReadableFrameSize (*reader) || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
         return nullptr;
     reader->lengthInSamples = framesHeld (*reader);
     return reader;
@@ -221,6 +221,16 @@ bool hasSupportedChannelCount (const juce::AudioFormatReader& reader)
     return reader.numChannels >= 1 && reader.numChannels <= static_cast<unsigned int> (maxChannels);
 }
 
+bool hasReadableFrameSize (const juce::AudioFormatReader& reader)
+{
+    const auto name = reader.getFormatName();
+    if (name != juce::WavAudioFormat().getFormatName() && name != juce::AiffAudioFormat().getFormatName())
+        return true;
+    constexpr std::int64_t readBufferBytes = 480 * 3 * 4;
+    const std::int64_t bytesPerFrame = static_cast<std::int64_t> (reader.numChannels) * reader.bitsPerSample / 8;
+    return bytesPerFrame >= 1 && bytesPerFrame <= readBufferBytes;
+}
+
 std::int64_t framesHeld (juce::AudioFormatReader& reader)
 {
     const auto name = reader.getFormatName();
@@ -235,9 +245,11 @@ std::int64_t framesHeld (juce::AudioFormatReader& reader)
     const std::int64_t kept = in.getPosition();
     const std::int64_t start = total > 0 ? sampleDataStart (in, aiff) : -1;
     in.setPosition (kept);
-    if (start < 0)
+    if (total <= 0)
         return reader.lengthInSamples;
-    return std::clamp<std::int64_t> ((total - start) / bytesPerFrame, 0, reader.lengthInSamples);
+    // Without a data chunk we can find (a chunk size that runs past the end hides it, yet the
+    // framework's reader may still open the file), the samples still lie within the file.
+    return std::clamp<std::int64_t> ((total - std::max<std::int64_t> (start, 0)) / bytesPerFrame, 0, reader.lengthInSamples);
 }
 
 int channels (const std::string& path)

@@ -39,6 +39,9 @@ std::int64_t frames (const std::string& path);
 
 // Whether a reader's channel count is one the readers can have read right.
 bool hasSupportedChannelCount (const juce::AudioFormatReader& reader);
+// Whether a WAV or AIFF reader's frames fit the framework's read buffer (5760 bytes): it moves
+// whole frames through it and never finishes a read of wider ones. Other formats pass.
+bool hasReadableFrameSize (const juce::AudioFormatReader& reader);
 // The frames a WAV or AIFF reader can really deliver: its length, clipped to the sample data
 // its stream holds (a header may claim a data chunk of up to 4 GiB in a file of 48 bytes).
 // Other formats keep their length.

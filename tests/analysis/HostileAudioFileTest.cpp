@@ -80,6 +80,40 @@ Bytes aiff (std::uint32_t channels, std::uint32_t frames, std::uint32_t soundByt
     return b;
 }
 
+// An AIFF claiming 2^31 - 1 frames whose sound chunk sits behind a chunk that claims to run far
+// past the end of the file: no chunk walk reaches the samples, yet the file still opens.
+Bytes aiffHidingItsSoundChunk()
+{
+    Bytes b;
+    tag (b, "FORM");
+    be (b, 4 + 26 + 8 + 16 + 4, 4);
+    tag (b, "AIFF");
+    tag (b, "COMM");
+    be (b, 18, 4);
+    be (b, 1, 2);
+    be (b, 0x7fffffffu, 4);
+    be (b, 16, 2);
+    const unsigned char rate44100[] = { 0x40, 0x0e, 0xac, 0x44, 0, 0, 0, 0, 0, 0 };
+    b.insert (b.end(), rate44100, rate44100 + 10);
+    tag (b, "JUNK");
+    be (b, 0x7ffffff0u, 4);
+    tag (b, "SSND");
+    be (b, 12, 4);
+    be (b, 0, 4);
+    be (b, 0, 4);
+    be (b, 0x30004000, 4);
+    return b;
+}
+
+// A sound AIFF whose COMM chunk claims the given sample size in bits.
+Bytes aiffWithSampleBits (std::uint16_t bits)
+{
+    Bytes b = aiff (1, 2, 12);
+    b[26] = static_cast<unsigned char> (bits >> 8);
+    b[27] = static_cast<unsigned char> (bits);
+    return b;
+}
+
 constexpr int flacFrames = 3 * 4096;
 
 // A FLAC of one or two channels whose stream header says three (one flipped bit away for a mono
@@ -131,6 +165,13 @@ TEST (HostileAudioFile, HeadersThatLieAreRefusedOrReadOnlyAsFarAsTheFileGoes)
         { "a sound AIFF", "sound.aiff", aiff (1, 2, 12), 2, 2 },
         { "AIFF claiming 0x7fffffff frames and a sound chunk of 0xfffffff0 bytes", "huge.aiff",
           aiff (1, 0x7fffffffu, 0xfffffff0u), 2, 2 },
+        // Found by fuzzing: the claimed length was trusted and the analysis ran for hours. The
+        // samples can be no more than the file's 66 bytes hold.
+        // Found by fuzzing: frames wider than the framework's 5760-byte read buffer made every read
+        // spin forever.
+        { "WAV of 3000 channels of 16 bits", "ch3000.wav", wav (3000, 4), refused, refused },
+        { "AIFF of 64272-bit samples", "bits64272.aiff", aiffWithSampleBits (64272), refused, refused },
+        { "AIFF claiming 0x7fffffff frames, its sound chunk out of reach", "hidden.aiff", aiffHidingItsSoundChunk(), 33, 33 },
         { "mono FLAC whose stream header claims 3 channels", "mono3.flac",
           flacClaimingThreeChannels (folder.file ("scratch1.flac"), 1), flacFrames, refused },
         { "stereo FLAC whose stream header claims 3 channels", "stereo3.flac",
