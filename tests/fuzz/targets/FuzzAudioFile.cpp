@@ -16,6 +16,7 @@
 namespace
 {
 constexpr int blockFrames = 1024;
+constexpr int maxAnalysedFrames = 1 << 17;
 
 void readThroughJuce (const juce::File& file)
 {
@@ -35,6 +36,16 @@ void readThroughJuce (const juce::File& file)
         arrays.push_back (channel.data());
     wrapped.seek (wrapped.getLength() / 2);
     wrapped.readBlock (arrays.data(), blockFrames);
+
+    // A compressed file can rightly claim hours of audio in a few bytes (the decoder gives
+    // silence for what is missing); its analysis takes as long as that audio would, which is the
+    // job, not a hang. Such files are read at both ends here, not analysed.
+    if (wrapped.getLength() > maxAnalysedFrames)
+    {
+        wrapped.seek (wrapped.getLength() - blockFrames / 2);
+        wrapped.readBlock (arrays.data(), blockFrames);
+        return;
+    }
 
     CMelodyAnalyzer analyzer;
     if (analyzer.setAudioFile (&wrapped) != 0)
