@@ -160,14 +160,14 @@ void secondPass (float* W, std::size_t points, const float* tw)
     }
 }
 
-template <bool Inverse, Output Mode>
-void runStage (const FftRadixStage& stage, float* W, float* out, std::size_t points, const float* tw)
+template <bool Inverse, Output Mode, class Dst>
+void runStage (const FftRadixStage& stage, float* W, Dst out, std::size_t points, const float* tw)
 {
     const std::size_t b = std::size_t { 1 } << stage.off;
     if (stage.radix == 8)
-        radix8Pass<Inverse, Mode> (W, out, points, b, tw);
+        radix8Pass<Inverse, Mode, ProductFirst, Dst> (W, out, points, b, tw);
     else
-        radix4Pass<Inverse, Mode> (W, out, points, b, tw);
+        radix4Pass<Inverse, Mode, Dst> (W, out, points, b, tw);
 }
 
 std::size_t segmentFloats (const FftRadixStage& stage)
@@ -185,8 +185,8 @@ std::size_t combinedLength (const FftRadixStage& stage)
 
 // Every pass after the first. Passes whose transforms fit in a block of 2048 points run block
 // by block; the rest sweep the whole area; the last writes to out in the given form.
-template <bool Inverse, Output FinalMode, class Source = InterleavedBlockSource>
-void laterPasses (float* W, float* out, std::size_t n, const float* twiddles, Source data, bool firstInBlocks)
+template <bool Inverse, Output FinalMode, class Dst, class Source = InterleavedBlockSource>
+void laterPasses (float* W, Dst out, std::size_t n, const float* twiddles, Source data, bool firstInBlocks)
 {
     FftRadixStage stages[kFftMaxRadixStages];
     std::size_t m = 0;
@@ -217,10 +217,10 @@ void laterPasses (float* W, float* out, std::size_t n, const float* twiddles, So
         }
         secondPass<Inverse> (w, block, segment[0]);
         for (std::int32_t s = 1; s < inBlock; ++s)
-            runStage<Inverse, Output::splitInW> (stages[s], w, nullptr, block, segment[s]);
+            runStage<Inverse, Output::splitInW> (stages[s], w, static_cast<float*> (nullptr), block, segment[s]);
     }
     for (std::int32_t s = inBlock; s < count - 1; ++s)
-        runStage<Inverse, Output::splitInW> (stages[s], W, nullptr, n, segment[s]);
+        runStage<Inverse, Output::splitInW> (stages[s], W, static_cast<float*> (nullptr), n, segment[s]);
     runStage<Inverse, FinalMode> (stages[count - 1], W, out, n, segment[count - 1]);
 }
 
@@ -248,32 +248,19 @@ void radixPermuted (float* data, std::size_t n, const float* twiddles, float* wo
         laterPasses<Inverse, Output::split> (W, data, n, twiddles, InterleavedBlockSource { data }, true);
 }
 
-// The split blocks of 8 that the last pass left in W, to two arrays.
-void splitBlocksToArrays (const float* W, float* re, float* im, std::size_t n)
-{
-    for (std::size_t p = 0; p < n; p += 8)
-    {
-        _mm256_storeu_ps (re + p, _mm256_load_ps (W + 2 * p));
-        _mm256_storeu_ps (im + p, _mm256_load_ps (W + 2 * p + 8));
-    }
-}
-
-// The split twins always work in the caller's work buffer; the last pass leaves split blocks
-// there, which go out to the two arrays.
 template <bool Inverse>
 void radixNaturalSplit (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, std::size_t n,
                         const float* twiddles, const std::int32_t* bitReverse, float* work)
 {
     firstPassGather<Inverse> (ArrayPairSource { srcRe, srcIm }, work, n, bitReverse);
-    laterPasses<Inverse, Output::splitInW> (work, nullptr, n, twiddles, InterleavedBlockSource { nullptr }, false);
-    splitBlocksToArrays (work, dstRe, dstIm, n);
+    laterPasses<Inverse, Output::arrays> (work, ArrayPair { dstRe, dstIm }, n, twiddles, InterleavedBlockSource { nullptr },
+                                          false);
 }
 
 template <bool Inverse>
 void radixPermutedSplit (float* re, float* im, std::size_t n, const float* twiddles, float* work)
 {
-    laterPasses<Inverse, Output::splitInW> (work, nullptr, n, twiddles, ArrayPairBlockSource { re, im }, true);
-    splitBlocksToArrays (work, re, im, n);
+    laterPasses<Inverse, Output::arrays> (work, ArrayPair { re, im }, n, twiddles, ArrayPairBlockSource { re, im }, true);
 }
 } // namespace
 } // namespace fft_radix_avx
