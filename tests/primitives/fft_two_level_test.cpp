@@ -53,6 +53,10 @@ TEST (FftTwoLevelSse, OneDecimatedCallGivesFourSpectra)
             auto x = randomSignal (2 * n, 11u + static_cast<unsigned> (m));
             Floats S (8 * c), S2 (8 * c), work (8 * c);
             decimated (x.data(), S.data, c, t.twiddles.data, t.reverse(), work.data);
+            // Stage 1 reads only the start of the table of 8c, which is the table of c.
+            const OrderTables ofC (fftBuildSineTable_sse4, fftBuildRadixTwiddles_sse4, m);
+            decimated (x.data(), S2.data, c, ofC.twiddles.data, ofC.reverse(), work.data);
+            EXPECT_TRUE (sameBits (S.data, S2.data, 8 * c)) << "with the table of c";
             for (std::size_t j = 0; j < 4; ++j)
             {
                 std::vector<float> z (2 * c);
