@@ -68,28 +68,41 @@ inline void storeSplitUnaligned (float* p, Cv v)
     _mm256_storeu_ps (p + 8, v.im);
 }
 
-// Where a pass writes its results: back into W as split blocks, or to the destination.
+// Where a pass writes its results: back into W as split blocks, or to the destination
+// (interleaved, split blocks, or a pair of real and imaginary arrays).
 enum class Output
 {
     splitInW,
     interleaved,
     split,
+    arrays,
 };
 
-template <Output Mode>
-inline void put (float* W, float* out, std::size_t pos, Cv v)
+struct ArrayPair
 {
-    if (Mode == Output::splitInW)
+    float* re;
+    float* im;
+};
+
+template <Output Mode, class Dst>
+inline void put (float* W, Dst out, std::size_t pos, Cv v)
+{
+    if constexpr (Mode == Output::splitInW)
         storeSplit (W + 2 * pos, v);
-    else if (Mode == Output::interleaved)
+    else if constexpr (Mode == Output::interleaved)
         storeInterleaved8 (out + 2 * pos, v);
-    else
+    else if constexpr (Mode == Output::split)
         storeSplitUnaligned (out + 2 * pos, v);
+    else
+    {
+        _mm256_storeu_ps (out.re + pos, v.re);
+        _mm256_storeu_ps (out.im + pos, v.im);
+    }
 }
 
 // Radix-4 pass combining sub-transforms of b points (b a multiple of 8) over W[0, points).
-template <bool Inverse, Output Mode>
-inline void radix4Pass (float* W, float* out, std::size_t points, std::size_t b, const float* tw)
+template <bool Inverse, Output Mode, class Dst = float*>
+inline void radix4Pass (float* W, Dst out, std::size_t points, std::size_t b, const float* tw)
 {
     for (std::size_t base = 0; base < points; base += 4 * b)
     {
@@ -171,8 +184,8 @@ inline Cv rotate2 (Cv v)
 }
 
 // Radix-8 pass: position p holds sub-transform rev3(p) and takes the twiddle of that factor.
-template <bool Inverse, Output Mode, typename Rotation = ProductFirst>
-inline void radix8Pass (float* W, float* out, std::size_t points, std::size_t b, const float* tw)
+template <bool Inverse, Output Mode, typename Rotation = ProductFirst, class Dst = float*>
+inline void radix8Pass (float* W, Dst out, std::size_t points, std::size_t b, const float* tw)
 {
     const __m256 h = _mm256_set1_ps (Rotation::kSqrtHalf), minusH = _mm256_set1_ps (-Rotation::kSqrtHalf);
     static constexpr int kFactor[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };

@@ -35,10 +35,24 @@ inline void firstButterflies (Cv x0, Cv x1, Cv x2, Cv x3, __m256* rows)
     transpose8x8 (rows);
 }
 
+// Eight consecutive points from interleaved values, or from separate real and imaginary arrays.
+struct InterleavedSource
+{
+    const float* data;
+    Cv points8 (std::size_t p) const { return loadInterleaved8 (data + 2 * p); }
+};
+
+struct ArrayPairSource
+{
+    const float* re;
+    const float* im;
+    Cv points8 (std::size_t p) const { return { _mm256_loadu_ps (re + p), _mm256_loadu_ps (im + p) }; }
+};
+
 // Gathers src in bit-reversed order while doing the first radix-4 step: butterfly r reads the
 // points r + j*n/4 and its group of 4 goes to group rev(r) of W.
-template <bool Inverse>
-void firstPassGather (const float* src, float* W, std::size_t n, const std::int32_t* bitReverse)
+template <bool Inverse, class Source>
+void firstPassGather (Source src, float* W, std::size_t n, const std::int32_t* bitReverse)
 {
     static constexpr std::size_t kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
     const std::size_t quarter = n / 4, eighth = n / 8, groupStride = n / 32;
@@ -50,28 +64,56 @@ void firstPassGather (const float* src, float* W, std::size_t n, const std::int3
         const std::size_t j0 = 4 * static_cast<std::size_t> (entry);
         for (std::size_t half = 0; half < 2; ++half)
         {
-            const float* x = src + 2 * (j0 + half * eighth);
+            const std::size_t x = j0 + half * eighth;
             __m256 rows[8];
-            firstButterflies<Inverse> (loadInterleaved8 (x), loadInterleaved8 (x + 2 * quarter),
-                                       loadInterleaved8 (x + 4 * quarter), loadInterleaved8 (x + 6 * quarter), rows);
+            firstButterflies<Inverse> (src.points8 (x), src.points8 (x + quarter), src.points8 (x + 2 * quarter),
+                                       src.points8 (x + 3 * quarter), rows);
             for (std::size_t l = 0; l < 8; ++l)
                 _mm256_store_ps (W + 8 * (2 * t + half + kRev3[l] * groupStride), rows[l]);
         }
     }
 }
 
-// The same first step on data already in bit-reversed order: every 4 consecutive points become
-// their group of 4 in place (from data to W, which may be data itself).
-template <bool Inverse>
-void firstPassInPlace (const float* data, float* W, std::size_t points)
+// 32 consecutive points as eight vectors of four interleaved points, prefetching ahead.
+struct InterleavedBlockSource
 {
-    for (std::size_t p = 0; p < points; p += 32)
+    const float* data;
+    InterleavedBlockSource advanced (std::size_t p) const { return { data + 2 * p }; }
+    void load32 (std::size_t p, __m256* q) const
     {
         _mm_prefetch (reinterpret_cast<const char*> (data + 2 * p) + 512, _MM_HINT_T0);
         _mm_prefetch (reinterpret_cast<const char*> (data + 2 * p) + 576, _MM_HINT_T0);
-        __m256 q[8];
         for (std::size_t g = 0; g < 8; ++g)
             q[g] = _mm256_loadu_ps (data + 2 * p + 8 * g);
+    }
+};
+
+struct ArrayPairBlockSource
+{
+    const float* re;
+    const float* im;
+    ArrayPairBlockSource advanced (std::size_t p) const { return { re + p, im + p }; }
+    void load32 (std::size_t p, __m256* q) const
+    {
+        _mm_prefetch (reinterpret_cast<const char*> (re + p) + 512, _MM_HINT_T0);
+        _mm_prefetch (reinterpret_cast<const char*> (im + p) + 512, _MM_HINT_T0);
+        for (std::size_t g = 0; g < 8; ++g)
+        {
+            const __m128 r = _mm_loadu_ps (re + p + 4 * g), i = _mm_loadu_ps (im + p + 4 * g);
+            q[g] = _mm256_insertf128_ps (_mm256_castps128_ps256 (_mm_unpacklo_ps (r, i)), _mm_unpackhi_ps (r, i), 1);
+        }
+    }
+};
+
+// The same first step on data already in bit-reversed order: every 4 consecutive points become
+// their group of 4 in place (from data to W, which may be data itself).
+template <bool Inverse, class Source>
+void firstPassInPlace (Source data, float* W, std::size_t points)
+{
+    for (std::size_t p = 0; p < points; p += 32)
+    {
+        __m256 q[8];
+        data.load32 (p, q);
         // Rows: y0 re of groups 0..7, y0 im, y1 re, y1 im, ...
         transpose8x8 (q);
         const Cv y0 { q[0], q[1] }, y1 { q[2], q[3] }, y2 { q[4], q[5] }, y3 { q[6], q[7] };
@@ -118,14 +160,14 @@ void secondPass (float* W, std::size_t points, const float* tw)
     }
 }
 
-template <bool Inverse, Output Mode>
-void runStage (const FftRadixStage& stage, float* W, float* out, std::size_t points, const float* tw)
+template <bool Inverse, Output Mode, class Dst>
+void runStage (const FftRadixStage& stage, float* W, Dst out, std::size_t points, const float* tw)
 {
     const std::size_t b = std::size_t { 1 } << stage.off;
     if (stage.radix == 8)
-        radix8Pass<Inverse, Mode> (W, out, points, b, tw);
+        radix8Pass<Inverse, Mode, ProductFirst, Dst> (W, out, points, b, tw);
     else
-        radix4Pass<Inverse, Mode> (W, out, points, b, tw);
+        radix4Pass<Inverse, Mode, Dst> (W, out, points, b, tw);
 }
 
 std::size_t segmentFloats (const FftRadixStage& stage)
@@ -143,8 +185,8 @@ std::size_t combinedLength (const FftRadixStage& stage)
 
 // Every pass after the first. Passes whose transforms fit in a block of 2048 points run block
 // by block; the rest sweep the whole area; the last writes to out in the given form.
-template <bool Inverse, Output FinalMode>
-void laterPasses (float* W, float* out, std::size_t n, const float* twiddles, const float* data, bool firstInBlocks)
+template <bool Inverse, Output FinalMode, class Dst, class Source = InterleavedBlockSource>
+void laterPasses (float* W, Dst out, std::size_t n, const float* twiddles, Source data, bool firstInBlocks)
 {
     FftRadixStage stages[kFftMaxRadixStages];
     std::size_t m = 0;
@@ -171,17 +213,14 @@ void laterPasses (float* W, float* out, std::size_t n, const float* twiddles, co
         float* w = W + 2 * start;
         if (firstInBlocks)
         {
-            if (Inverse)
-                firstPassInPlace<true> (data + 2 * start, w, block);
-            else
-                firstPassInPlace<false> (data + 2 * start, w, block);
+            firstPassInPlace<Inverse> (data.advanced (start), w, block);
         }
         secondPass<Inverse> (w, block, segment[0]);
         for (std::int32_t s = 1; s < inBlock; ++s)
-            runStage<Inverse, Output::splitInW> (stages[s], w, nullptr, block, segment[s]);
+            runStage<Inverse, Output::splitInW> (stages[s], w, static_cast<float*> (nullptr), block, segment[s]);
     }
     for (std::int32_t s = inBlock; s < count - 1; ++s)
-        runStage<Inverse, Output::splitInW> (stages[s], W, nullptr, n, segment[s]);
+        runStage<Inverse, Output::splitInW> (stages[s], W, static_cast<float*> (nullptr), n, segment[s]);
     runStage<Inverse, FinalMode> (stages[count - 1], W, out, n, segment[count - 1]);
 }
 
@@ -195,8 +234,8 @@ void radixNatural (const float* src, float* dst, std::size_t n, const float* twi
                    const std::int32_t* bitReverse, float* work)
 {
     float* W = (dst != src && aligned32 (dst)) ? dst : work;
-    firstPassGather<Inverse> (src, W, n, bitReverse);
-    laterPasses<Inverse, Output::interleaved> (W, dst, n, twiddles, nullptr, false);
+    firstPassGather<Inverse> (InterleavedSource { src }, W, n, bitReverse);
+    laterPasses<Inverse, Output::interleaved> (W, dst, n, twiddles, InterleavedBlockSource { nullptr }, false);
 }
 
 template <bool Inverse>
@@ -204,9 +243,24 @@ void radixPermuted (float* data, std::size_t n, const float* twiddles, float* wo
 {
     float* W = aligned32 (data) ? data : work;
     if (interleaveResult == 1)
-        laterPasses<Inverse, Output::interleaved> (W, data, n, twiddles, data, true);
+        laterPasses<Inverse, Output::interleaved> (W, data, n, twiddles, InterleavedBlockSource { data }, true);
     else
-        laterPasses<Inverse, Output::split> (W, data, n, twiddles, data, true);
+        laterPasses<Inverse, Output::split> (W, data, n, twiddles, InterleavedBlockSource { data }, true);
+}
+
+template <bool Inverse>
+void radixNaturalSplit (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm, std::size_t n,
+                        const float* twiddles, const std::int32_t* bitReverse, float* work)
+{
+    firstPassGather<Inverse> (ArrayPairSource { srcRe, srcIm }, work, n, bitReverse);
+    laterPasses<Inverse, Output::arrays> (work, ArrayPair { dstRe, dstIm }, n, twiddles, InterleavedBlockSource { nullptr },
+                                          false);
+}
+
+template <bool Inverse>
+void radixPermutedSplit (float* re, float* im, std::size_t n, const float* twiddles, float* work)
+{
+    laterPasses<Inverse, Output::arrays> (work, ArrayPair { re, im }, n, twiddles, ArrayPairBlockSource { re, im }, true);
 }
 } // namespace
 } // namespace fft_radix_avx
@@ -233,4 +287,30 @@ void fftComplexRadixInversePermuted_avx (float* data, std::size_t n, const float
                                          std::int32_t interleaveResult)
 {
     fft_radix_avx::radixPermuted<true> (data, n, twiddles, work, interleaveResult);
+}
+
+void fftComplexRadixForwardSplit_avx (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,
+                                      std::int32_t n, const float* twiddles, const std::int32_t* bitReverseTable,
+                                      float* work)
+{
+    fft_radix_avx::radixNaturalSplit<false> (srcRe, srcIm, dstRe, dstIm, static_cast<std::size_t> (n), twiddles,
+                                             bitReverseTable, work);
+}
+
+void fftComplexRadixInverseSplit_avx (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,
+                                      std::int32_t n, const float* twiddles, const std::int32_t* bitReverseTable,
+                                      float* work)
+{
+    fft_radix_avx::radixNaturalSplit<true> (srcRe, srcIm, dstRe, dstIm, static_cast<std::size_t> (n), twiddles,
+                                            bitReverseTable, work);
+}
+
+void fftComplexRadixForwardPermutedSplit_avx (float* re, float* im, std::size_t n, const float* twiddles, float* work)
+{
+    fft_radix_avx::radixPermutedSplit<false> (re, im, n, twiddles, work);
+}
+
+void fftComplexRadixInversePermutedSplit_avx (float* re, float* im, std::size_t n, const float* twiddles, float* work)
+{
+    fft_radix_avx::radixPermutedSplit<true> (re, im, n, twiddles, work);
 }

@@ -20,3 +20,17 @@ void fftComplexRadixForwardPermuted_avx (float* data, std::size_t n, const float
                                          std::int32_t interleaveResult);
 void fftComplexRadixInversePermuted_avx (float* data, std::size_t n, const float* twiddles, float* work,
                                          std::int32_t interleaveResult);
+
+// Twins of the kernels above on separate real and imaginary arrays, with the same passes and
+// the same bits. They always work in work (8n bytes at a multiple of 32) and touch nothing
+// beyond it; the arrays need no alignment. Natural order: n = 64 to 262144, the source arrays
+// are only read and the destination arrays may be them.
+void fftComplexRadixForwardSplit_avx (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,
+                                      std::int32_t n, const float* twiddles, const std::int32_t* bitReverseTable,
+                                      float* work);
+void fftComplexRadixInverseSplit_avx (const float* srcRe, const float* srcIm, float* dstRe, float* dstIm,
+                                      std::int32_t n, const float* twiddles, const std::int32_t* bitReverseTable,
+                                      float* work);
+// In place on bit-reversed input, natural order out, n = 4096 to 262144.
+void fftComplexRadixForwardPermutedSplit_avx (float* re, float* im, std::size_t n, const float* twiddles, float* work);
+void fftComplexRadixInversePermutedSplit_avx (float* re, float* im, std::size_t n, const float* twiddles, float* work);

@@ -123,10 +123,10 @@ constexpr int digitReverse (int q)
     return R == 4 ? ((q & 1) << 1 | (q >> 1)) : ((q & 1) << 2 | (q & 2) | (q >> 2));
 }
 
-// One twiddled radix-R pass over span L: reads the split blocks of in, writes out (the same
-// array, or the destination for the last pass).
-template <int R, bool Inv, Out O>
-void radixPass (const float* in, float* out, std::size_t n, std::size_t L, const float* table)
+// One twiddled radix-R pass over span L: reads the split blocks of in and hands each output
+// block to store (back into in, or to the destination for the last pass).
+template <int R, bool Inv, class Store>
+void radixPassTo (const float* in, std::size_t n, std::size_t L, const float* table, Store store)
 {
     for (std::size_t g = 0; g < n; g += R * L)
         for (std::size_t j = 0; j < L; j += 4)
@@ -141,8 +141,14 @@ void radixPass (const float* in, float* out, std::size_t n, std::size_t L, const
             else
                 dft8<Inv> (u, s);
             for (int q = 0; q < R; ++q)
-                storeBlock<O> (out, g + j + static_cast<std::size_t> (q) * L, s[q]);
+                store (g + j + static_cast<std::size_t> (q) * L, s[q]);
         }
+}
+
+template <int R, bool Inv, Out O>
+void radixPass (const float* in, float* out, std::size_t n, std::size_t L, const float* table)
+{
+    radixPassTo<R, Inv> (in, n, L, table, [out] (std::size_t p, Cv v) { storeBlock<O> (out, p, v); });
 }
 
 template <int R, bool Inv>
@@ -157,9 +163,17 @@ void lastPass (const float* in, float* out, std::size_t n, std::size_t L, const 
     }
 }
 
-// The twiddled passes of the level's plan, the last one writing dst in the given form.
+// The last pass of a plan: its radix, its span and where its part of the table starts.
+struct FinalPass
+{
+    std::int32_t radix;
+    std::size_t span;
+    const float* table;
+};
+
+// Every twiddled pass of the level's plan but the last, in place in B.
 template <bool Inv>
-void twiddledPasses (float* B, float* dst, std::size_t n, const float* table, Out last)
+FinalPass leadingPasses (float* B, std::size_t n, const float* table)
 {
     std::int32_t radices[kFftMaxRadixPasses];
     int m = 0;
@@ -167,27 +181,37 @@ void twiddledPasses (float* B, float* dst, std::size_t n, const float* table, Ou
         ++m;
     const std::int32_t count = Level::plan (m, radices);
     std::size_t L = 4;
-    for (std::int32_t p = 0; p < count; ++p)
+    for (std::int32_t p = 0; p + 1 < count; ++p)
     {
-        const int R = radices[p];
-        if (p + 1 < count)
-        {
-            if (R == 4)
-                radixPass<4, Inv, Out::splitAligned> (B, B, n, L, table);
-            else
-                radixPass<8, Inv, Out::splitAligned> (B, B, n, L, table);
-        }
-        else if (R == 4)
-        {
-            lastPass<4, Inv> (B, dst, n, L, table, last);
-        }
+        if (radices[p] == 4)
+            radixPass<4, Inv, Out::splitAligned> (B, B, n, L, table);
         else
-        {
-            lastPass<8, Inv> (B, dst, n, L, table, last);
-        }
-        table += 2 * static_cast<std::size_t> (R - 1) * L;
-        L *= static_cast<std::size_t> (R);
+            radixPass<8, Inv, Out::splitAligned> (B, B, n, L, table);
+        table += 2 * static_cast<std::size_t> (radices[p] - 1) * L;
+        L *= static_cast<std::size_t> (radices[p]);
     }
+    return { radices[count - 1], L, table };
+}
+
+// The last pass, handing its output blocks to store.
+template <bool Inv, class Store>
+void finalPassTo (const float* B, std::size_t n, const FinalPass& f, Store store)
+{
+    if (f.radix == 4)
+        radixPassTo<4, Inv> (B, n, f.span, f.table, store);
+    else
+        radixPassTo<8, Inv> (B, n, f.span, f.table, store);
+}
+
+// The twiddled passes of the level's plan, the last one writing dst in the given form.
+template <bool Inv>
+void twiddledPasses (float* B, float* dst, std::size_t n, const float* table, Out last)
+{
+    const FinalPass f = leadingPasses<Inv> (B, n, table);
+    if (f.radix == 4)
+        lastPass<4, Inv> (B, dst, n, f.span, f.table, last);
+    else
+        lastPass<8, Inv> (B, dst, n, f.span, f.table, last);
 }
 
 // Four lanes of pass-1 results to four split blocks: lane l of s[0..3] becomes block at[l].
