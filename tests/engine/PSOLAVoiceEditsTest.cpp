@@ -1,11 +1,14 @@
 // The voice's message-thread edits: its element written and read back, copies whole and note by
 // note, notes inserted from elements, timing variation on a beat grid and the note trims of the
 // head and tail cuts.
+#include "engine/CtvrJPositionableMixerAudioSource.h"
+#include "support/engine/FunctionReader.h"
 #include "support/engine/TestPSOLAVoice.h"
 #include "support/juce/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -461,4 +464,86 @@ TEST (PSOLAVoiceTrims, ATailCutSplitsTheNoteUnderItAndDropsEverythingAfterTheCut
     TrimVoice u;
     u->setTailCut (0.5, false);
     EXPECT_EQ (u->getNumNotes(), 5);
+}
+
+namespace
+{
+// A recorded voice over a steady tone with flat notes, ready to render.
+TestPSOLAVoice* steadyVoice (FakeVoiceAnalysis& fake)
+{
+    const juce::int64 length = 88200;
+    auto* v = new TestPSOLAVoice (fake, new testsupport::FunctionProvider (
+                                            44100.0, length, [] (juce::int64 p) { return 0.5f * (float) std::sin (p * 2.0 * 3.14159265358979 / 200.0); }));
+    for (int first = 0; first + 40 < 440; first += 40)
+    {
+        auto* note = v->addNote (first, first + 40, 60.0f);
+        note->setFadeInTime (0.0f);
+        note->setFadeOutTime (0.0f);
+        note->setVibratoPeriod (0.0f);
+        note->setTremoloDepth (0.0f);
+    }
+    return v;
+}
+
+std::vector<float> renderMixer (CtvrJPositionableMixerAudioSource& mixer, double seconds)
+{
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, 512);
+    mixer.setNextReadPosition (0);
+    for (int done = 0; done < (int) (seconds * 44100.0); done += 512)
+    {
+        buffer.clear();
+        mixer.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, 512));
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
+    }
+    return out;
+}
+
+double rmsOf (const std::vector<float>& x, double from, double to)
+{
+    double sum = 0.0;
+    const auto a = (size_t) (from * 44100.0), b = (size_t) (to * 44100.0);
+    for (size_t i = a; i < b; ++i)
+        sum += (double) x[i] * x[i];
+    return std::sqrt (sum / (double) (b - a));
+}
+} // namespace
+
+TEST (PSOLAVoiceTrims, AVoicePlacedInsideAnotherSplitsItIntoTwoThatEachPlayTheirPart)
+{
+    FakeVoiceAnalysis fake;
+    fake.addMarks (0, 88200, 200, [] (int) { return 60.0f; });
+
+    // The voice alone, for its level.
+    CtvrJPositionableMixerAudioSource alone (juce::Colours::grey);
+    alone.prepareToPlay (512, 44100.0);
+    alone.addSourceToTrack (steadyVoice (fake), 0, false, true);
+    const auto reference = renderMixer (alone, 2.0);
+    const double level = rmsOf (reference, 0.1, 0.7);
+    ASSERT_GT (level, 0.1);
+
+    // A silent voice from 0.8 s to 1.3 s on the same track, placed with room made.
+    CtvrJPositionableMixerAudioSource mixer (juce::Colours::grey);
+    mixer.prepareToPlay (512, 44100.0);
+    auto* outer = steadyVoice (fake);
+    mixer.addSourceToTrack (outer, 0, false, true);
+    auto* inner = new testsupport::TestVoice (0.5);
+    inner->level = 0.0f;
+    inner->setPlaybackOffset (0.8);
+    mixer.addSourceToTrack (inner, 0, true, true);
+
+    ASSERT_EQ (mixer.getNumSources(), 3);
+    CtvrJMovableStretchableAudioFormatReaderSource* rest = nullptr;
+    for (int i = 0; i < 3; ++i)
+        if (mixer.getSource (i) != outer && mixer.getSource (i) != inner)
+            rest = dynamic_cast<CtvrJMovableStretchableAudioFormatReaderSource*> (mixer.getSource (i));
+    ASSERT_NE (dynamic_cast<CtvrJPositionablePSOLASource*> (rest), nullptr);
+    EXPECT_NEAR (outer->getEndTime(), 0.8, 1e-4);
+    EXPECT_NEAR (rest->getPlaybackOffset() + rest->getHeadCut(), 1.3, 1e-4);
+
+    // Each part at the level of the voice alone (both sounding would be louder), silence between.
+    const auto mix = renderMixer (mixer, 2.0);
+    EXPECT_NEAR (rmsOf (mix, 0.1, 0.7), level, 0.1 * level);
+    EXPECT_LT (rmsOf (mix, 0.85, 1.25), 0.01 * level);
+    EXPECT_NEAR (rmsOf (mix, 1.4, 1.9), level, 0.1 * level);
 }
