@@ -1042,6 +1042,8 @@ void CtvrJPositionablePSOLASource::setGlobalTimeVariation (float v)
     if (! (externalBPM > 0.0f))
         return;
 
+    // The notes move under the renderer's feet otherwise.
+    const juce::ScopedLock sl (lock);
     const double g = (double) globalTimeQuantizeUnit * 60.0 / (double) externalBPM;
     numOfPitches = notes.size();
     globalTimeVariation = v;
