@@ -220,11 +220,18 @@ int CtvrJAudioClipboard::getNumCopiedSources()
 
 void CtvrJAudioClipboard::setCopiedSources (const juce::Array<Source*>& voices)
 {
-    // Voices handed in stay their giver's.
+    // The tracks stay with the positions, as the selection recorded them: a paste that puts its
+    // own voices back in place of the copies pastes them on the same tracks. Voices handed in
+    // stay their giver's.
+    dropFreedVoices();
+    juce::Array<int> tracks;
+    for (auto& copied : copiedSources)
+        tracks.add (copied.track);
+
     releaseCopies();
-    for (auto* voice : voices)
-        if (voice != nullptr)
-            copiedSources.add ({ voice, trackInCurrentMixer (voice), false });
+    for (int j = 0; j < voices.size(); ++j)
+        if (auto* voice = voices[j])
+            copiedSources.add ({ voice, j < tracks.size() ? tracks[j] : trackIndices[j], false });
 }
 
 // ---- pasting --------------------------------------------------------------------------------

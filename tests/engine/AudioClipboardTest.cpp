@@ -181,6 +181,18 @@ TEST (AudioClipboard, AVoiceAnotherMixerHoldsIsPastedAsAFreshCopy)
     EXPECT_NEAR (audibleStart (inSnapshot[0]), 30.0, 1e-4);
     EXPECT_EQ (f.mixer (1).getTrackOfSource (inSnapshot[0]), 1);
 
+    // The paste action's undo takes the fresh copy out without deleting it; its redo hands it
+    // back in place of the copy it stands for and pastes that same object again.
+    auto* fresh = inSnapshot[0];
+    f.mixer (1).removeSource (fresh, false);
+    std::unique_ptr<juce::Array<Source*>> own (f.clipboard.getCopiedSources());
+    f.clipboard.setCopiedSources ({ fresh });
+    const auto redone = f.clipboard.pasteAt (30.0, -1, &f.mixer (1));
+    EXPECT_EQ (redone, inSnapshot);
+    EXPECT_EQ (f.mixer (1).getTrackOfSource (fresh), 1);
+    EXPECT_EQ (f.mixer (1).getNumSources(), 1);
+    f.clipboard.setCopiedSources (*own);
+
     // The clipboard still lists its own copy, which stays where mixer 0 has it.
     EXPECT_EQ (f.clipboard.getNumCopiedSources(), 1);
     EXPECT_EQ (f.count (0, inArrangement[0]), 1);
