@@ -1,6 +1,7 @@
 #include "engine/CtvrJCantorelAudioProcessor.h"
 
 #include "controllablelib/toolbox/StateBlock.h"
+#include "engine/CtvrJAudioClipboard.h"
 #include "engine/CtvrJCantorelControllableWiring.h"
 #include "engine/CtvrJCantorelProjectManager.h"
 #include "engine/CtvrJLoopableTransportSource.h"
@@ -61,6 +62,7 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
     mixerManager->addChangeListener (this);
 
     undoManager = std::make_unique<juce::UndoManager> (30000, 30);
+    audioClipboard = std::make_unique<CtvrJAudioClipboard> (mixerManager.get());
     transport = std::make_unique<CtvrJLoopableTransportSource>();
     transport->setSource (arrangement, 0, 0.0);
     addChangeListener (this);
@@ -100,6 +102,8 @@ CtvrJCantorelAudioProcessor::~CtvrJCantorelAudioProcessor()
 
     undoManager.reset();
     transport.reset();
+    // Before the mixers: it asks them which of its copies they hold.
+    audioClipboard.reset();
     mixerManager.reset();
     midiOutputCollector.reset();
     midiInputCollector.reset();

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <memory>
 
+class CtvrJAudioClipboard;
 class CtvrJCantorelControllableWiring;
 class CtvrJCantorelProjectManager;
 class CtvrJLoopableTransportSource;
@@ -99,6 +100,7 @@ public:
     CtvrJTimedMidiCollector& getMidiInputCollector() noexcept { return *midiInputCollector; }
     CtvrJCantorelProjectManager& getProjectManager() noexcept { return *projectManager; }
     juce::UndoManager& getUndoManager() noexcept { return *undoManager; }
+    CtvrJAudioClipboard& getAudioClipboard() noexcept { return *audioClipboard; }
     CtvrJCantorelControllableWiring& getWiring() noexcept { return *wiring; }
 
     int getEditorWidth() const noexcept { return editorWidth; }
@@ -113,6 +115,7 @@ private:
     std::unique_ptr<CtvrJTimedMidiCollector> midiOutputCollector;
     std::unique_ptr<CtvrJTimedMidiCollector> midiInputCollector;
     std::unique_ptr<juce::UndoManager> undoManager;
+    std::unique_ptr<CtvrJAudioClipboard> audioClipboard;
     std::unique_ptr<CtvrJLoopableTransportSource> transport;
     std::unique_ptr<CtvrJCantorelControllableWiring> wiring;
     std::unique_ptr<CtvrJCantorelProjectManager> projectManager;

@@ -170,6 +170,9 @@ int CtvrJMovableStretchableAudioFormatReaderSource::getUsedLength() const
     return clampToInt (((double) originalFileLength - headCut - tailCut) * stretchFactor);
 }
 
+void CtvrJMovableStretchableAudioFormatReaderSource::setHeadCut (double seconds, bool) { setHeadCut (seconds); }
+void CtvrJMovableStretchableAudioFormatReaderSource::setTailCut (double seconds, bool) { setTailCut (seconds); }
+
 bool CtvrJMovableStretchableAudioFormatReaderSource::isValidTempo (double bpm) noexcept
 {
     return std::isfinite (bpm) && bpm > 0.0;

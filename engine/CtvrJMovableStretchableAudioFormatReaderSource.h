@@ -2,6 +2,11 @@
 // offset, head and tail cuts (in file samples) and a stretch factor that maps file samples to
 // timeline samples when the voice follows the project tempo. Every time in seconds that the
 // voice reports lies on that stretched timeline.
+//
+// The views' names: getRegionStart / setRegionStart = the head cut; getRegionEnd / setRegionEnd =
+// the tail cut, the stored "End" (the views and the arranger's right-edge drag use the region's
+// end as the length cut from the file's end, not as a time); setSelfBPM = setOwnTempo; the
+// copy = createCopy.
 #pragma once
 
 #include "engine/CtvrJAudioFormatReaderProviderBase.h"
@@ -38,6 +43,9 @@ public:
     virtual double getHeadCut() const;
     virtual void setTailCut (double seconds);
     virtual double getTailCut() const;
+    // With trimNotes a recorded voice also cuts its notes to the new region; the base has none.
+    virtual void setHeadCut (double seconds, bool trimNotes);
+    virtual void setTailCut (double seconds, bool trimNotes);
     virtual int getStretchedFileLength() const;
     virtual int getUsedLength() const;
     virtual void setExternalTempo (float bpm);
@@ -55,6 +63,12 @@ public:
 
     juce::XmlElement* createXml (const juce::String& tagName, int flag) override;
     int restoreFromXml (const juce::XmlElement* element, int flag) override;
+
+    double getRegionStart() const { return getHeadCut(); }
+    void setRegionStart (double seconds, int trimNotes) { setHeadCut (seconds, trimNotes != 0); }
+    double getRegionEnd() const { return getTailCut(); }
+    void setRegionEnd (double seconds, int trimNotes) { setTailCut (seconds, trimNotes != 0); }
+    void setSelfBPM (float bpm, bool keepStart) { setOwnTempo (bpm, keepStart); }
 
     void setTempoAdaption (bool enabled);
     bool isTempoAdaptionEnabled() const noexcept { return enableTempoAdaption != 0; }
@@ -120,5 +134,7 @@ protected:
 private:
     void takeReaderFromProvider();
 
+    // The clipboard holds voices it does not own through weak references.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CtvrJMovableStretchableAudioFormatReaderSource)
     JUCE_DECLARE_NON_COPYABLE (CtvrJMovableStretchableAudioFormatReaderSource)
 };

@@ -213,6 +213,15 @@ std::unique_ptr<SharedBufferingAudioReader> CtvrJPositionablePSOLASource::makeRi
 
 void CtvrJPositionablePSOLASource::createNotesFromAnalysis (int count)
 {
+    // Empty notes for a stored element need only the marks, whoever analysed them.
+    if (count > 0)
+    {
+        const juce::ScopedLock sl (lock);
+        for (int i = 0; i < count; ++i)
+            appendNote (makeEmptyNote());
+        return;
+    }
+
     if (analyzer == nullptr || ! analyzer->isDone())
         return;
 
@@ -221,13 +230,6 @@ void CtvrJPositionablePSOLASource::createNotesFromAnalysis (int count)
     analyzer->getFrames (&frames);
     MelodyNote* analysed = nullptr;
     const int n = analyzer->getNotes (&analysed);
-
-    if (count > 0)
-    {
-        for (int i = 0; i < count; ++i)
-            appendNote (makeEmptyNote());
-        return;
-    }
 
     const int numMarks = pitchMarks != nullptr ? pitchMarks->getNumMarks() : 0;
     auto add = [&] (float pitch, float level, int start, int end, int first, int stop, int validEnd)
@@ -614,12 +616,6 @@ int CtvrJPositionablePSOLASource::findNoteFrom (int startIndex, double position)
     return -1;
 }
 
-CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::createCopyOfNotes (const juce::Array<int>&)
-{
-    return nullptr;
-}
-
-CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::createCopy() { return nullptr; }
 
 // ---- settings ------------------------------------------------------------------------------
 
@@ -1025,4 +1021,307 @@ void CtvrJPositionablePSOLASource::setProvider (CtvrJAudioFormatReaderProviderBa
     }
 
     newRing.reset();
+}
+
+// ---- edits ---------------------------------------------------------------------------------
+
+void CtvrJPositionablePSOLASource::removeNotesFrom (int first, int count)
+{
+    const juce::ScopedLock sl (lock);
+    for (int k = 0; k < count && first < notes.size(); ++k)
+    {
+        notes.getUnchecked (first)->removeListener (this);
+        notes.remove (first);
+    }
+    numOfPitches = notes.size();
+    relinkNeighbours();
+}
+
+void CtvrJPositionablePSOLASource::setGlobalTimeVariation (float v)
+{
+    if (! (externalBPM > 0.0f))
+        return;
+
+    // The notes move under the renderer's feet otherwise.
+    const juce::ScopedLock sl (lock);
+    const double g = (double) globalTimeQuantizeUnit * 60.0 / (double) externalBPM;
+    numOfPitches = notes.size();
+    globalTimeVariation = v;
+
+    const double audibleStart = getHeadCut() + getPlaybackOffset();
+    const double random = randomOffset;
+
+    for (int i = 0; i < notes.size(); ++i)
+    {
+        auto* note = notes.getUnchecked (i);
+        const double base = note->getStartTime() - note->getTimeVariationOffset();
+        if (base <= audibleStart)
+            continue;
+
+        double a = note->getDuration();
+        if (i > 0)
+            a = juce::jmin (notes.getUnchecked (i - 1)->getDuration(), a);
+        if (a < 0.0)
+            continue;
+
+        // A triangle over two grid steps: 1 on even steps, -1 on odd ones.
+        const float w = std::fmod ((float) ((base + random) / g), 2.0f);
+        const float tri = 2.0f * std::abs (w - 1.0f) - 1.0f;
+        const float offset = (float) (0.25 * std::abs (v) * (tri + v) * a);
+        note->setTimeVariationOffset (offset);
+        note->setBoundsSecondsSticky (juce::jmax (base + offset, audibleStart), note->getEndTime(), true);
+    }
+}
+
+void CtvrJPositionablePSOLASource::setHeadCut (double seconds)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentNote = -1;
+    }
+    CtvrJMovableStretchableAudioFormatReaderSource::setHeadCut (seconds);
+}
+
+void CtvrJPositionablePSOLASource::setTailCut (double seconds)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        currentNote = -1;
+    }
+    CtvrJMovableStretchableAudioFormatReaderSource::setTailCut (seconds);
+}
+
+void CtvrJPositionablePSOLASource::setHeadCut (double seconds, bool trimNotes)
+{
+    if (trimNotes)
+    {
+        const juce::ScopedLock sl (lock);
+        const double t = getPlaybackOffset() + seconds;
+        if (auto* note = getNoteAtTime (t))
+        {
+            const int j = notes.indexOf (note);
+            // A refused split (the cut within a mark of the note's edges) keeps the note whole.
+            splitNote (note, (float) (t - note->getStartTime()));
+            removeNotesFrom (0, j);
+        }
+    }
+
+    setHeadCut (seconds);
+}
+
+void CtvrJPositionablePSOLASource::setTailCut (double seconds, bool trimNotes)
+{
+    if (trimNotes)
+    {
+        const juce::ScopedLock sl (lock);
+        const double t = getTailCut() + getEndTime() - seconds;
+        if (auto* note = getNoteAtTime (t))
+        {
+            const int j = notes.indexOf (note);
+            // Whether the split was made or refused, note j now ends at or after the cut: only the
+            // notes after it go (a refused split must not take the note under the cut with them).
+            splitNote (note, (float) (t - note->getStartTime()));
+            removeNotesFrom (j + 1, notes.size() - (j + 1));
+        }
+    }
+
+    setTailCut (seconds);
+}
+
+// ---- copies and the voice element ---------------------------------------------------------
+
+CtvrJPositionablePSOLASource* CtvrJPositionablePSOLASource::makeCopyOver (CtvrJAudioFormatReaderProviderBase* clone)
+{
+    return new CtvrJPositionablePSOLASource (clone, true, true, false);
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::restoreCopy (CtvrJPositionablePSOLASource* copy,
+                                                                                             const juce::XmlElement& xml)
+{
+    if (copy == nullptr)
+        return nullptr;
+
+    // The copy varies its timing differently from the original.
+    const double ownRandomOffset = copy->getRandomOffset();
+    copy->restoreFromXml (&xml, 1);
+    copy->setRandomOffset (ownRandomOffset);
+    return copy;
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::createCopy()
+{
+    auto* clone = provider != nullptr ? provider->clone() : nullptr;
+    if (clone == nullptr)
+        return nullptr;
+
+    std::unique_ptr<juce::XmlElement> xml (createXml ("Copy", 1));
+    return restoreCopy (makeCopyOver (clone), *xml);
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::createCopyOfNotes (const juce::Array<int>& indices)
+{
+    auto* clone = provider != nullptr ? provider->clone() : nullptr;
+    if (clone == nullptr)
+        return nullptr;
+
+    std::unique_ptr<juce::XmlElement> xml (createXml ("Copy", 0));
+    juce::Array<int> sorted (indices);
+    sorted.sort();
+
+    int k = 0;
+    {
+        const juce::ScopedLock sl (lock);
+        for (const int index : sorted)
+            if (index >= 0 && index < notes.size())
+                xml->addChildElement (notes.getUnchecked (index)->createXml ("Pitch_" + juce::String (k++), 1));
+    }
+    xml->setAttribute ("NumOfPitches", k);
+
+    return restoreCopy (makeCopyOver (clone), *xml);
+}
+
+CtvrJPitchControllerObject* CtvrJPositionablePSOLASource::addNoteFromXml (const juce::XmlElement* element)
+{
+    if (element == nullptr)
+        return nullptr;
+
+    auto* note = makeEmptyNote();
+    note->restoreFromXml (element, 1);
+    note->removeListener (this);
+    note->addListener (this);
+
+    const juce::ScopedLock sl (lock);
+    const double start = note->getStartTime();
+    int index = 0;
+    while (index < notes.size() && notes.getUnchecked (index)->getStartTime() <= start)
+        ++index;
+
+    notes.insert (index, note);
+    numOfPitches = notes.size();
+    relinkNeighbours();
+    return note;
+}
+
+juce::XmlElement* CtvrJPositionablePSOLASource::createXml (const juce::String& tagName, int withNotes)
+{
+    auto* xml = CtvrJMovableStretchableAudioFormatReaderSource::createXml (tagName, withNotes);
+    xml->setAttribute ("GlobalDrift", (double) globalDrift);
+    xml->setAttribute ("GlobalTune", (double) globalTune);
+    xml->setAttribute ("RandomOffset", (double) randomOffset);
+    xml->setAttribute ("GlobalTimeVariation", (double) globalTimeVariation);
+    xml->setAttribute ("GlobalTimeQuantize", (double) globalTimeQuantize);
+    xml->setAttribute ("GlobalTimeQuantizeUnit", (double) globalTimeQuantizeUnit);
+    xml->setAttribute ("GlobalFormantShift", (double) globalFormantShift);
+    xml->setAttribute ("GlobalTransitionFactor", (double) globalTransitionFactor);
+    xml->setAttribute ("AllowResizingOfObject", allowResizingOfObject != 0 ? 1 : 0);
+    xml->setAttribute ("SendMIDI", sendMidi != 0 ? 1 : 0);
+    xml->setAttribute ("KeyIdx", (int) keyIdx);
+    xml->setAttribute ("OriginalTuningFreq", (double) originalTuningFreq);
+    xml->setAttribute ("TargetTuningFreq", (double) targetTuningFreq);
+    xml->setAttribute ("EnableTuningPrefCompensation", enableTuningPrefCompensation != 0 ? 1 : 0);
+
+    if (withNotes != 0)
+    {
+        const juce::ScopedLock sl (lock);
+        numOfPitches = notes.size();
+        xml->setAttribute ("NumOfPitches", numOfPitches);
+        for (int i = 0; i < notes.size(); ++i)
+            xml->addChildElement (notes.getUnchecked (i)->createXml ("Pitch_" + juce::String (i), 1));
+    }
+
+    return xml;
+}
+
+namespace
+{
+// The "Pitch_" + i children by index; a count the children cannot back is cut to the highest
+// index present + 1.
+std::vector<const juce::XmlElement*> noteChildren (const juce::XmlElement& element, int count)
+{
+    int highest = -1;
+    for (auto* child : element.getChildIterator())
+    {
+        const auto digits = child->getTagName().fromFirstOccurrenceOf ("Pitch_", false, false);
+        if (! child->getTagName().startsWith ("Pitch_") || digits.isEmpty() || ! digits.containsOnly ("0123456789")
+            || digits.length() > 9)
+            continue;
+        const int index = digits.getIntValue();
+        if (index < count)
+            highest = juce::jmax (highest, index);
+    }
+
+    std::vector<const juce::XmlElement*> children ((size_t) (highest + 1), nullptr);
+    for (auto* child : element.getChildIterator())
+    {
+        const auto digits = child->getTagName().fromFirstOccurrenceOf ("Pitch_", false, false);
+        if (! child->getTagName().startsWith ("Pitch_") || digits.isEmpty() || ! digits.containsOnly ("0123456789")
+            || digits.length() > 9)
+            continue;
+        const int index = digits.getIntValue();
+        if (index <= highest && children[(size_t) index] == nullptr)
+            children[(size_t) index] = child;
+    }
+    return children;
+}
+} // namespace
+
+int CtvrJPositionablePSOLASource::restoreFromXml (const juce::XmlElement* element, int withNotes)
+{
+    if (element == nullptr)
+        return 0;
+
+    const juce::ScopedLock sl (lock);
+
+    auto readFloat = [element] (const char* name, std::atomic<float>& field, double fallback)
+    { field = (float) element->getDoubleAttribute (name, fallback); };
+    auto readFlag = [element] (const char* name, std::atomic<int>& field)
+    { field = element->getIntAttribute (name, field) != 0 ? 1 : 0; };
+
+    readFloat ("GlobalDrift", globalDrift, 1.0);
+    readFloat ("GlobalTune", globalTune, 0.0);
+    randomOffset = element->getDoubleAttribute ("RandomOffset", randomOffset);
+    readFloat ("GlobalTimeVariation", globalTimeVariation, globalTimeVariation);
+    globalTimeQuantize = (float) element->getDoubleAttribute ("GlobalTimeQuantize", globalTimeQuantize);
+    globalTimeQuantizeUnit = (float) element->getDoubleAttribute ("GlobalTimeQuantizeUnit", globalTimeQuantizeUnit);
+    readFloat ("GlobalFormantShift", globalFormantShift, globalFormantShift);
+    readFloat ("GlobalTransitionFactor", globalTransitionFactor, globalTransitionFactor);
+    allowResizingOfObject = element->getIntAttribute ("AllowResizingOfObject", allowResizingOfObject) != 0 ? 1 : 0;
+    readFlag ("SendMIDI", sendMidi);
+    keyIdx = element->getIntAttribute ("KeyIdx", keyIdx);
+    // Read as they stand: the display and tuning offsets derived from them stay as they are.
+    readFloat ("OriginalTuningFreq", originalTuningFreq, originalTuningFreq);
+    readFloat ("TargetTuningFreq", targetTuningFreq, targetTuningFreq);
+    readFlag ("EnableTuningPrefCompensation", enableTuningPrefCompensation);
+
+    if (withNotes != 0)
+    {
+        const int stored = juce::jmax (0, element->getIntAttribute ("NumOfPitches", 0));
+        const auto children = noteChildren (*element, stored);
+        const int count = (int) children.size();
+
+        if (count != notes.size())
+        {
+            // Notes rebuilt from the analysis must not overwrite what the element just set.
+            const int key = keyIdx;
+            const float original = originalTuningFreq, target = targetTuningFreq;
+            const float display = fDisplayPitchOffset, tuning = fTuningPitchOffset;
+            clearNotes();
+            createNotesFromAnalysis (count);
+            keyIdx = key;
+            originalTuningFreq = original;
+            targetTuningFreq = target;
+            fDisplayPitchOffset = display;
+            fTuningPitchOffset = tuning;
+        }
+
+        for (int i = 0; i < juce::jmin (count, notes.size()); ++i)
+            if (children[(size_t) i] != nullptr)
+                notes.getUnchecked (i)->restoreFromXml (children[(size_t) i], 1);
+
+        relinkNeighbours();
+        numOfPitches = notes.size();
+        currentNote = -1;
+    }
+
+    return CtvrJMovableStretchableAudioFormatReaderSource::restoreFromXml (element, withNotes);
 }

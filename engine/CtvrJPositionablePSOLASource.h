@@ -7,7 +7,13 @@
 // analyzer's, or one handed in with setAnalysis.
 //
 // The views' names: getNumPitchObjects = getNumNotes, splitPitchObject = splitNote,
-// joinPitchObjects = joinNotes, removePitchObject = removeNote.
+// joinPitchObjects = joinNotes, removePitchObject = removeNote,
+// insertPitchObjectFromXml = addNoteFromXml.
+//
+// The voice element: the base's attributes, then the voice settings and, with notes,
+// "NumOfPitches" and one "Pitch_" + i child per note. A stored count is never trusted beyond the
+// children present: at most the highest "Pitch_" index + 1 notes are made, and a note whose child
+// is missing stays as constructed.
 #pragma once
 
 #include "engine/CtvrJAnalysisRunner.h"
@@ -107,10 +113,26 @@ public:
     // The neighbour rules for the notes' bounds messages.
     void handleMessage (const juce::String& name, void* source, float value, int number) override;
 
-    // Copies of the voice come later; until then there are none (the mixer's overlap split skips
-    // a null copy).
-    CtvrJMovableStretchableAudioFormatReaderSource* createCopyOfNotes (const juce::Array<int>& indices) override;
+    // A new voice over a clone of the provider (its own reader), analysed as a restore is, which
+    // takes this voice's element ("Copy") but keeps its own RandomOffset. Null without a clone.
     CtvrJMovableStretchableAudioFormatReaderSource* createCopy() override;
+    // As createCopy, holding only the notes at these indices, in ascending index order (a repeated
+    // index gives repeated notes; an index naming no note is skipped).
+    CtvrJMovableStretchableAudioFormatReaderSource* createCopyOfNotes (const juce::Array<int>& indices) override;
+    // A new note restored from a note element, placed after every note that starts no later.
+    CtvrJPitchControllerObject* addNoteFromXml (const juce::XmlElement* element);
+    CtvrJPitchControllerObject* insertPitchObjectFromXml (const juce::XmlElement* element) { return addNoteFromXml (element); }
+
+    // flag: with notes.
+    juce::XmlElement* createXml (const juce::String& tagName, int flag) override;
+    int restoreFromXml (const juce::XmlElement* element, int flag) override;
+
+    // Cuts; with trimNotes the notes outside the new region go (the one under the cut is split).
+    // The one-argument forms keep the notes.
+    void setHeadCut (double seconds) override;
+    void setTailCut (double seconds) override;
+    void setHeadCut (double seconds, bool trimNotes) override;
+    void setTailCut (double seconds, bool trimNotes) override;
 
     // ---- rendering ---------------------------------------------------------------------------
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
@@ -154,8 +176,11 @@ public:
     void setKeyIndex (int key) noexcept { keyIdx = key; }
     int getKeyIndex() const noexcept { return keyIdx; }
     int getNumOfPitches() const noexcept { return numOfPitches; }
-    void setGlobalTimeVariation (float value) noexcept { globalTimeVariation = value; }
+    // Moves every note after the audible start on a grid of GlobalTimeQuantizeUnit beats at the
+    // external tempo, by an amount drawn from RandomOffset (the same offset, the same moves).
+    void setGlobalTimeVariation (float value);
     float getGlobalTimeVariation() const noexcept { return globalTimeVariation; }
+    float getGlobalTimeQuantizeUnit() const noexcept { return globalTimeQuantizeUnit; }
     // Semitones; stored as a frequency ratio.
     void setGlobalFormantShift (float semitones) noexcept;
     float getGlobalFormantShift() const noexcept { return globalFormantShift; }
@@ -200,6 +225,10 @@ protected:
     std::atomic<double> randomOffset { 0.0 };
     float globalTimeQuantize = 0.0f;
     float globalTimeQuantizeUnit = 0.25f;
+
+    // The voice a copy starts from: one of this voice's kind over the provider's clone (owned),
+    // restoring without the cache-age check.
+    virtual CtvrJPositionablePSOLASource* makeCopyOver (CtvrJAudioFormatReaderProviderBase* clone);
 
 private:
     void bindAnalysis (bool restoring, bool checkCacheAge, std::unique_ptr<CtvrJAnalysisRunner> importRunner);
@@ -257,6 +286,8 @@ private:
 
     static void copyNoteSettings (CtvrJPitchControllerObject& target, const CtvrJPitchControllerObject& source);
     CtvrJPitchControllerObject* makeEmptyNote();
+    void removeNotesFrom (int first, int count);
+    CtvrJMovableStretchableAudioFormatReaderSource* restoreCopy (CtvrJPositionablePSOLASource* copy, const juce::XmlElement& xml);
     int findContaining (int from, double position);
 
     JUCE_DECLARE_NON_COPYABLE (CtvrJPositionablePSOLASource)

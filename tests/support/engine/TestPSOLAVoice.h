@@ -39,8 +39,17 @@ public:
     int getHeadCutSamples() const noexcept { return headCut; }
     int getTailCutSamples() const noexcept { return tailCut; }
 
-    CtvrJMovableStretchableAudioFormatReaderSource* createCopy() override { return nullptr; }
-    CtvrJMovableStretchableAudioFormatReaderSource* createCopyOfNotes (const juce::Array<int>&) override { return nullptr; }
+    // Any tempo, even one the voice refuses, to reach its guards.
+    void setExternalTempoUnchecked (float bpm) { externalBPM = bpm; }
+    void setTimeQuantizeUnit (float beats) { globalTimeQuantizeUnit = beats; }
+    FakeVoiceAnalysis& getFake() const noexcept { return analysisFake; }
+
+protected:
+    // Copies read the same hand-made analysis.
+    CtvrJPositionablePSOLASource* makeCopyOver (CtvrJAudioFormatReaderProviderBase* clone) override
+    {
+        return new TestPSOLAVoice (analysisFake, clone);
+    }
 
 private:
     FakeVoiceAnalysis& analysisFake;
