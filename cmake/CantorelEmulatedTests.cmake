@@ -18,6 +18,8 @@ set(emulated_primitive_suites
   "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:-Statistics.SearchIndexExactBeyondTwoToThe24")
 # The threshold kernels (harness, cases, levels against each other).
 set(emulated_primitive_suites "Threshold*:${emulated_primitive_suites}")
+# The division kernels for further data types (harness and named cases; not the sweeps).
+set(emulated_primitive_suites "Divide/*:DivideCases.*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:EveryLevel/*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets
