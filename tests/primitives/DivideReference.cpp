@@ -15,6 +15,7 @@
 // - complex double: as complex float without the estimate (R = 1/(m0 m1), m1 R): below 8u |n|/|d|.
 #include "primitives/DivideReference.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -73,6 +74,29 @@ std::int64_t exactScaledQuotient (__int128 num, __int128 den, std::int32_t sf, s
         sf = 100;
     if (sf < -64)
         sf = -64;
+    // The same steps in 64 bits where they fit, for the sweeps' sake.
+    if (sf >= -30 && sf <= 30 && num >= INT32_MIN * 2ll && num <= INT32_MAX * 2ll && den >= INT32_MIN * 2ll && den <= INT32_MAX * 2ll)
+    {
+        std::int64_t n = static_cast<std::int64_t> (num), d = static_cast<std::int64_t> (den);
+        if (sf >= 0)
+            d *= std::int64_t (1) << sf;
+        else
+            n *= std::int64_t (1) << -sf;
+        if (d < 0)
+        {
+            n = -n;
+            d = -d;
+        }
+        std::int64_t q = n / d, r = n % d;
+        if (r < 0)
+        {
+            q -= 1;
+            r += d;
+        }
+        if (2 * r > d || (2 * r == d && (q & 1) != 0))
+            q += 1;
+        return std::min (std::max (q, lo), hi);
+    }
     if (sf >= 0)
         den *= static_cast<__int128> (1) << sf;
     else
