@@ -66,23 +66,19 @@ inline float divideLane (float d, float c)
 }
 
 // A group without a zero divisor: the reciprocal estimate with a second-order correction.
-// Lanes the estimate cannot serve are divided exactly: divisors that are subnormal, huge
-// (|d| >= 2^126, whose estimate is 0), infinite or NaN, an infinite or NaN constant, and
-// quotients outside the normal range.
-inline __m128 divideEstimate (__m128 d, __m128 c)
+// Lanes the estimate cannot serve are divided exactly. They all show in the estimate's
+// quotient: a subnormal divisor has an infinite estimate (NaN), a huge one (|d| >= 2^126) a zero
+// or subnormal estimate (0 or a subnormal quotient for a non-zero constant), an infinite one
+// NaN, an infinite or NaN constant an infinite or NaN quotient, and quotients outside the
+// normal range are out of range here too. With a zero constant only NaN needs the division.
+inline __m128 divideEstimate (__m128 d, __m128 c, __m128 cNonZero)
 {
     const __m128 r = _mm_rcp_ps (d);
     const __m128 e = _mm_sub_ps (_mm_set1_ps (1.0f), _mm_mul_ps (d, r));
     const __m128 q0 = _mm_mul_ps (c, r);
     __m128 q = _mm_add_ps (q0, _mm_mul_ps (_mm_add_ps (_mm_mul_ps (e, q0), q0), e));
-
-    const __m128 minNormal = _mm_set1_ps (FLT_MIN);
-    const __m128 absD = absPs (d), absQ = absPs (q), absC = absPs (c);
-    const __m128 badDivisor = _mm_or_ps (_mm_cmplt_ps (absD, minNormal), _mm_cmpnlt_ps (absD, _mm_set1_ps (0x1p126f)));
-    const __m128 badConstant = _mm_cmpnle_ps (absC, _mm_set1_ps (FLT_MAX));
-    const __m128 badQuotient = _mm_or_ps (_mm_cmpnle_ps (absQ, _mm_set1_ps (FLT_MAX)),
-                                          _mm_and_ps (_mm_cmplt_ps (absQ, minNormal), _mm_cmpneq_ps (absQ, _mm_setzero_ps())));
-    const __m128 exact = _mm_or_ps (_mm_or_ps (badDivisor, badConstant), badQuotient);
+    const __m128 absQ = absPs (q);
+    const __m128 exact = _mm_or_ps (_mm_cmpnle_ps (absQ, _mm_set1_ps (FLT_MAX)), _mm_and_ps (_mm_cmplt_ps (absQ, _mm_set1_ps (FLT_MIN)), cNonZero));
     if (_mm_movemask_ps (exact) != 0)
         q = select (q, _mm_div_ps (c, d), exact);
     return q;
@@ -91,10 +87,10 @@ inline __m128 divideEstimate (__m128 d, __m128 c)
 inline bool hasZero (__m128 d) { return _mm_movemask_ps (_mm_cmpeq_ps (d, _mm_setzero_ps())) != 0; }
 
 // A group of four: lane by lane when a divisor is zero (raising the flag), else the estimate.
-inline __m128 vecDivideZeroLanes (__m128 d, __m128 c, std::int32_t& zeroSeen)
+inline __m128 vecDivideZeroLanes (__m128 d, __m128 c, __m128 cNonZero, std::int32_t& zeroSeen)
 {
     if (! hasZero (d))
-        return divideEstimate (d, c);
+        return divideEstimate (d, c, cNonZero);
     alignas (16) float dl[4], cl[4], q[4];
     _mm_store_ps (dl, d);
     _mm_store_ps (cl, c);
@@ -108,12 +104,12 @@ inline __m128 vecDivideZeroLanes (__m128 d, __m128 c, std::int32_t& zeroSeen)
 }
 
 // 1 to 4 elements as a group whose other lanes hold the divisor 1.
-inline void dividePadded (const float* src, __m128 c, float* dst, std::int32_t count, std::int32_t& zeroSeen)
+inline void dividePadded (const float* src, __m128 c, __m128 cNonZero, float* dst, std::int32_t count, std::int32_t& zeroSeen)
 {
     alignas (16) float dl[4] = { 1, 1, 1, 1 }, q[4];
     for (std::int32_t k = 0; k < count; ++k)
         dl[k] = ld (src + k);
-    _mm_store_ps (q, vecDivideZeroLanes (_mm_load_ps (dl), c, zeroSeen));
+    _mm_store_ps (q, vecDivideZeroLanes (_mm_load_ps (dl), c, cNonZero, zeroSeen));
     for (std::int32_t k = 0; k < count; ++k)
         st (dst + k, q[k]);
 }
@@ -217,41 +213,36 @@ inline __m128d snap4 (__m128d q)
     return _mm_castsi128_pd (_mm_andnot_si128 (_mm_set1_epi64x (3), bits));
 }
 
-// Whether the fast step may serve q = n * rec: q zero or normal, or n zero, infinite or NaN
-// (then the product is what division gives).
-inline __m128d quotientServes (__m128d q, __m128d n)
+// All-ones in the lanes whose magnitude lies in [lo, hi] (never for NaN).
+inline __m128d inRange (__m128d x, __m128d lo, __m128d hi)
 {
-    const __m128d an = absPd (n);
-    const __m128d special = _mm_or_pd (_mm_cmpeq_pd (an, _mm_setzero_pd()), _mm_cmpnle_pd (an, _mm_set1_pd (DBL_MAX)));
-    return _mm_or_pd (normalPd (q), special);
+    const __m128d a = absPd (x);
+    return _mm_and_pd (_mm_cmpge_pd (a, lo), _mm_cmple_pd (a, hi));
 }
 
 // Eight elements by one division: the divisors of each lane (d0, d4, d2, d6 in lane 0 and
 // d1, d5, d3, d7 in lane 1) multiplied in pairs, the pairs' product inverted once, and each
-// reciprocal formed back from it. Taken only when every product formed on the way is normal;
-// false leaves dst untouched.
+// reciprocal formed back from it. Taken only when every product formed on the way is normal,
+// which divisors within 2^-250 ... 2^250 and dividends within 2^-700 ... 2^700 (or zero)
+// guarantee; false leaves dst untouched.
 inline bool divideDoubleFast8 (const double* d, const double* n, double* dst)
 {
     const __m128d d0 = _mm_loadu_pd (d), d1 = _mm_loadu_pd (d + 2), d2 = _mm_loadu_pd (d + 4), d3 = _mm_loadu_pd (d + 6);
-    const __m128d q02 = _mm_mul_pd (d0, d2), q13 = _mm_mul_pd (d1, d3);
-    const __m128d p = _mm_mul_pd (q02, q13);
-    const __m128d r = _mm_div_pd (_mm_set1_pd (1.0), p);
-    const __m128d inv02 = _mm_mul_pd (q13, r), inv13 = _mm_mul_pd (q02, r);
-    const __m128d rec0 = _mm_mul_pd (d2, inv02), rec2 = _mm_mul_pd (d0, inv02);
-    const __m128d rec1 = _mm_mul_pd (d3, inv13), rec3 = _mm_mul_pd (d1, inv13);
-    __m128d ok = _mm_and_pd (_mm_and_pd (normalPd (q02), normalPd (q13)), _mm_and_pd (normalPd (p), normalPd (r)));
-    ok = _mm_and_pd (ok, _mm_and_pd (normalPd (inv02), normalPd (inv13)));
-    ok = _mm_and_pd (ok, _mm_and_pd (_mm_and_pd (normalPd (rec0), normalPd (rec1)), _mm_and_pd (normalPd (rec2), normalPd (rec3))));
     const __m128d n0 = _mm_loadu_pd (n), n1 = _mm_loadu_pd (n + 2), n2 = _mm_loadu_pd (n + 4), n3 = _mm_loadu_pd (n + 6);
-    const __m128d q0 = _mm_mul_pd (n0, rec0), q1 = _mm_mul_pd (n1, rec1), q2 = _mm_mul_pd (n2, rec2), q3 = _mm_mul_pd (n3, rec3);
-    ok = _mm_and_pd (ok, _mm_and_pd (_mm_and_pd (quotientServes (q0, n0), quotientServes (q1, n1)),
-                                     _mm_and_pd (quotientServes (q2, n2), quotientServes (q3, n3))));
+    const __m128d dLo = _mm_set1_pd (0x1p-250), dHi = _mm_set1_pd (0x1p250), nLo = _mm_set1_pd (0x1p-700), nHi = _mm_set1_pd (0x1p700);
+    const __m128d zero = _mm_setzero_pd();
+    __m128d ok = _mm_and_pd (_mm_and_pd (inRange (d0, dLo, dHi), inRange (d1, dLo, dHi)), _mm_and_pd (inRange (d2, dLo, dHi), inRange (d3, dLo, dHi)));
+    for (const __m128d x : { n0, n1, n2, n3 })
+        ok = _mm_and_pd (ok, _mm_or_pd (inRange (x, nLo, nHi), _mm_cmpeq_pd (x, zero)));
     if (_mm_movemask_pd (ok) != 3)
         return false;
-    _mm_storeu_pd (dst, snap4 (q0));
-    _mm_storeu_pd (dst + 2, snap4 (q1));
-    _mm_storeu_pd (dst + 4, snap4 (q2));
-    _mm_storeu_pd (dst + 6, snap4 (q3));
+    const __m128d q02 = _mm_mul_pd (d0, d2), q13 = _mm_mul_pd (d1, d3);
+    const __m128d r = _mm_div_pd (_mm_set1_pd (1.0), _mm_mul_pd (q02, q13));
+    const __m128d inv02 = _mm_mul_pd (q13, r), inv13 = _mm_mul_pd (q02, r);
+    _mm_storeu_pd (dst, snap4 (_mm_mul_pd (n0, _mm_mul_pd (d2, inv02))));
+    _mm_storeu_pd (dst + 2, snap4 (_mm_mul_pd (n1, _mm_mul_pd (d3, inv13))));
+    _mm_storeu_pd (dst + 4, snap4 (_mm_mul_pd (n2, _mm_mul_pd (d0, inv02))));
+    _mm_storeu_pd (dst + 6, snap4 (_mm_mul_pd (n3, _mm_mul_pd (d1, inv13))));
     return true;
 }
 
@@ -326,23 +317,24 @@ using namespace cantorel_sse_any_divide;
 std::int32_t vecDivideConstantByVector (const float* src, const float* pC, float* dst, std::int32_t len)
 {
     const __m128 c = _mm_set1_ps (*pC);
+    const __m128 cNonZero = _mm_cmpneq_ps (c, _mm_setzero_ps());
     std::int32_t zeroSeen = 0;
     std::int32_t i = 0;
     if ((addr (src) | addr (dst)) % 4 != 0)
     {
         for (; len - i >= 4; i += 4)
-            _mm_storeu_ps (dst + i, vecDivideZeroLanes (_mm_loadu_ps (src + i), c, zeroSeen));
+            _mm_storeu_ps (dst + i, vecDivideZeroLanes (_mm_loadu_ps (src + i), c, cNonZero, zeroSeen));
     }
     else
     {
         if (addr (dst) % 8 == 4)
         {
-            dividePadded (src, c, dst, 1, zeroSeen);
+            dividePadded (src, c, cNonZero, dst, 1, zeroSeen);
             i = 1;
         }
         if (addr (dst + i) % 16 == 8 && len - i >= 2)
         {
-            dividePadded (src + i, c, dst + i, 2, zeroSeen);
+            dividePadded (src + i, c, cNonZero, dst + i, 2, zeroSeen);
             i += 2;
         }
         if (addr (dst + i) % 16 == 0)
@@ -353,29 +345,29 @@ std::int32_t vecDivideConstantByVector (const float* src, const float* pC, float
                 const __m128 zero = _mm_setzero_ps();
                 if (_mm_movemask_ps (_mm_or_ps (_mm_cmpeq_ps (d0, zero), _mm_cmpeq_ps (d1, zero))) == 0)
                 {
-                    _mm_store_ps (dst + i, divideEstimate (d0, c));
-                    _mm_store_ps (dst + i + 4, divideEstimate (d1, c));
+                    _mm_store_ps (dst + i, divideEstimate (d0, c, cNonZero));
+                    _mm_store_ps (dst + i + 4, divideEstimate (d1, c, cNonZero));
                 }
                 else
                 {
-                    _mm_store_ps (dst + i, vecDivideZeroLanes (d0, c, zeroSeen));
-                    _mm_store_ps (dst + i + 4, vecDivideZeroLanes (d1, c, zeroSeen));
+                    _mm_store_ps (dst + i, vecDivideZeroLanes (d0, c, cNonZero, zeroSeen));
+                    _mm_store_ps (dst + i + 4, vecDivideZeroLanes (d1, c, cNonZero, zeroSeen));
                 }
             }
         }
         if (len - i >= 4)
         {
-            _mm_storeu_ps (dst + i, vecDivideZeroLanes (_mm_loadu_ps (src + i), c, zeroSeen));
+            _mm_storeu_ps (dst + i, vecDivideZeroLanes (_mm_loadu_ps (src + i), c, cNonZero, zeroSeen));
             i += 4;
         }
     }
     if (len - i >= 2)
     {
-        dividePadded (src + i, c, dst + i, 2, zeroSeen);
+        dividePadded (src + i, c, cNonZero, dst + i, 2, zeroSeen);
         i += 2;
     }
     if (len > i)
-        dividePadded (src + i, c, dst + i, 1, zeroSeen);
+        dividePadded (src + i, c, cNonZero, dst + i, 1, zeroSeen);
     return zeroSeen;
 }
 
