@@ -10,6 +10,7 @@
 #include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -355,4 +356,41 @@ TEST (DivideCases, ComplexQuotientsZeroDivisorsAndScaledOperands)
     EXPECT_EQ (small.indicator, 0);
 }
 
+} // namespace
+
+namespace
+{
+// The float kernels' estimate steps modelled in scalar code with the reciprocal estimate at the
+// edges any maker's processor may give (1/x times 1 +- 1.5 * 2^-12): the bounds the harness holds
+// the kernels to must hold for those estimates too, not only for this processor's.
+TEST (DivideCases, EstimateModelsAtTheWidestEstimateStayWithinTheBounds)
+{
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<double> expo (-30, 30), mant (1, 2);
+    const auto value = [&] { return static_cast<float> ((rng() & 1 ? -1 : 1) * mant (rng) * std::exp2 (std::floor (expo (rng)))); };
+    for (double eps : { -1.5 * 0x1p-12, -0x1p-13, 0.0, 0x1p-13, 1.5 * 0x1p-12 })
+    {
+        const auto estimate = [eps] (float x) { return static_cast<float> ((1.0 / x) * (1.0 + eps)); };
+        for (int i = 0; i < 200000; ++i)
+        {
+            const float d = value(), c = value();
+            const float r = estimate (d);
+            const float e = 1.0f - d * r;
+            const float q0 = c * r;
+            const float q = q0 + (e * q0 + q0) * e;
+            const double want = static_cast<double> (c) / d;
+            ASSERT_LE (std::fabs (q - want), kConstantByFloatRelBound * std::fabs (want)) << c << " / " << d << " eps " << eps;
+
+            const float dr = value(), di = value(), nr = value(), ni = value();
+            const float m = dr * dr + di * di;
+            const float re = nr * dr + ni * di, im = ni * dr - nr * di;
+            const float rm = estimate (m);
+            const float t = (2.0f - m * rm) * rm;
+            const float got[2] = { re * t, im * t };
+            const float dv[2] = { dr, di }, nv[2] = { nr, ni };
+            bool zero = false;
+            ASSERT_EQ (checkFloatElement (DivOp::ComplexFloat, dv, nv, 0, 0, got, zero), "") << "eps " << eps;
+        }
+    }
+}
 } // namespace
