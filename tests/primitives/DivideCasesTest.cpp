@@ -333,6 +333,8 @@ TEST (DivideCases, ComplexQuotientsZeroDivisorsAndScaledOperands)
         { { 1e-200, 0, 3e-170, -1e-170 }, { 1, 0, 1, 1 } },
         { { 1e300, 1e300, 1, 1 }, { 1e300, -1e300, 1e300, 1e300 } },
         { { 5e-324, 0, 1, 0 }, { 1e-300, 0, 2, 1 } },
+        // Products of the numerators that are subnormal while the squared magnitudes are not.
+        { { 1e-10, 1e-10, 1e-10, 0 }, { 1e-300, 1e-300, 3e-301, -1e-302 } },
     };
     for (const auto& c : doubleCases)
     {
@@ -343,6 +345,7 @@ TEST (DivideCases, ComplexQuotientsZeroDivisorsAndScaledOperands)
     const std::vector<std::vector<double>> floatCases[] = {
         { { 1e-30, 0, 1e-25, 1e-25, 1e20, 1e20, 3e38, -3e38 }, { 1, 0, 2, 1, 1e30, 1e30, 1, 1 } },
         { { 1e-45, 0, 1e19, 0, 1, 0, 2, 2 }, { 1e-30, 0, 1e38, 1e38, 3e38, 3e38, 2, 2 } },
+        { { 1e-10, 1e-10, 1e-10, 0, 1e-5, 0, 1e-5, 1e-5 }, { 1e-30, 1e-30, 3e-31, -1e-32, 1e-35, 1e-36, 0, 0 } },
     };
     for (const auto& c : floatCases)
     {

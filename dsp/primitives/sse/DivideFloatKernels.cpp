@@ -42,13 +42,6 @@ inline __m128d select (__m128d a, __m128d b, __m128d mask) { return _mm_or_pd (_
 inline __m128 absPs (__m128 x) { return _mm_and_ps (x, _mm_castsi128_ps (_mm_set1_epi32 (0x7FFFFFFF))); }
 inline __m128d absPd (__m128d x) { return _mm_and_pd (x, _mm_castsi128_pd (_mm_set1_epi64x (0x7FFFFFFFFFFFFFFFll))); }
 
-// All-ones in the lanes that hold a normal number (not zero, subnormal, infinite or NaN).
-inline __m128d normalPd (__m128d x)
-{
-    const __m128d a = absPd (x);
-    return _mm_and_pd (_mm_cmpge_pd (a, _mm_set1_pd (DBL_MIN)), _mm_cmple_pd (a, _mm_set1_pd (DBL_MAX)));
-}
-
 // ---- Constant by float vector ------------------------------------------------------------
 
 // One lane of a group that holds a zero divisor. The sign of a zero divisor plays no part.
@@ -152,17 +145,16 @@ inline int vecDivideComplexCore (__m128 dLo, __m128 dHi, __m128 nLo, __m128 nHi,
     __m128 qr = _mm_mul_ps (re, t);
     __m128 qi = _mm_mul_ps (im, t);
 
-    // The estimate serves a lane whose squared magnitude is normal, whose numerators are finite
-    // and whose quotient is zero or normal; the rest (zero, tiny or huge divisors, overflowing
-    // numerators, NaN and infinite parts) go lane by lane.
-    const __m128 minNormal = _mm_set1_ps (FLT_MIN), maxFinite = _mm_set1_ps (FLT_MAX), zero = _mm_setzero_ps();
-    const __m128 am = absPs (m);
-    __m128 good = _mm_and_ps (_mm_cmpge_ps (am, minNormal), _mm_cmple_ps (am, maxFinite));
-    good = _mm_and_ps (good, _mm_and_ps (_mm_cmple_ps (absPs (re), maxFinite), _mm_cmple_ps (absPs (im), maxFinite)));
-    for (const __m128 q : { qr, qi })
+    // The estimate serves a lane whose parts are all zero or within 2^-62 ... 2^62 and whose
+    // divisor is not 0 + 0i: then every product, sum and reciprocal it forms is normal (or an
+    // exact zero or cancellation). The rest - zero, tiny or huge parts, NaN and infinities - go
+    // lane by lane.
+    const __m128 lo = _mm_set1_ps (0x1p-62f), hi = _mm_set1_ps (0x1p62f), zero = _mm_setzero_ps();
+    __m128 good = _mm_cmpneq_ps (m, zero);
+    for (const __m128 x : { dr, di, nr, ni })
     {
-        const __m128 aq = absPs (q);
-        good = _mm_and_ps (good, _mm_or_ps (_mm_cmpeq_ps (aq, zero), _mm_and_ps (_mm_cmpge_ps (aq, minNormal), _mm_cmple_ps (aq, maxFinite))));
+        const __m128 a = absPs (x);
+        good = _mm_and_ps (good, _mm_and_ps (_mm_cmple_ps (a, hi), _mm_or_ps (_mm_cmpge_ps (a, lo), _mm_cmpeq_ps (a, zero))));
     }
     int zeroBits = 0;
     const int slow = (~_mm_movemask_ps (good)) & 0xF;
@@ -261,13 +253,12 @@ inline void complexDoubleLane (const double* d, const double* n, double* q, std:
         st (q + 1, doubleNaN());
         return;
     }
-    const double m = dr * dr + di * di;
-    const double re = nr * dr + ni * di, im = ni * dr - nr * di;
     const bool finite = std::isfinite (dr) && std::isfinite (di) && std::isfinite (nr) && std::isfinite (ni);
-    if (! finite || (std::isnormal (m) && std::isfinite (re) && std::isfinite (im)))
+    if (! finite)
     {
-        st (q, re / m);
-        st (q + 1, im / m);
+        const double m = dr * dr + di * di;
+        st (q, (nr * dr + ni * di) / m);
+        st (q + 1, (ni * dr - nr * di) / m);
         return;
     }
     const int kd = std::ilogb (std::fmax (std::fabs (dr), std::fabs (di)));
@@ -278,6 +269,13 @@ inline void complexDoubleLane (const double* d, const double* n, double* q, std:
     const double sm = sdr * sdr + sdi * sdi;
     st (q, std::scalbn ((snr * sdr + sni * sdi) / sm, kn - kd));
     st (q + 1, std::scalbn ((sni * sdr - snr * sdi) / sm, kn - kd));
+}
+
+// All-ones in the lanes whose magnitude lies in [lo, hi] or is zero (never for NaN).
+inline __m128d inRangeOrZero (__m128d x, __m128d lo, __m128d hi)
+{
+    const __m128d a = absPd (x);
+    return _mm_and_pd (_mm_cmple_pd (a, hi), _mm_or_pd (_mm_cmpge_pd (a, lo), _mm_cmpeq_pd (a, _mm_setzero_pd())));
 }
 
 // Two elements by one division: R = 1/(m0 m1), 1/m0 = m1 R, 1/m1 = m0 R, when each of these
@@ -295,9 +293,12 @@ inline void complexDoublePair (const double* d, const double* n, double* dst, st
     const __m128d inv = _mm_mul_pd (mSwap, r);
     const __m128d re = _mm_add_pd (_mm_mul_pd (nr, dr), _mm_mul_pd (ni, di));
     const __m128d im = _mm_sub_pd (_mm_mul_pd (ni, dr), _mm_mul_pd (nr, di));
-    const __m128d maxFinite = _mm_set1_pd (DBL_MAX);
-    __m128d ok = _mm_and_pd (_mm_and_pd (normalPd (m), normalPd (p)), _mm_and_pd (normalPd (r), normalPd (inv)));
-    ok = _mm_and_pd (ok, _mm_and_pd (_mm_cmple_pd (absPd (re), maxFinite), _mm_cmple_pd (absPd (im), maxFinite)));
+    // Divisor parts zero or within 2^-250 ... 2^250 (not both zero) and dividend parts zero or
+    // within 2^-500 ... 2^500 keep every product, the pair's product and its reciprocal normal.
+    const __m128d dLo = _mm_set1_pd (0x1p-250), dHi = _mm_set1_pd (0x1p250), nLo = _mm_set1_pd (0x1p-500), nHi = _mm_set1_pd (0x1p500);
+    __m128d ok = _mm_cmpneq_pd (m, _mm_setzero_pd());
+    ok = _mm_and_pd (ok, _mm_and_pd (inRangeOrZero (dr, dLo, dHi), inRangeOrZero (di, dLo, dHi)));
+    ok = _mm_and_pd (ok, _mm_and_pd (inRangeOrZero (nr, nLo, nHi), inRangeOrZero (ni, nLo, nHi)));
     if (_mm_movemask_pd (ok) != 3)
     {
         complexDoubleLane (d, n, dst, zeroSeen);
