@@ -258,6 +258,14 @@ TEST (DivideCases, DoubleZeroDivisorsAtEveryPosition)
         }
 }
 
+TEST (DivideCases, DoubleZeroDivisorBesideAnInfiniteOneIsReported)
+{
+    // The product of the lane's four divisors is NaN (0 times infinity); the zero still counts.
+    const Result r = runBoth (DivOp::Double, { 0, 1, 1, 1, inf, 1, 1, 1 }, { 5, 1, 1, 1, 5, 1, 1, 1 }, 0, 0);
+    EXPECT_EQ (r.parts, (std::vector<double> { inf, 1, 1, 1, 0, 1, 1, 1 }));
+    EXPECT_EQ (r.indicator, 1);
+}
+
 TEST (DivideCases, DoubleFastStepSnapsAndStaysWithinItsBound)
 {
     const Result two = runBoth (DivOp::Double, { 3, 1, 1, 1, 1, 1, 1, 1 }, { 6, 1, 1, 1, 1, 1, 1, 1 }, 0, 0);

@@ -17,5 +17,7 @@ std::int32_t vecDivideComplexFloat (const float* divisor, const float* dividend,
 std::int32_t vecDivideComplexDouble (const double* divisor, const double* dividend, double* dst, std::int32_t len);
 
 // dst[i] = dividend[i] / divisor[i]. 1 when some divisor was zero: +inf or -inf by the sign of
-// the dividend, NaN for a zero or NaN dividend.
+// the dividend, NaN for a zero or NaN dividend (also when another divisor of its step is
+// infinite or NaN). Quotients of the eight-element step are rounded to a multiple of four units
+// in the last place.
 std::int32_t vecDivideDouble (const double* divisor, const double* dividend, double* dst, std::int32_t len);

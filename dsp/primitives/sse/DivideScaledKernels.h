@@ -8,7 +8,8 @@
 // Vector-by-vector kernels take the divisors first and return non-zero when a divisor was zero;
 // such an element gives the type's maximum for a positive dividend, its minimum for a negative
 // one and 0 for a zero dividend (complex int16: 0 + 0i). The constant divisors of the
-// by-constant kernels must not be zero.
+// by-constant kernels must not be zero. Complex int16 parts whose numerator is +2^31 are exact
+// like any other (at sf -16 over -32768 - 32768i that is 2^16, saturated to 32767).
 #pragma once
 
 #include <cstdint>
