@@ -325,6 +325,7 @@ void run (benchmark::State& state, const Row& row, int variant, Data data)
     auto* src = static_cast<unsigned char*> (vecAlignedAlloc (bytes));
     auto* dst = static_cast<unsigned char*> (vecAlignedAlloc (bytes));
     fill (row, data, src, n);
+    std::memset (dst, 0, static_cast<std::size_t> (bytes));  // first touch outside the timing
     const Body* bodies[] = { &row.avx, &row.sse4, &row.sse2, &row.scalar, &row.autovec };
     const Body& body = *bodies[variant];
     for (auto _ : state)

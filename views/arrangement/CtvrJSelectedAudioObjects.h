@@ -15,4 +15,12 @@ public:
 
     void itemSelected (CtvrJAudioDisplayObject* object) override;
     void itemDeselected (CtvrJAudioDisplayObject* object) override;
+
+    // Makes the set hold exactly these items, in this order, with one change message when
+    // anything differs. Items that leave the set are not touched (they may have been deleted),
+    // items that stay are not deselected on the way. False when nothing changed.
+    bool replaceWith (const juce::Array<CtvrJAudioDisplayObject*>& items);
+
+private:
+    bool replacing = false;
 };
