@@ -21,6 +21,8 @@ set(emulated_primitive_suites
 set(emulated_primitive_suites "Threshold*:SumKernels.*:DotProductKernels.*:${emulated_primitive_suites}")
 # The further element-wise and reduction kernels, the byte look-up and the clamp names.
 set(emulated_primitive_suites "FurtherKernels*:${emulated_primitive_suites}")
+# The division kernels for further data types (harness and named cases; not the sweeps).
+set(emulated_primitive_suites "Divide/*:DivideCases.*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets
