@@ -26,7 +26,15 @@ TEST (OtherTypesSlow, ScaledInt16MagnitudeExactForEveryScaleFactor)
     std::mt19937 rng (9116);
     for (std::size_t i = 0; i < rndRe.size(); ++i)
         rndRe[i] = static_cast<std::int16_t> (rng()), rndIm[i] = static_cast<std::int16_t> (rng());
-    for (const OtherTypesLevel* L : otherTypesLevelsToRun())
+    // This executable has no level table: every level this processor runs.
+    std::vector<const OtherTypesLevel*> levels;
+    if (__builtin_cpu_supports ("avx"))
+        levels.push_back (&otherTypesLevel ("avx"));
+    if (__builtin_cpu_supports ("sse4.1"))
+        levels.push_back (&otherTypesLevel ("sse4"));
+    if (__builtin_cpu_supports ("sse3"))
+        levels.push_back (&otherTypesLevel ("sse2"));
+    for (const OtherTypesLevel* L : levels)
         for (int s = -20; s <= 20; ++s)
         {
             checkScaledMagnitudes (*L, re, im, s);
