@@ -152,21 +152,40 @@ inline void magnitudeSplitBody (const float* re, const float* im, float* dst, st
     for (std::int32_t i = 0; i < n; i += 4)
     {
         const int count = n - i < 4 ? static_cast<int> (n - i) : 4;
-        alignas (16) float r[4], m[4], out[4];
-        for (int k = 0; k < 4; ++k)
+        __m128 vr, vm;
+        if (count == 4)
         {
-            std::memcpy (r + k, re + i + (k < count ? k : count - 1), sizeof (float));
-            std::memcpy (m + k, im + i + (k < count ? k : count - 1), sizeof (float));
+            vr = _mm_loadu_ps (re + i);
+            vm = _mm_loadu_ps (im + i);
         }
-        const __m128 vr = _mm_load_ps (r), vm = _mm_load_ps (m);
+        else
+        {
+            alignas (16) float r[4], m[4];
+            for (int k = 0; k < 4; ++k)
+            {
+                std::memcpy (r + k, re + i + (k < count ? k : count - 1), sizeof (float));
+                std::memcpy (m + k, im + i + (k < count ? k : count - 1), sizeof (float));
+            }
+            vr = _mm_load_ps (r);
+            vm = _mm_load_ps (m);
+        }
         const __m128 p = _mm_add_ps (_mm_mul_ps (vr, vr), _mm_mul_ps (vm, vm));
         const __m128 normal = _mm_and_ps (_mm_cmpge_ps (p, _mm_set1_ps (FLT_MIN)), _mm_cmple_ps (p, _mm_set1_ps (FLT_MAX)));
         const __m128 safe = _mm_or_ps (_mm_and_ps (normal, p), _mm_andnot_ps (normal, _mm_set1_ps (3.0f)));
         const __m128 y = _mm_rsqrt_ps (safe);
         const __m128 u = _mm_mul_ps (safe, y);
         const __m128 v = _mm_mul_ps (y, u);
-        _mm_store_ps (out, _mm_mul_ps (u, _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (3.0f), v), _mm_set1_ps (0.5f))));
+        const __m128 result = _mm_mul_ps (u, _mm_mul_ps (_mm_sub_ps (_mm_set1_ps (3.0f), v), _mm_set1_ps (0.5f)));
         const int normalMask = _mm_movemask_ps (normal);
+        if (count == 4 && normalMask == 0xF)
+        {
+            _mm_storeu_ps (dst + i, result);
+            continue;
+        }
+        alignas (16) float r[4], m[4], out[4];
+        _mm_store_ps (r, vr);
+        _mm_store_ps (m, vm);
+        _mm_store_ps (out, result);
         for (int k = 0; k < count; ++k)
             if ((normalMask & (1 << k)) == 0)
                 out[k] = magnitudeInDouble (r[k], m[k]);
