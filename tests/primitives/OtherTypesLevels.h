@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -151,13 +152,13 @@ inline std::int32_t exactScaledMagnitude (std::int64_t re, std::int64_t im, int 
     // v = √(p·4^-s); compare 4·p·4^-s with (2q + 1)² over a common power of four.
     const int shiftP = s < 0 ? -2 * s : 0, shiftQ = s > 0 ? 2 * s : 0;
     const unsigned __int128 P = static_cast<unsigned __int128> (p) << (shiftP + 2);
-    std::uint64_t q = 0;
-    for (std::uint64_t bit = std::uint64_t (1) << 40; bit != 0; bit >>= 1)
-    {
-        const unsigned __int128 c = q | bit;
-        if (((c * c) << (shiftQ + 2)) <= P)
-            q |= bit;
-    }
+    // A start from extended precision, then exact steps to floor(v).
+    auto fits = [&] (std::uint64_t c) { return ((static_cast<unsigned __int128> (c) * c) << (shiftQ + 2)) <= P; };
+    auto q = static_cast<std::uint64_t> (std::sqrt (static_cast<long double> (p)) * std::ldexp (1.0L, -s));
+    while (q > 0 && ! fits (q))
+        --q;
+    while (fits (q + 1))
+        ++q;
     // q = floor(v); round up when v > q + ½, or equal and q odd.
     const unsigned __int128 odd = 2 * static_cast<unsigned __int128> (q) + 1;
     const unsigned __int128 rhs = (odd * odd) << shiftQ;
