@@ -630,3 +630,43 @@ TEST (OtherTypes, LevelsAgreeBitForBit)
 }
 
 } // namespace
+
+namespace
+{
+// The correction only ever adds one, so on any processor the truncated estimate must be the
+// rounded result or one below it. A scalar model with the worst estimate a maker may give
+// (±1.5·2^-12 relative) checks that premise, as the exact estimates under emulation cannot.
+TEST (OtherTypes, ScaledInt16MagnitudeEstimateHoldsWithTheWorstReciprocalSquareRoot)
+{
+    std::vector<std::pair<int, int>> pairs;
+    for (int r = -300; r <= 300; r += 1)
+        for (int i = 0; i <= 300; i += 3)
+            pairs.emplace_back (r, i);
+    for (int v = -32768; v <= 32767; v += 7)
+        pairs.emplace_back (v, 0), pairs.emplace_back (v, v), pairs.emplace_back (v, 12345);
+    for (int s = -20; s <= 20; ++s)
+    {
+        float half = 0.5f;
+        for (int k = 0; k < s; ++k)
+            half *= 0.5f;
+        for (int k = 0; k > s; --k)
+            half *= 2.0f;
+        for (const auto& [re, im] : pairs)
+        {
+            const std::int32_t ref = primtest::exactScaledMagnitude (re, im, s);
+            const std::int64_t p = static_cast<std::int64_t> (re) * re + static_cast<std::int64_t> (im) * im;
+            if (p == 0)
+                continue;
+            const float m = static_cast<float> (p);
+            for (double err : { -1.5 * 0x1p-12, 1.5 * 0x1p-12 })
+            {
+                const auto y = static_cast<float> (1.0 / std::sqrt (static_cast<double> (m)) * (1.0 + err));
+                const float u = m * y, v = y * u;
+                const float e = std::min (u * ((3.0f - v) * half), 32767.0f);
+                const auto q = static_cast<std::int32_t> (e);
+                ASSERT_TRUE (q == ref || q + 1 == ref) << "s " << s << " (" << re << ", " << im << ") q " << q << " ref " << ref;
+            }
+        }
+    }
+}
+} // namespace
