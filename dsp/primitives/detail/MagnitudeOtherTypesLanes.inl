@@ -37,48 +37,50 @@ inline float magnitudeHalfFactor (std::int32_t s)
     return h;
 }
 
-// The exact correction: q (the truncated estimate, the rounded value or one below it) raised
-// by one when √p·2^-s lies above q + ½, an exact half going to the even neighbour; saturated.
-// Scale factors of 16 or more and of -16 or less are settled without shifts of 32 or more.
-inline std::int16_t magnitudeCorrect16 (std::uint32_t p, std::int32_t q, std::int32_t s)
+// Two lanes of the exact correction in double, where every quantity is an integer times a
+// power of two and so exact: q is raised by one when 4p·4^-s > (2q + 1)², that is when
+// √p·2^-s lies above q + ½, an exact half going to the even q. All ones where raised.
+inline __m128d magnitudeRaiseTwo (__m128i p, __m128i q, __m128d quarterPowS)
 {
-    if (p == 0)
-        return 0;
-    if (s < -15)
-        return 32767;  // √p·2^16 or more
-    if (s > 16)
-        return 0;  // below ½ for every p up to 2^31
-    if (s >= 0)
-    {
-        const std::uint64_t lhs = 4 * static_cast<std::uint64_t> (p);
-        const std::uint64_t odd = 2 * static_cast<std::uint64_t> (q) + 1;
-        const std::uint64_t rhs = (odd * odd) << (2 * s);
-        if (lhs > rhs || (lhs == rhs && (q & 1) != 0))
-            ++q;
-    }
-    else
-    {
-        const std::uint64_t scaled = static_cast<std::uint64_t> (p) << (2 * -s);
-        const std::uint64_t odd = 2 * static_cast<std::uint64_t> (q) + 1;
-        if (q < 32767 && 4 * scaled > odd * odd)
-            ++q;
-    }
-    return static_cast<std::int16_t> (q > 32767 ? 32767 : q);
+    const __m128d pd = _mm_andnot_pd (_mm_set1_pd (-0.0), _mm_cvtepi32_pd (p));  // the wrapped sum is 2^31
+    const __m128d lhs = _mm_mul_pd (_mm_mul_pd (pd, _mm_set1_pd (4.0)), quarterPowS);
+    const __m128d odd = _mm_add_pd (_mm_add_pd (_mm_cvtepi32_pd (q), _mm_cvtepi32_pd (q)), _mm_set1_pd (1.0));
+    const __m128d rhs = _mm_mul_pd (odd, odd);
+    const __m128d qOdd = _mm_cmpeq_pd (_mm_cvtepi32_pd (_mm_and_si128 (q, _mm_set1_epi32 (1))), _mm_set1_pd (1.0));
+    return _mm_or_pd (_mm_cmpgt_pd (lhs, rhs), _mm_and_pd (_mm_cmpeq_pd (lhs, rhs), qOdd));
 }
 
-// Four scaled 16-bit magnitudes from four sums.
-inline void magnitudeScaled16Lanes (__m128i p, __m128 half, std::int32_t s, std::int16_t* dst, int count)
+// Four scaled 16-bit magnitudes from four sums: the truncated estimate (the rounded value or
+// one below it), the exact correction, 16-bit saturation. For every s: a factor 4^-s beyond
+// double's range only ever meets sums that need no correction (zero ones give NaN: no raise).
+inline __m128i magnitudeScaled16Lanes (__m128i p, __m128 half, __m128d quarterPowS)
 {
     const __m128 e = _mm_min_ps (magnitudeEstimate16 (p, half), _mm_set1_ps (32767.0f));
-    alignas (16) std::int32_t q[4];
-    alignas (16) std::uint32_t sums[4];
-    _mm_store_si128 (reinterpret_cast<__m128i*> (q), _mm_cvttps_epi32 (e));
-    _mm_store_si128 (reinterpret_cast<__m128i*> (sums), p);
-    for (int i = 0; i < count; ++i)
+    const __m128i q = _mm_cvttps_epi32 (e);
+    const __m128d lowRaise = magnitudeRaiseTwo (p, q, quarterPowS);
+    const __m128d highRaise = magnitudeRaiseTwo (_mm_shuffle_epi32 (p, _MM_SHUFFLE (1, 0, 3, 2)),
+                                                 _mm_shuffle_epi32 (q, _MM_SHUFFLE (1, 0, 3, 2)), quarterPowS);
+    const __m128 raise = _mm_shuffle_ps (_mm_castpd_ps (lowRaise), _mm_castpd_ps (highRaise), _MM_SHUFFLE (2, 0, 2, 0));
+    const __m128i r = _mm_sub_epi32 (q, _mm_castps_si128 (raise));
+    return _mm_packs_epi32 (r, r);  // 32768 saturates to 32767
+}
+
+inline __m128d magnitudeQuarterPower (std::int32_t s)
+{
+    const std::int32_t clamped = s < -600 ? -600 : s > 600 ? 600 : s;
+    return _mm_set1_pd (std::ldexp (1.0, -2 * clamped));
+}
+
+inline void magnitudeStore16 (std::int16_t* dst, __m128i packed, int count)
+{
+    if (count == 4)
     {
-        const std::int16_t r = magnitudeCorrect16 (sums[i], q[i], s);
-        std::memcpy (dst + i, &r, sizeof r);
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (dst), packed);
+        return;
     }
+    alignas (16) std::int16_t lanes[8];
+    _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), packed);
+    std::memcpy (dst, lanes, sizeof (std::int16_t) * static_cast<std::size_t> (count));
 }
 
 // Four interleaved pairs (count 1 to 4 of them) by repetition of the last.
@@ -107,10 +109,11 @@ inline __m128i magnitudeLoadSplit16 (const std::int16_t* re, const std::int16_t*
 inline void magnitudeComplexInt16ScaledBody (const std::int16_t* src, std::int16_t* dst, std::int32_t n, std::int32_t s)
 {
     const __m128 half = _mm_set1_ps (magnitudeHalfFactor (s));
+    const __m128d quarterPowS = magnitudeQuarterPower (s);
     for (std::int32_t i = 0; i < n; i += 4)
     {
         const int count = n - i < 4 ? static_cast<int> (n - i) : 4;
-        magnitudeScaled16Lanes (magnitudeSums16 (magnitudeLoadPairs16 (src + 2 * i, count)), half, s, dst + i, count);
+        magnitudeStore16 (dst + i, magnitudeScaled16Lanes (magnitudeSums16 (magnitudeLoadPairs16 (src + 2 * i, count)), half, quarterPowS), count);
     }
 }
 
@@ -118,10 +121,11 @@ inline void magnitudeSplitInt16ScaledBody (const std::int16_t* re, const std::in
                                            std::int32_t s)
 {
     const __m128 half = _mm_set1_ps (magnitudeHalfFactor (s));
+    const __m128d quarterPowS = magnitudeQuarterPower (s);
     for (std::int32_t i = 0; i < n; i += 4)
     {
         const int count = n - i < 4 ? static_cast<int> (n - i) : 4;
-        magnitudeScaled16Lanes (magnitudeSums16 (magnitudeLoadSplit16 (re + i, im + i, count)), half, s, dst + i, count);
+        magnitudeStore16 (dst + i, magnitudeScaled16Lanes (magnitudeSums16 (magnitudeLoadSplit16 (re + i, im + i, count)), half, quarterPowS), count);
     }
 }
 
