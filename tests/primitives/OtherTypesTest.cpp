@@ -14,6 +14,7 @@
 #include <functional>
 #include <immintrin.h>
 #include <random>
+#include <type_traits>
 
 namespace
 {
@@ -64,23 +65,27 @@ void runHarness (const char* what, const std::vector<In>& pool, Call call, std::
             {
                 GuardedArray<In> src (n, srcOff);
                 GuardedArray<Out> dst (n, dstOff);
+                // Elements go through memcpy: the offsets need not suit the type's alignment.
                 for (std::size_t i = 0; i < n; ++i)
-                    src[i] = pool[(i * 7 + n) % pool.size()];
+                    std::memcpy (src.data() + i, &pool[(i * 7 + n) % pool.size()], sizeof (In));
                 Scratch scratch (scratchFixed + scratchPerElement * n);
                 call (src.data(), dst.data(), static_cast<std::int64_t> (n), scratch.data());
                 ASSERT_TRUE (dst.guardsIntact()) << "n " << n << " offsets " << srcOff << "/" << dstOff;
                 ASSERT_TRUE (scratch.intact()) << "n " << n;
                 for (std::size_t i = 0; i < n; ++i)
                 {
-                    Out alone;
+                    Out alone, got;
+                    In x;
+                    std::memcpy (&x, src.data() + i, sizeof x);
+                    std::memcpy (&got, dst.data() + i, sizeof got);
                     Scratch s1 (scratchFixed + scratchPerElement);
-                    call (&src[i], &alone, 1, s1.data());
+                    call (&x, &alone, 1, s1.data());
                     if (slack == 0)
-                        ASSERT_EQ (0, std::memcmp (&alone, &dst[i], sizeof (Out))) << "n " << n << " i " << i;
+                        ASSERT_EQ (0, std::memcmp (&alone, &got, sizeof (Out))) << "n " << n << " i " << i;
                     else if constexpr (std::is_floating_point_v<Out>)
-                        ASSERT_LE (testsupport::ulpDistance (alone, dst[i]), static_cast<std::uint64_t> (slack)) << "n " << n << " i " << i;
+                        ASSERT_LE (testsupport::ulpDistance (alone, got), static_cast<std::uint64_t> (slack)) << "n " << n << " i " << i;
                     else
-                        ASSERT_LE (std::abs (static_cast<std::int64_t> (alone) - dst[i]), slack) << "n " << n << " i " << i;
+                        ASSERT_LE (std::abs (static_cast<std::int64_t> (alone) - got), slack) << "n " << n << " i " << i;
                 }
             }
 }
@@ -161,14 +166,18 @@ TEST (OtherTypes, HarnessMagnitudes)
         {
             runHarness<Pair16, std::int16_t> ("int16 scaled", p16,
                                               [L, s] (const Pair16* a, std::int16_t* d, std::int64_t n, void*) {
-                                                  L->magInt16Scaled (&a->re, d, static_cast<std::int32_t> (n), s);
+                                                  L->magInt16Scaled (reinterpret_cast<const std::int16_t*> (a), d, static_cast<std::int32_t> (n), s);
                                               },
                                               0, 0, 0);
             runHarness<Pair16, std::int16_t> ("split int16 scaled", p16,
                                               [L, s] (const Pair16* a, std::int16_t* d, std::int64_t n, void*) {
                                                   std::vector<std::int16_t> re, im;
                                                   for (std::int64_t i = 0; i < n; ++i)
-                                                      re.push_back (a[i].re), im.push_back (a[i].im);
+                                                      {
+                                                      std::remove_cv_t<std::remove_reference_t<decltype (*a)>> pair;
+                                                      std::memcpy (&pair, a + i, sizeof pair);
+                                                      re.push_back (pair.re), im.push_back (pair.im);
+                                                  }
                                                   L->magSplitInt16Scaled (re.data(), im.data(), d, static_cast<std::int32_t> (n), s);
                                               },
                                               0, 0, 0);
@@ -177,19 +186,23 @@ TEST (OtherTypes, HarnessMagnitudes)
             continue;
         runHarness<Pair16, float> ("int16 to float", p16,
                                    [L] (const Pair16* a, float* d, std::int64_t n, void*) {
-                                       L->magInt16ToFloat (&a->re, d, static_cast<std::int32_t> (n));
+                                       L->magInt16ToFloat (reinterpret_cast<const std::int16_t*> (a), d, static_cast<std::int32_t> (n));
                                    },
                                    0, 0, 0);
         runHarness<PairD, double> ("complex double", pd,
                                    [L] (const PairD* a, double* d, std::int64_t n, void*) {
-                                       L->magComplexDouble (&a->re, d, static_cast<std::int32_t> (n));
+                                       L->magComplexDouble (reinterpret_cast<const double*> (a), d, static_cast<std::int32_t> (n));
                                    },
                                    0, 0, 0);
         runHarness<PairD, double> ("split double", pd,
                                    [L] (const PairD* a, double* d, std::int64_t n, void*) {
                                        std::vector<double> re, im;
                                        for (std::int64_t i = 0; i < n; ++i)
-                                           re.push_back (a[i].re), im.push_back (a[i].im);
+                                           {
+                                                      std::remove_cv_t<std::remove_reference_t<decltype (*a)>> pair;
+                                                      std::memcpy (&pair, a + i, sizeof pair);
+                                                      re.push_back (pair.re), im.push_back (pair.im);
+                                                  }
                                        L->magSplitDouble (re.data(), im.data(), d, static_cast<std::int32_t> (n));
                                    },
                                    0, 0, 0);
@@ -197,13 +210,17 @@ TEST (OtherTypes, HarnessMagnitudes)
                                   [L] (const PairF* a, float* d, std::int64_t n, void*) {
                                       std::vector<float> re, im;
                                       for (std::int64_t i = 0; i < n; ++i)
-                                          re.push_back (a[i].re), im.push_back (a[i].im);
+                                          {
+                                                      std::remove_cv_t<std::remove_reference_t<decltype (*a)>> pair;
+                                                      std::memcpy (&pair, a + i, sizeof pair);
+                                                      re.push_back (pair.re), im.push_back (pair.im);
+                                                  }
                                       L->magSplit (re.data(), im.data(), d, static_cast<std::int32_t> (n));
                                   },
                                   0, 0, 0);
         runHarness<Pair32, std::int32_t> ("int32 scaled", p32,
                                           [L] (const Pair32* a, std::int32_t* d, std::int64_t n, void*) {
-                                              L->magInt32Scaled (&a->re, d, static_cast<std::int32_t> (n), 1);
+                                              L->magInt32Scaled (reinterpret_cast<const std::int32_t*> (a), d, static_cast<std::int32_t> (n), 1);
                                           },
                                           0, 0, 0);
     }
