@@ -1,9 +1,11 @@
 // Entries 0 to 34 at the SSE levels: adapters that reorder the arguments for the signal
-// primitives' SSE4.2 and SSE2/SSE3 entry points and return their status. The FFT has no SSE
-// primitives yet; that entry stays portable.
+// primitives' SSE4.2 and SSE2/SSE3 entry points and return their status. Each level has its own
+// FFT class.
 #include "dsp/analysis/TvrfSseLevels.h"
 
-#include "dsp/analysis/CtvrfFFTGen.h"
+#include "dsp/analysis/CtvrfFFTSSE2.h"
+#include "dsp/analysis/CtvrfFFTSSE3.h"
+#include "dsp/analysis/CtvrfFFTSSE4.h"
 #include "dsp/analysis/TvrfPackedPairs.h"
 #include "dsp/analysis/TvrfPortable.h"
 #include "dsp/analysis/sse/TvrfKernels_sse.h"
@@ -65,7 +67,7 @@ TVRF_SSE_ADAPTERS (sse4, sse4)
 TVRF_SSE_ADAPTERS (sse2, sse2)
 #undef TVRF_SSE_ADAPTERS
 
-#define TVRF_SSE_OPS(ns)                                                                                    \
+#define TVRF_SSE_OPS(ns, fft)                                                                               \
     {                                                                                                       \
         &allocFloats, &tvrfportable::freeAndClear, &ns::zero, &ns::maxIndex, &ns::minIndex, &ns::mean,      \
             &ns::stdDev, &ns::maxElementwise, &add, &addConstant, &subtract, &multiply, &ns::multiplyConstant, \
@@ -74,13 +76,13 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
             &tvrfportable::unpackSpectrum, &tvrfportable::addComplex, &ns::multiplySpectrum,                \
             &tvrfportable::reserved, &ns::phaseSpectrum, &tvrfsse::addProductSpectrum,                      \
             &ns::magnitudeSpectrum, &tvrfportable::conjugateSpectrum, &tvrfsse::wrapPhase,                  \
-            &ns::sinCos, &CtvrfFFTGen::create, &CtvrfFFTGen::destroy,                                       \
+            &ns::sinCos, &fft::create, &fft::destroy,                                                       \
     }
 
-constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4);
-// Levels 4 and 3 install the same entries; only their FFT classes will differ.
-constexpr TvrfLevelOps kSse3Ops TVRF_SSE_OPS (sse2);
-constexpr TvrfLevelOps kSse2Ops TVRF_SSE_OPS (sse2);
+constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4, CtvrfFFTSSE4);
+// Levels 4 and 3 install the same entries; only their FFT classes differ.
+constexpr TvrfLevelOps kSse3Ops TVRF_SSE_OPS (sse2, CtvrfFFTSSE3);
+constexpr TvrfLevelOps kSse2Ops TVRF_SSE_OPS (sse2, CtvrfFFTSSE2);
 #undef TVRF_SSE_OPS
 } // namespace
 
