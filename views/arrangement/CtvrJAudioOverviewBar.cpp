@@ -125,7 +125,9 @@ void CtvrJAudioOverviewBar::mouseExit (const juce::MouseEvent&) { dragMode = -1;
 
 void CtvrJAudioOverviewBar::moveDisplays()
 {
-    if (visibleFraction <= 0.0)
+    // Until a display has moved the bar knows no visible width, and would squeeze them all to
+    // nothing.
+    if (visibleWidth <= 0 || visibleFraction <= 0.0)
         return;
     const int c = (int) (visibleWidth / visibleFraction);
     ++busy;
