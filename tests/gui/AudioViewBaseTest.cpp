@@ -11,6 +11,7 @@
 #include "TestAudioView.h"
 #include "TimelineTestFixtures.h"
 #include "support/juce/MessageLoop.h"
+#include "support/juce/SyntheticInput.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,19 @@ TEST_F (ViewFixture, EachActionGivesExactlyItsReactionAndMessage)
           [&] { EXPECT_FLOAT_EQ (c.getRowHeight(), v.getVerticalDisplay()->getRowHeight()); }, {} },
         { "UpdateAdditionalBar", [] {}, [&] { EXPECT_EQ (bar->rebuilds, 1); }, {} },
         { "HorZoomChangedMain", [] {}, [&] { EXPECT_DOUBLE_EQ (c.getPixelsPerSecond(), 200.0); }, {} },
+        { "HorZoomChangedTime",
+          [&] {
+              juce::MouseWheelDetails wheel {};
+              wheel.deltaY = 1.0f;
+              r.setArrowTime (5.0);
+              r.mouseWheelMove (testsupport::makeMouseEvent (r, { 100.0f, 5.0f }), wheel);
+          },
+          [&] {
+              EXPECT_DOUBLE_EQ (c.getPixelsPerSecond(), 250.0);
+              EXPECT_NEAR (c.getCursorPosition(), r.getArrowTime(), 1.0 / 250.0);
+              EXPECT_FALSE (c.isPlaying());
+          },
+          {} },
         { "UpdateVertical", [] {}, [] {}, {} },
     };
 
