@@ -36,7 +36,11 @@ void CtvrJAudioOverviewBar::addDisplay (CtvrJMainDisplay* display)
 
 void CtvrJAudioOverviewBar::componentBeingDeleted (juce::Component& c)
 {
-    displays.removeAllInstancesOf (dynamic_cast<CtvrJMainDisplay*> (&c));
+    // Called from the component's own destructor, when a dynamic_cast no longer finds the
+    // display: compare addresses.
+    for (int i = displays.size(); --i >= 0;)
+        if (static_cast<juce::Component*> (displays.getUnchecked (i)) == &c)
+            displays.remove (i);
 }
 
 void CtvrJAudioOverviewBar::setLength (float seconds)
