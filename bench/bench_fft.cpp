@@ -1,14 +1,25 @@
 // Real FFT of the AVX level against single-precision FFTW (r2c / c2r), forward and inverse:
-// out of place at orders 6 to 16 with the data in cache; out of place and in place at orders
+// out of place at orders 6 to 17 with the data in cache; out of place and in place at orders
 // 18 to 24 (the large-order method from 20), and once each at orders 25 and 26. FFTW plans with
 // FFTW_MEASURE up to order 22 and FFTW_ESTIMATE above, where measuring takes minutes. After the
 // runs a table gives the time per transform of both and our time over FFTW's, then the time
 // per N log2 N at order 22 against order 14, the step across the switch from the radix kernels
 // to the large-order method (19 to 20), and out of place against in place from order 24.
+//
+// The level axis: the same forward and inverse runs at the SSE4.2 level (BM_RealFftForward_sse4)
+// and the SSE2/SSE3 level (_sse2), orders 6 to 17, where the processor has them; a second
+// table puts them beside the AVX level and FFTW, with the step from order 16 to 17 (where the
+// SSE2/SSE3 level turns to an explicit bit reversal and the permuted kernel).
+//
+// The in-cache runs alone: --benchmark_filter='/([0-9]{2,5}|131072)$'
 #include "dsp/primitives/FftRealSpec.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
 #include "dsp/primitives/avx/FftRealTransforms_avx.h"
+#include "dsp/primitives/sse2/FftRealSetup_sse2.h"
+#include "dsp/primitives/sse2/FftRealTransforms_sse2.h"
+#include "dsp/primitives/sse4/FftRealSetup_sse4.h"
+#include "dsp/primitives/sse4/FftRealTransforms_sse4.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
@@ -39,6 +50,19 @@ int orderOf (std::int64_t n)
     return order;
 }
 
+// One processor level's real FFT.
+struct Level
+{
+    const char* suffix;
+    PrimStatus (*initSpec) (FftRealSpec**, std::int32_t, std::int32_t, std::int32_t);
+    PrimStatus (*forward) (const float*, float*, const FftRealSpec*, void*);
+    PrimStatus (*inverse) (const float*, float*, const FftRealSpec*, void*);
+};
+
+const Level kAvx { "", fftRealInitSpec_avx, fftRealForward_avx, fftRealInverse_avx };
+const Level kSse4 { "_sse4", fftRealInitSpec_sse4, fftRealForward_sse4, fftRealInverse_sse4 };
+const Level kSse2 { "_sse2", fftRealInitSpec_sse2, fftRealForward_sse2, fftRealInverse_sse2 };
+
 // Our transforms: the record, its work area and both arrays made once per size.
 struct Ours
 {
@@ -47,9 +71,9 @@ struct Ours
     float* src = nullptr;
     float* dst = nullptr;
 
-    explicit Ours (std::int64_t n)
+    explicit Ours (std::int64_t n, const Level& level = kAvx)
     {
-        fftRealInitSpec_avx (&spec, orderOf (n), kFftNoScale, 1);
+        level.initSpec (&spec, orderOf (n), kFftNoScale, 1);
         std::int32_t workBytes = 0;
         fftRealGetWorkSize (spec, &workBytes);
         work = vecAlignedAlloc (workBytes);
@@ -70,27 +94,30 @@ struct Ours
     }
 };
 
-void BM_RealFftForward (benchmark::State& state)
+void realFftForward (benchmark::State& state, const Level& level)
 {
-    Ours ours (state.range (0));
+    Ours ours (state.range (0), level);
     for (auto _ : state)
     {
-        fftRealForward_avx (ours.src, ours.dst, ours.spec, ours.work);
+        level.forward (ours.src, ours.dst, ours.spec, ours.work);
         benchmark::DoNotOptimize (ours.dst);
         benchmark::ClobberMemory();
     }
 }
 
-void BM_RealFftInverse (benchmark::State& state)
+void realFftInverse (benchmark::State& state, const Level& level)
 {
-    Ours ours (state.range (0));
+    Ours ours (state.range (0), level);
     for (auto _ : state)
     {
-        fftRealInverse_avx (ours.src, ours.dst, ours.spec, ours.work);
+        level.inverse (ours.src, ours.dst, ours.spec, ours.work);
         benchmark::DoNotOptimize (ours.dst);
         benchmark::ClobberMemory();
     }
 }
+
+void BM_RealFftForward (benchmark::State& state) { realFftForward (state, kAvx); }
+void BM_RealFftInverse (benchmark::State& state) { realFftInverse (state, kAvx); }
 
 // FFTW's out-of-place r2c and c2r. By default c2r overwrites its input, and run after run on
 // the same array the values overflow; c2r is planned to preserve its input, which is also what
@@ -277,6 +304,8 @@ public:
                 std::printf ("\n");
             }
 
+        printLevelTable();
+
         for (bool cpu : { false, true })
         {
             const char* clock = cpu ? "cpu" : "real";
@@ -304,6 +333,44 @@ public:
     }
 
 private:
+    // The SSE levels beside the AVX level and FFTW, orders 6 to 17 (real time; CPU-time ratios
+    // in brackets), then the step from order 16 to 17 per level.
+    void printLevelTable() const
+    {
+        std::printf ("\n%-8s %7s %10s %10s %10s %10s %15s %15s %15s %15s\n", "dir", "N", "sse4 ns", "sse2 ns", "avx ns",
+                     "fftw ns", "sse4/fftw", "sse2/fftw", "sse4/avx", "sse2/avx");
+        for (const char* dir : { "Forward", "Inverse" })
+            for (int order = 6; order <= 17; ++order)
+            {
+                const std::string base = dir;
+                const double sse4 = timeOf ((base + "_sse4").c_str(), order), sse2 = timeOf ((base + "_sse2").c_str(), order);
+                const double avx = timeOf (base.c_str(), order), fftw = timeOf ((base + "_fftw").c_str(), order);
+                if (sse4 <= 0 && sse2 <= 0)
+                    continue;
+                auto ratio = [&] (const char* a, const char* b, double ta, double tb) {
+                    char text[32] = "-";
+                    if (ta > 0 && tb > 0)
+                        std::snprintf (text, sizeof text, "%.2f (%.2f)", ta / tb,
+                                       timeOf ((base + a).c_str(), order, true) / timeOf ((base + b).c_str(), order, true));
+                    return std::string (text);
+                };
+                std::printf ("%-8s %7lld %10.1f %10.1f %10.1f %10.1f %15s %15s %15s %15s\n", dir,
+                             static_cast<long long> (std::int64_t { 1 } << order), sse4, sse2, avx, fftw,
+                             ratio ("_sse4", "_fftw", sse4, fftw).c_str(), ratio ("_sse2", "_fftw", sse2, fftw).c_str(),
+                             ratio ("_sse4", "", sse4, avx).c_str(), ratio ("_sse2", "", sse2, avx).c_str());
+            }
+        std::printf ("\nstep from order 16 to 17 (time 17 over 16; per N log2 N in brackets):\n");
+        for (const char* dir : { "Forward", "Inverse" })
+            for (const char* level : { "_sse2", "_sse4", "", "_fftw" })
+            {
+                const std::string name = std::string (dir) + level;
+                const double t16 = timeOf (name.c_str(), 16), t17 = timeOf (name.c_str(), 17);
+                if (t16 > 0 && t17 > 0)
+                    std::printf ("%-8s %-6s %.2f (%.2f)\n", dir, *level ? level + 1 : "avx", t17 / t16,
+                                 perNLogN (name.c_str(), 17) / perNLogN (name.c_str(), 16));
+            }
+    }
+
     // The recorded name of a benchmark (runs with a fixed iteration count carry a suffix).
     std::string find (const std::string& name) const
     {
@@ -346,8 +413,19 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     // Ours and FFTW's side by side for each size, so that a change in machine load between
     // them is as small as it can be.
-    for (std::int64_t n = 64; n <= 65536; n *= 2)
+    const bool hasSse4 = __builtin_cpu_supports ("sse4.1"), hasSse3 = __builtin_cpu_supports ("sse3");
+    for (std::int64_t n = 64; n <= 131072; n *= 2)
     {
+        if (hasSse4)
+        {
+            benchmark::RegisterBenchmark ("BM_RealFftForward_sse4", realFftForward, kSse4)->Arg (n);
+            benchmark::RegisterBenchmark ("BM_RealFftInverse_sse4", realFftInverse, kSse4)->Arg (n);
+        }
+        if (hasSse3)
+        {
+            benchmark::RegisterBenchmark ("BM_RealFftForward_sse2", realFftForward, kSse2)->Arg (n);
+            benchmark::RegisterBenchmark ("BM_RealFftInverse_sse2", realFftInverse, kSse2)->Arg (n);
+        }
         benchmark::RegisterBenchmark ("BM_RealFftForward", BM_RealFftForward)->Arg (n);
         benchmark::RegisterBenchmark ("BM_RealFftForward_fftw", BM_RealFftForward_fftw)->Arg (n);
         benchmark::RegisterBenchmark ("BM_RealFftInverse", BM_RealFftInverse)->Arg (n);

@@ -15,8 +15,11 @@ if(NOT QEMU_X86_64)
 endif()
 
 set(emulated_primitive_suites
-  "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:-Statistics.SearchIndexExactBeyondTwoToThe24")
-set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:EveryLevel/*")
+  "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:SseTranscendentals.*:SinCosLargeArg.*:Complex.Magnitude*:Complex.Phase*:FftRealSizes.*:FftRealSetup.*:FftRealTransforms.*:FftTablesSse.*:FftCodeletsSse.*:FftRadixKernelsSse.*:FftBitReversalSse.*:FftRealPassesSse.*:-Statistics.SearchIndexExactBeyondTwoToThe24")
+# The threshold kernels (harness, cases, levels against each other), the sums and dot products
+# of other element types.
+set(emulated_primitive_suites "Threshold*:SumKernels.*:DotProductKernels.*:${emulated_primitive_suites}")
+set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets
 foreach(entry "penryn;Penryn;sse4,sse2;4" "nehalem;Nehalem;;5" "qemu64;qemu64;sse2;4" "qemu64_no_sse3;qemu64,-pni;;0")

@@ -234,7 +234,7 @@ void CtvrJMovableStretchableAudioFormatReaderSource::setStretchFactor (float fac
 }
 
 float CtvrJMovableStretchableAudioFormatReaderSource::getLevelAtTime (double) { return 0.0f; }
-int CtvrJMovableStretchableAudioFormatReaderSource::runAnalysisStep() { return 1; }
+float CtvrJMovableStretchableAudioFormatReaderSource::runAnalysisStep (bool) { return 1.0f; }
 
 int CtvrJMovableStretchableAudioFormatReaderSource::getAndSetFirstUseFlag()
 {

@@ -50,7 +50,8 @@ public:
     virtual float getLevelAtTime (double seconds);
     virtual CtvrJMovableStretchableAudioFormatReaderSource* createCopyOfNotes (const juce::Array<int>& indices) = 0;
     virtual CtvrJMovableStretchableAudioFormatReaderSource* createCopy() = 0;
-    virtual int runAnalysisStep();
+    // One step of the analysis in percent; the base has none to run.
+    virtual float runAnalysisStep (bool first);
 
     juce::XmlElement* createXml (const juce::String& tagName, int flag) override;
     int restoreFromXml (const juce::XmlElement* element, int flag) override;

@@ -1,6 +1,7 @@
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 
 #include "engine/CtvrJMidiBroadcaster.h"
+#include "engine/CtvrJPositionablePSOLASource.h"
 #include "engine/CtvrJMovableStretchableAudioFormatReaderSource.h"
 
 #include <cmath>
@@ -800,6 +801,12 @@ void CtvrJPositionableMixerAudioSource::pushSettingsToSources()
             {
                 readerSource->setTempoAdaption (tempoSync);
                 readerSource->setExternalTempo (hostTempo);
+            }
+
+            if (auto* recorded = dynamic_cast<CtvrJPositionablePSOLASource*> (voice))
+            {
+                recorded->setTargetTuningFreq (targetTuningFreq);
+                recorded->setTuningCompensation (tuningCompensation);
             }
         }
     }

@@ -1,5 +1,11 @@
 #include "engine/CtvrJPositionablePSOLASource.h"
 
+#include "dsp/analysis/CMelodyAnalyzer.h"
+#include "dsp/analysis/CtvrJAudioFileWrapper.h"
+#include "engine/CtvrJAnalysisThread.h"
+#include "engine/CtvrJMelodyAnalysisSource.h"
+#include "engine/SharedBufferingAudioReader.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -15,14 +21,247 @@ int samplesFrom (float value)
 } // namespace
 
 CtvrJPositionablePSOLASource::CtvrJPositionablePSOLASource (CtvrJAudioFormatReaderProviderBase* readerProvider,
+                                                            bool ownsReaderProvider, bool restoring, bool checkCacheAge,
+                                                            std::unique_ptr<CtvrJAnalysisRunner> importRunner)
+    : CtvrJMovableStretchableAudioFormatReaderSource (readerProvider, ownsReaderProvider)
+{
+    randomOffset = juce::Random::getSystemRandom().nextDouble();
+
+    if (reader != nullptr)
+        ring = makeRing();
+
+    bindAnalysis (restoring, checkCacheAge, std::move (importRunner));
+}
+
+CtvrJPositionablePSOLASource::CtvrJPositionablePSOLASource (CtvrJAudioFormatReaderProviderBase* readerProvider,
                                                             bool ownsReaderProvider)
     : CtvrJMovableStretchableAudioFormatReaderSource (readerProvider, ownsReaderProvider)
 {
+    randomOffset = juce::Random::getSystemRandom().nextDouble();
+
+    if (reader != nullptr)
+    {
+        buildFadeTable();
+        ring = makeRing();
+    }
 }
 
 CtvrJPositionablePSOLASource::~CtvrJPositionablePSOLASource()
 {
+    // A pending import still runs steps on this voice: stop it before anything goes.
+    if (runner != nullptr)
+        runner->cancelAndWait();
+    runner.reset();
+
     clearNotes();
+    ring.reset();
+    analyzerSource.reset();
+    analyzer.reset();
+    audioFile.reset();
+}
+
+// ---- analysis binding ----------------------------------------------------------------------
+
+void CtvrJPositionablePSOLASource::bindAnalysis (bool restoring, bool checkCacheAge,
+                                                 std::unique_ptr<CtvrJAnalysisRunner> importRunner)
+{
+    // The voice keeps the runner it was given, used or not.
+    runner = std::move (importRunner);
+
+    if (reader == nullptr)
+        return;
+
+    audioFile = std::make_unique<CtvrJAudioFileWrapper>();
+    audioFile->setReader (reader);
+    analyzer = std::make_unique<CMelodyAnalyzer>();
+    analyzerSource = std::make_unique<CtvrJMelodyAnalysisSource> (*analyzer);
+    restoringAnalysis = restoring;
+    cacheAgeCheck = checkCacheAge;
+
+    // A recording the analysis refuses (rate, channels, length) stays unbound: the run then
+    // fails at its first block.
+    const bool bound = analyzer->setAudioFile (audioFile.get()) == 0;
+
+    if (bound && analyzer->openCacheFile (checkCacheAge) == CMelodyAnalyzer::cacheUsable && analyzer->loadCacheFile() == 1)
+    {
+        analysisState = 1;
+        analysisOutcome = CtvrJAnalysisRunner::completed;
+        completeBinding();
+        if (! restoring)
+            createNotesFromAnalysis (0);
+        return;
+    }
+
+    if (restoring)
+    {
+        // A stored project restores without a window: the analysis runs here.
+        runAnalysisHere();
+        return;
+    }
+
+    if (runner == nullptr)
+        runner = std::make_unique<CtvrJAnalysisThread>();
+    analysisPending = true;
+    runner->start (*this);
+}
+
+void CtvrJPositionablePSOLASource::runAnalysisHere()
+{
+    float p = runAnalysisStep (true);
+    while (p < 100.0f)
+        p = runAnalysisStep (false);
+
+    analysisPending = true;
+    finishAnalysis (hasAnalysisFailed() ? CtvrJAnalysisRunner::failed : CtvrJAnalysisRunner::completed);
+}
+
+float CtvrJPositionablePSOLASource::runAnalysisStep (bool first)
+{
+    if (analyzer == nullptr)
+    {
+        analysisFailed = true;
+        return 100.0f;
+    }
+
+    if (first)
+    {
+        analysisProgress = analysisStage = 0;
+        analysisFailed = false;
+        // A cache that opens but does not load is analysed anew.
+        if (analyzer->openCacheFile (cacheAgeCheck) == CMelodyAnalyzer::cacheUsable && analyzer->loadCacheFile() == 1)
+            return 100.0f;
+        return 0.0f;
+    }
+
+    const int r = analyzer->processNextBlock();
+
+    if (r == CMelodyAnalyzer::stepReading)
+    {
+        const float p = (float) analysisProgress * 100.0f / (float) (analyzer->getNumBlocks() * 4 + 1);
+        ++analysisProgress;
+        return p;
+    }
+
+    // A driver that stops for good is not an analysis: nothing is written, the voice gets none.
+    if (r == CMelodyAnalyzer::stepFailed || r == CMelodyAnalyzer::stepNotSupported)
+    {
+        analysisFailed = true;
+        return 100.0f;
+    }
+
+    if (analysisStage < numAnalysisStages)
+    {
+        const float p = (float) analysisStage * 50.0f / (float) numAnalysisStages + 50.0f;
+        ++analysisStage;
+        return p;
+    }
+
+    analyzer->writeCacheFile (true);
+    return 100.0f;
+}
+
+void CtvrJPositionablePSOLASource::finishAnalysis (CtvrJAnalysisRunner::Outcome outcome)
+{
+    if (! analysisPending.exchange (false))
+        return;
+
+    if (outcome == CtvrJAnalysisRunner::completed && (analyzer == nullptr || ! analyzer->isDone()))
+        outcome = CtvrJAnalysisRunner::failed;
+
+    analysisOutcome = outcome;
+
+    if (outcome == CtvrJAnalysisRunner::completed)
+    {
+        analysisState = restoringAnalysis ? 2 : 1;
+        completeBinding();
+        // Computed now, the stored notes would not match: build them as an import does.
+        createNotesFromAnalysis (0);
+    }
+    else
+    {
+        analysisState = 0;
+    }
+
+    // The runner may be the caller: it stays until the voice goes.
+    if (onAnalysisFinished)
+        onAnalysisFinished (*this);
+}
+
+void CtvrJPositionablePSOLASource::completeBinding()
+{
+    setAnalysis (analyzerSource.get());
+    buildFadeTable();
+}
+
+void CtvrJPositionablePSOLASource::buildFadeTable()
+{
+    fadeTable.resize ((size_t) fadeTableSize);
+    const float halfPi = 1.5707964f;
+
+    for (int j = 0; j < fadeTableSize; ++j)
+    {
+        const float x = std::sin ((float) j * halfPi / (float) (fadeTableSize - 1));
+        fadeTable[(size_t) j] = x * x * x;
+    }
+}
+
+std::unique_ptr<SharedBufferingAudioReader> CtvrJPositionablePSOLASource::makeRing() const
+{
+    const int requested = (int) (sampleRate * 8192.0f / 44100.0f);
+    return std::make_unique<SharedBufferingAudioReader> (reader, false, requested, 2);
+}
+
+void CtvrJPositionablePSOLASource::createNotesFromAnalysis (int count)
+{
+    if (analyzer == nullptr || ! analyzer->isDone())
+        return;
+
+    auto* pitchMarks = analyzer->getPitchMarks();
+    AnalysisFrame* frames = nullptr;
+    analyzer->getFrames (&frames);
+    MelodyNote* analysed = nullptr;
+    const int n = analyzer->getNotes (&analysed);
+
+    if (count > 0)
+    {
+        for (int i = 0; i < count; ++i)
+            appendNote (makeEmptyNote());
+        return;
+    }
+
+    const int numMarks = pitchMarks != nullptr ? pitchMarks->getNumMarks() : 0;
+    auto add = [&] (float pitch, float level, int start, int end, int first, int stop, int validEnd)
+    {
+        const MelodyNote record { pitch, level, end - start, start, end, first, stop };
+        appendNote (new CtvrJPitchControllerObject (this, &record, validEnd, pitchMarks, frames, sampleRate));
+    };
+
+    if (n >= 1)
+    {
+        const auto& first = analysed[0];
+        const int firstFrame0 = pitchMarks->findNearest (0, first.startPosition);
+        add (first.pitch, 0.0f, 0, first.startPosition, 0, firstFrame0, 0);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const auto& note = analysed[i];
+            const int firstFrame = pitchMarks->findNearest (0, note.startPosition);
+            const bool last = i == n - 1;
+            const int end = last ? originalFileLength : analysed[i + 1].startPosition;
+            const int stop = last ? numMarks - 1 : pitchMarks->findNearest (0, analysed[i + 1].startPosition);
+            add (note.pitch, note.meanLevel, note.startPosition, end, firstFrame, stop, note.endPosition);
+        }
+    }
+    else
+    {
+        add (60.0f, 1.0f, 0, originalFileLength, 0, numMarks - 1, 0);
+    }
+
+    relinkNeighbours();
+    numOfPitches = notes.size();
+    keyIdx = analyzer->estimateKey (0);
+    originalTuningFreq = targetTuningFreq = analyzer->getReferenceFrequency();
+    updateTuningOffsets();
 }
 
 CPitchMarksIf* CtvrJPositionablePSOLASource::getPitchMarks() const
@@ -372,4 +611,417 @@ int CtvrJPositionablePSOLASource::findNoteFrom (int startIndex, double position)
         if (notes.getUnchecked (i)->updatePlayPosition (position))
             return i;
     return -1;
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::createCopyOfNotes (const juce::Array<int>&)
+{
+    return nullptr;
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJPositionablePSOLASource::createCopy() { return nullptr; }
+
+// ---- settings ------------------------------------------------------------------------------
+
+void CtvrJPositionablePSOLASource::setGlobalFormantShift (float semitones) noexcept
+{
+    globalFormantShift = std::pow (2.0f, semitones / 12.0f);
+}
+
+void CtvrJPositionablePSOLASource::setPitchBend (float semitones) noexcept
+{
+    pitchBendFactor = 1.0f / std::pow (2.0f, semitones / 12.0f);
+}
+
+void CtvrJPositionablePSOLASource::setTargetTuningFreq (float hz)
+{
+    targetTuningFreq = hz;
+    updateTuningOffsets();
+}
+
+void CtvrJPositionablePSOLASource::setOriginalTuningFreq (float hz)
+{
+    originalTuningFreq = hz;
+    updateTuningOffsets();
+}
+
+void CtvrJPositionablePSOLASource::setTuningCompensation (bool enabled)
+{
+    enableTuningPrefCompensation = enabled ? 1 : 0;
+    updateTuningOffsets();
+}
+
+void CtvrJPositionablePSOLASource::updateTuningOffsets()
+{
+    if (enableTuningPrefCompensation != 0)
+    {
+        const float original = originalTuningFreq;
+        fDisplayPitchOffset = 12.0f * std::log2 (440.0f / original);
+        fTuningPitchOffset = 12.0f * std::log2 (targetTuningFreq / original);
+    }
+    else
+    {
+        fDisplayPitchOffset = 0.0f;
+        fTuningPitchOffset = 0.0f;
+    }
+}
+
+// ---- rendering -----------------------------------------------------------------------------
+
+void CtvrJPositionablePSOLASource::prepareToPlay (int blockSize, double rate)
+{
+    if (ring != nullptr)
+        ring->prepareToPlay (blockSize, rate);
+
+    const juce::ScopedLock sl (lock);
+    preparedBlockSize = juce::jmax (1, blockSize);
+    preparedRate = rate;
+
+    if (ring == nullptr)
+        return;
+
+    // Each grain is read whole from the ring: both its halves together stay below what it serves.
+    maxHop = juce::jmax (1, ring->getMaxWholeRequest() / 2);
+    grainBuffer.setSize (2, juce::jmax (minBufferSamples, 2 * preparedBlockSize, 2 * maxHop + 2));
+    accumulator.setSize (2, juce::jmax (minBufferSamples, 8 * preparedBlockSize, preparedBlockSize + 2 * maxHop + 2));
+    accumulator.clear();
+    grainBuffer.clear();
+    runFactor = 1.0f;
+    outputFill = hop = nextHop = 0;
+    // Nothing was rendered since: the next reposition starts playback, it does not scrub.
+    previousPlayPosition = playPosition;
+
+    for (auto* note : notes)
+        note->setNoteSampleRate (sampleRate);
+}
+
+void CtvrJPositionablePSOLASource::releaseResources() {}
+
+juce::int64 CtvrJPositionablePSOLASource::getNextReadPosition() const { return playPosition; }
+
+void CtvrJPositionablePSOLASource::sendNoteOff (int number, double seconds)
+{
+    sendMidiMessage (juce::MidiMessage::noteOff (1, juce::jlimit (0, 127, number), (juce::uint8) 0), seconds, this);
+}
+
+namespace
+{
+int midiNumber (float pitch)
+{
+    return std::isfinite (pitch) ? (int) juce::jlimit (0.0f, 127.0f, std::nearbyint (pitch)) : 0;
+}
+} // namespace
+
+void CtvrJPositionablePSOLASource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    const juce::ScopedLock sl (lock);
+    const int total = info.numSamples;
+
+    if (total > 0 && notes.size() > 0 && currentNote < notes.size() && accumulator.getNumSamples() > 0)
+    {
+        // A block longer than the one prepared for goes in pieces the accumulator holds.
+        for (int done = 0; done < total;)
+        {
+            const int n = juce::jmin (total - done, preparedBlockSize);
+            const float s = stretchFactor;
+            const int c = (int) ((double) playPosition - ((double) playbackOffset + headCut) * s);
+            const int used = getUsedLength();
+            const int channels = juce::jmin (2, info.buffer->getNumChannels());
+            const int start = info.startSample + done;
+
+            if ((juce::int64) c + n >= 0 && c < used)
+            {
+                if (renderNotes (n) != 0)
+                    outputFill = n;
+
+                for (int ch = 0; ch < channels; ++ch)
+                    info.buffer->copyFrom (ch, start, accumulator, ch, 0, n);
+
+                shiftAccumulator (n);
+
+                for (int ch = 0; ch < channels; ++ch)
+                {
+                    if (c < 0 && headCut > 0)
+                        info.buffer->applyGainRamp (ch, start, n + c, 0.0f, 1.0f);
+
+                    if ((juce::int64) c + n > used && tailCut > 0)
+                    {
+                        const int fading = used - c;
+                        info.buffer->applyGainRamp (ch, start, fading, 1.0f, 0.0f);
+                        info.buffer->clear (ch, start + fading, n - fading);
+                    }
+                }
+            }
+            else
+            {
+                // Leaving the voice ends its note whatever SendMIDI says.
+                if (currentNote >= 0 && currentNote < notes.size())
+                {
+                    sendNoteOff (midiNumber (notes.getUnchecked (currentNote)->getTargetMidiPitch()),
+                                 (double) playPosition / sampleRate);
+                    currentNote = -1;
+                }
+
+                for (int ch = 0; ch < info.buffer->getNumChannels(); ++ch)
+                    info.buffer->clear (ch, start, n);
+            }
+
+            previousPlayPosition = playPosition;
+            playPosition += n;
+            done += n;
+        }
+    }
+
+    if (++blocksSinceReposition > 2)
+        runFactor = 1.0f;
+}
+
+int CtvrJPositionablePSOLASource::renderNotes (int n)
+{
+    if (noteInternalPosition < 0.0)
+    {
+        accumulator.clear();
+        return 0;
+    }
+
+    if (outputFill > n)
+        return 0;
+
+    auto* const marks = getPitchMarks();
+    const int numMarks = marks != nullptr ? marks->getNumMarks() : 0;
+    const float s = stretchFactor;
+    const float bend = pitchBendFactor;
+    int t = samplesFrom ((float) ((double) playPosition - timelineOrigin() + (double) (outputFill + hop) * runFactor));
+
+    for (;;)
+    {
+        const int previousNote = currentNote;
+        currentNote = findNoteFrom (currentNote, t);
+        if (currentNote < 0 || currentNote >= notes.size())
+            break;
+
+        auto* note = notes.getUnchecked (currentNote);
+        currentMark = note->updatePlayIndex();
+        if (currentMark < 0 || currentMark >= numMarks)
+            break;
+
+        noteInternalPosition = note->getInternalPlayPos();
+        notePitchFactor = note->getPitchFactor();
+        noteStretchFactor = note->getInvStretchFactor();
+        noteFormantFactor = note->getFormantFactor();
+        noteEnabled = note->isEnabled();
+
+        if (currentNote != previousNote && sendMidi != 0 && runFactor == 1.0f)
+        {
+            if (soundingMidiNote >= 0)
+            {
+                sendNoteOff (soundingMidiNote, (double) (playPosition + outputFill) / sampleRate);
+                soundingMidiNote = -1;
+            }
+
+            soundingMidiNote = midiNumber (note->getTargetMidiPitch());
+            const float velocity = juce::jlimit (0.0f, 1.0f, note->fCurVolume * note->fOrigVelocity);
+            sendMidiMessage (juce::MidiMessage::noteOn (1, soundingMidiNote, velocity),
+                             (double) (playPosition + 1 + outputFill) / sampleRate, this);
+        }
+
+        const float formant = globalFormantShift * noteFormantFactor;
+        formantLimit = formant > 1.0f ? 1.0f / formant : 1.0f;
+        noteGain = note->getGain();
+
+        const int distance = marks->getDistanceToNext (currentMark);
+        if (distance < 0)
+            return -1;
+
+        const int markPosition = marks->getPosition (currentMark);
+
+        // The synthesis period: at least a sample (0 would never advance), at most half of what
+        // the ring serves in one read.
+        const double period = std::floor ((double) distance * bend * notePitchFactor + 0.5);
+        const int wanted = std::isfinite (period) ? (int) juce::jlimit (-1.0e9, 1.0e9, period) : maxHop + 1;
+        nextHop = juce::jlimit (1, maxHop, wanted);
+        if (nextHop != wanted)
+            ++clampedHops;
+
+        const int length = hop + nextHop;
+        grainBuffer.clear (0, length + 1);
+        ring->read (grainBuffer, 0, length, (juce::int64) markPosition - hop);
+
+        overlapAdd();
+
+        outputFill += hop;
+        hop = nextHop;
+        t = samplesFrom ((float) ((double) t + (double) nextHop * runFactor));
+
+        note->advanceInternalPlayPos ((double) distance * bend * runFactor * (1.0 / s) * notePitchFactor * noteStretchFactor);
+
+        if (outputFill > n)
+            return 0;
+    }
+
+    if (sendMidi != 0)
+    {
+        const double when = (double) (playPosition + outputFill) / sampleRate;
+        if (soundingMidiNote >= 0)
+        {
+            sendNoteOff (soundingMidiNote, when);
+            soundingMidiNote = -1;
+        }
+        else
+        {
+            sendMidiMessage (juce::MidiMessage::allNotesOff (1), when, this);
+        }
+    }
+
+    return -1;
+}
+
+void CtvrJPositionablePSOLASource::getHalfWindows (int h, int next, float pitchFactor, float bend, float formant,
+                                                   int& left, int& right)
+{
+    const float e = pitchFactor * bend * formant;
+    const float limit = formant > 1.0f ? 1.0f / formant : 1.0f;
+    auto half = [&] (int period)
+    {
+        const float byPitch = e > 0.0f ? 1.5f * (float) period / e + 0.5f : (float) period;
+        return (int) juce::jmin (limit * (float) period, byPitch);
+    };
+    left = half (h);
+    right = half (next);
+}
+
+void CtvrJPositionablePSOLASource::overlapAdd()
+{
+    const float formant = globalFormantShift * noteFormantFactor;
+    int left = 0, right = 0;
+    getHalfWindows (hop, nextHop, notePitchFactor, pitchBendFactor, formant, left, right);
+
+    const float stepLeft = left > 1 ? 32767.0f / (float) (left - 1) : 32768.0f;
+    const float stepRight = right > 1 ? 32767.0f / (float) (right - 1) : 32768.0f;
+    auto index = [] (int j, float step) { return juce::jmin (fadeTableSize - 1, (int) ((double) ((float) j * step) + 0.5)); };
+    const float* table = fadeTable.data();
+    const double f = formant;
+    const int centre = hop + outputFill;
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const float* grain = grainBuffer.getReadPointer (ch);
+        float* out = accumulator.getWritePointer (ch);
+        auto sample = [grain] (double u)
+        {
+            const int i = (int) u;
+            const float frac = (float) (u - i);
+            return grain[i] * (1.0f - frac) + grain[i + 1] * frac;
+        };
+
+        double u = (double) hop - (double) left * f;
+        for (int j = 0; j < left; ++j, u += f)
+            out[centre - left + j] += sample (u) * table[index (j, stepLeft)] * noteGain;
+
+        u = hop;
+        for (int k = 0; k < right; ++k, u += f)
+            out[centre + k] = (1.0f - table[index (k, stepRight)]) * noteGain * sample (u);
+
+        if (! noteEnabled)
+            juce::FloatVectorOperations::clear (out + centre - left, left + right);
+    }
+}
+
+void CtvrJPositionablePSOLASource::shiftAccumulator (int n)
+{
+    // Below 0 the next grain would be written before the accumulator's start.
+    outputFill = juce::jmax (0, outputFill - n);
+    const int keep = outputFill + hop;
+
+    for (int ch = 0; ch < accumulator.getNumChannels(); ++ch)
+    {
+        float* data = accumulator.getWritePointer (ch);
+        std::memmove (data, data + n, sizeof (float) * (size_t) keep);
+        juce::FloatVectorOperations::clear (data + keep, n);
+    }
+}
+
+void CtvrJPositionablePSOLASource::setNextReadPosition (juce::int64 p)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (playPosition != previousPlayPosition)
+    {
+        runFactor = 0.0f;
+        if (blocksSinceReposition > 2)
+        {
+            // A real jump; scrubbing repositions every block and keeps the frozen grain.
+            runFactor = 1.0f;
+            outputFill = hop = nextHop = 0;
+        }
+        currentNote = -2;
+    }
+
+    if (p != playPosition && hop == 0 && nextHop == 0)
+    {
+        accumulator.clear();
+        grainBuffer.clear();
+    }
+
+    if (getPitchMarks() != nullptr)
+    {
+        for (auto* note : notes)
+            note->resetActive();
+
+        const double x = (double) p - timelineOrigin();
+        currentNote = notes.isEmpty() ? -1 : findNoteFrom (0, (int) (x + (double) (hop + outputFill) * runFactor));
+
+        if (currentNote >= 0 && x + outputFill + hop > headCut)
+            notes.getUnchecked (currentNote)->updatePlayIndex();
+    }
+
+    playPosition = previousPlayPosition = p;
+    blocksSinceReposition = 0;
+}
+
+void CtvrJPositionablePSOLASource::setPlaybackOffset (double seconds)
+{
+    CtvrJMovableStretchableAudioFormatReaderSource::setPlaybackOffset (seconds);
+    // The notes sit elsewhere on the timeline now: find them again.
+    setNextReadPosition (playPosition);
+}
+
+void CtvrJPositionablePSOLASource::setStretchFactor (float factor)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (getPitchMarks() != nullptr)
+    {
+        if (currentNote >= 0 && currentNote < notes.size())
+            notes.getUnchecked (currentNote)->resetActive();
+        currentNote = -1;
+    }
+
+    CtvrJMovableStretchableAudioFormatReaderSource::setStretchFactor (factor);
+}
+
+void CtvrJPositionablePSOLASource::setProvider (CtvrJAudioFormatReaderProviderBase* newProvider)
+{
+    auto* newReader = newProvider != nullptr ? newProvider->getReader() : nullptr;
+
+    // The new ring is built and filled before the audio thread can see it: a grain must never
+    // read from a ring that was not prepared.
+    std::unique_ptr<SharedBufferingAudioReader> newRing;
+    if (newReader != nullptr)
+    {
+        newRing = std::make_unique<SharedBufferingAudioReader> (newReader, false, (int) (sampleRate * 8192.0f / 44100.0f), 2);
+        if (preparedRate > 0.0)
+            newRing->prepareToPlay (preparedBlockSize, preparedRate);
+    }
+
+    {
+        const juce::ScopedLock sl (lock);
+        CtvrJMovableStretchableAudioFormatReaderSource::setProvider (newProvider);
+        std::swap (ring, newRing);
+
+        // The analysis' file keeps reading through the reader the old provider owned.
+        if (audioFile != nullptr)
+            audioFile->setReader (reader);
+    }
+
+    newRing.reset();
 }

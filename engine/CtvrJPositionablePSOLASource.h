@@ -1,25 +1,73 @@
-// A recorded voice on a mixer track, re-synthesised note by note. This part holds the note list
-// (sorted by start time, neighbours linked), its edits (split, join, remove, the neighbour rules
-// for bounds changes), the time queries of the views and the voice settings the notes read.
-// The voice reaches its analysis only through CtvrJVoiceAnalysisSource.
+// A recorded voice on a mixer track, re-synthesised note by note: grains of one pitch period cut
+// around the analysis' pitch marks, placed one target period apart, windowed and overlap-added
+// into an accumulator ahead of the play position, each sounding note announced as MIDI. It holds
+// the note list (sorted by start time, neighbours linked), its edits (split, join, remove, the
+// neighbour rules for bounds changes), the time queries of the views and the voice settings the
+// notes read. The voice reaches its analysis only through CtvrJVoiceAnalysisSource: its own
+// analyzer's, or one handed in with setAnalysis.
 //
 // The views' names: getNumPitchObjects = getNumNotes, splitPitchObject = splitNote,
 // joinPitchObjects = joinNotes, removePitchObject = removeNote.
 #pragma once
 
+#include "engine/CtvrJAnalysisRunner.h"
 #include "engine/CtvrJMessageBroadcaster.h"
+#include "engine/CtvrJMidiBroadcaster.h"
 #include "engine/CtvrJMovableStretchableAudioFormatReaderSource.h"
 #include "engine/CtvrJPitchControllerObject.h"
 #include "engine/CtvrJVoiceAnalysisSource.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CMelodyAnalyzer;
+class CtvrJAudioFileWrapper;
+class CtvrJMelodyAnalysisSource;
+class SharedBufferingAudioReader;
 
 class CtvrJPositionablePSOLASource : public CtvrJMovableStretchableAudioFormatReaderSource,
+                                     public CtvrJMidiBroadcaster,
                                      public CtvrJMessageListener
 {
 public:
+    static constexpr int fadeTableSize = 32768;
+    static constexpr int minBufferSamples = 65536;
+    static constexpr int numAnalysisStages = 9;
+
+    // The voice over its provider's recording, bound to its own analysis: read from a usable
+    // cache, or computed. Restoring (a stored project, a copy, a clone) analyses synchronously and
+    // leaves the notes to the stored element when the cache was usable. An import analyses through
+    // the runner (null: the "Analyzing" window) and may return with the analysis pending; the
+    // voice then completes on the message thread (see finishAnalysis).
+    CtvrJPositionablePSOLASource (CtvrJAudioFormatReaderProviderBase* provider, bool ownsProvider, bool restoring,
+                                  bool checkCacheAge, std::unique_ptr<CtvrJAnalysisRunner> importRunner = nullptr);
+    // A voice without an analysis of its own: it plays what setAnalysis hands it.
     CtvrJPositionablePSOLASource (CtvrJAudioFormatReaderProviderBase* provider, bool ownsProvider);
     ~CtvrJPositionablePSOLASource() override;
+
+    // ---- analysis --------------------------------------------------------------------------
+    // 0 none (cancelled, failed, no reader), 1 ready, 2 computed while restoring.
+    int getAnalysisState() const noexcept { return analysisState.load(); }
+    bool isAnalysisPending() const noexcept { return analysisPending.load(); }
+    // The outcome the last run reported (completed for a cache that loaded).
+    CtvrJAnalysisRunner::Outcome getAnalysisOutcome() const noexcept { return analysisOutcome; }
+    // Called once the outcome of a pending import is known, on the message thread.
+    std::function<void (CtvrJPositionablePSOLASource&)> onAnalysisFinished;
+
+    // One step of the analysis in percent (0 to 100); 100 ends it. A driver that fails ends it
+    // at 100 too, with hasAnalysisFailed set.
+    float runAnalysisStep (bool first) override;
+    bool hasAnalysisFailed() const noexcept { return analysisFailed.load(); }
+    // The runner's report; completes the binding (marks, fade table, notes).
+    void finishAnalysis (CtvrJAnalysisRunner::Outcome outcome);
+    CMelodyAnalyzer* getAnalyzer() const noexcept { return analyzer.get(); }
+    CtvrJAudioFileWrapper* getAudioFile() const noexcept { return audioFile.get(); }
+
+    // Count > 0: that many empty notes for a stored element to fill. Otherwise the notes of the
+    // analysis (a lead-in, then one per analysed note), or one note of pitch 60 when it found none.
+    virtual void createNotesFromAnalysis (int count);
 
     // The analysis the notes read; not owned. Set before notes are made.
     void setAnalysis (CtvrJVoiceAnalysisSource* analysisSource) noexcept { analysis = analysisSource; }
@@ -59,6 +107,39 @@ public:
     // The neighbour rules for the notes' bounds messages.
     void handleMessage (const juce::String& name, void* source, float value, int number) override;
 
+    // Copies of the voice come later; until then there are none (the mixer's overlap split skips
+    // a null copy).
+    CtvrJMovableStretchableAudioFormatReaderSource* createCopyOfNotes (const juce::Array<int>& indices) override;
+    CtvrJMovableStretchableAudioFormatReaderSource* createCopy() override;
+
+    // ---- rendering ---------------------------------------------------------------------------
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    void releaseResources() override;
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+    void setNextReadPosition (juce::int64 newPosition) override;
+    juce::int64 getNextReadPosition() const override;
+    void setPlaybackOffset (double seconds) override;
+    void setProvider (CtvrJAudioFormatReaderProviderBase* newProvider) override;
+    void setStretchFactor (float factor) override;
+
+    // The window (raised sine cubed, 0 to 1); empty without analysis.
+    const std::vector<float>& getFadeTable() const noexcept { return fadeTable; }
+    SharedBufferingAudioReader* getRing() const noexcept { return ring.get(); }
+    int getGrainBufferLength() const noexcept { return grainBuffer.getNumSamples(); }
+    int getAccumulatorLength() const noexcept { return accumulator.getNumSamples(); }
+    // Synthesis periods limited to what the ring serves whole (counted since construction).
+    int getNumClampedHops() const noexcept { return clampedHops.load(); }
+    int getMaxHop() const noexcept { return maxHop; }
+    int getCurrentNoteIndex() const noexcept { return currentNote; }
+    float getRunFactor() const noexcept { return runFactor; }
+    int getSoundingMidiNote() const noexcept { return soundingMidiNote; }
+
+    // The half-window lengths (left, right) of a grain with these periods at the voice's current
+    // formant shift and pitch bend.
+    static void getHalfWindows (int hop, int nextHop, float pitchFactor, float pitchBendFactor, float formantFactor,
+                                int& left, int& right);
+
+    // ---- settings ----------------------------------------------------------------------------
     // Voice settings the notes read. Written on the message thread, read while rendering.
     void setGlobalTune (float tune) noexcept { globalTune = tune; }
     float getGlobalTune() const noexcept { return globalTune; }
@@ -73,6 +154,24 @@ public:
     void setKeyIndex (int key) noexcept { keyIdx = key; }
     int getKeyIndex() const noexcept { return keyIdx; }
     int getNumOfPitches() const noexcept { return numOfPitches; }
+    void setGlobalTimeVariation (float value) noexcept { globalTimeVariation = value; }
+    float getGlobalTimeVariation() const noexcept { return globalTimeVariation; }
+    // Semitones; stored as a frequency ratio.
+    void setGlobalFormantShift (float semitones) noexcept;
+    float getGlobalFormantShift() const noexcept { return globalFormantShift; }
+    void setSendMidi (bool send) noexcept { sendMidi = send ? 1 : 0; }
+    bool getSendMidi() const noexcept { return sendMidi != 0; }
+    // The MIDI trigger's pitch wheel, in semitones.
+    void setPitchBend (float semitones) noexcept;
+    float getPitchBendFactor() const noexcept { return pitchBendFactor; }
+    void setTargetTuningFreq (float hz);
+    float getTargetTuningFreq() const noexcept { return targetTuningFreq; }
+    void setOriginalTuningFreq (float hz);
+    float getOriginalTuningFreq() const noexcept { return originalTuningFreq; }
+    void setTuningCompensation (bool enabled);
+    bool getTuningCompensation() const noexcept { return enableTuningPrefCompensation != 0; }
+    double getRandomOffset() const noexcept { return randomOffset; }
+    void setRandomOffset (double offset) noexcept { randomOffset = offset; }
 
     float getInverseStretchFactor() const noexcept { return inverseStretchFactor; }
     int getPlaybackOffsetSamples() const noexcept { return playbackOffset; }
@@ -91,7 +190,71 @@ protected:
     int currentNote = -1;
     int lastQueriedNote = 0;
 
+    std::atomic<float> globalTimeVariation { 0.0f };
+    std::atomic<float> globalFormantShift { 1.0f };
+    std::atomic<float> pitchBendFactor { 1.0f };
+    std::atomic<float> originalTuningFreq { 440.0f };
+    std::atomic<float> targetTuningFreq { 440.0f };
+    std::atomic<int> enableTuningPrefCompensation { 0 };
+    std::atomic<int> sendMidi { 1 };
+    std::atomic<double> randomOffset { 0.0 };
+    float globalTimeQuantize = 0.0f;
+    float globalTimeQuantizeUnit = 0.25f;
+
 private:
+    void bindAnalysis (bool restoring, bool checkCacheAge, std::unique_ptr<CtvrJAnalysisRunner> importRunner);
+    void runAnalysisHere();
+    void completeBinding();
+    void buildFadeTable();
+    std::unique_ptr<SharedBufferingAudioReader> makeRing() const;
+    void updateTuningOffsets();
+
+    int renderNotes (int n);
+    void overlapAdd();
+    void shiftAccumulator (int n);
+    void sendNoteOff (int number, double seconds);
+    double timelineOrigin() const noexcept { return (double) playbackOffset * stretchFactor; }
+
+    // Analysis.
+    std::unique_ptr<CtvrJAudioFileWrapper> audioFile;
+    std::unique_ptr<CMelodyAnalyzer> analyzer;
+    std::unique_ptr<CtvrJMelodyAnalysisSource> analyzerSource;
+    std::unique_ptr<CtvrJAnalysisRunner> runner;
+    std::atomic<int> analysisState { 0 };
+    std::atomic<bool> analysisPending { false };
+    std::atomic<bool> analysisFailed { false };
+    CtvrJAnalysisRunner::Outcome analysisOutcome = CtvrJAnalysisRunner::completed;
+    bool restoringAnalysis = false;
+    bool cacheAgeCheck = true;
+    int analysisProgress = 0;
+    int analysisStage = 0;
+
+    // Synthesis.
+    juce::AudioSampleBuffer grainBuffer { 2, 0 };
+    juce::AudioSampleBuffer accumulator { 2, 0 };
+    std::unique_ptr<SharedBufferingAudioReader> ring;
+    std::vector<float> fadeTable;
+    juce::int64 playPosition = 0;
+    juce::int64 previousPlayPosition = -1;
+    int currentMark = 0;
+    int blocksSinceReposition = 0;
+    float runFactor = 1.0f;
+    float formantLimit = 1.0f;
+    float noteFormantFactor = 1.0f;
+    float notePitchFactor = 1.0f;
+    float noteStretchFactor = 1.0f;
+    float noteGain = 1.0f;
+    bool noteEnabled = true;
+    double noteInternalPosition = 0.0;
+    int outputFill = 0;
+    int hop = 0;
+    int nextHop = 0;
+    int maxHop = 1;
+    int soundingMidiNote = -1;
+    int preparedBlockSize = 0;
+    double preparedRate = 0.0;
+    std::atomic<int> clampedHops { 0 };
+
     static void copyNoteSettings (CtvrJPitchControllerObject& target, const CtvrJPitchControllerObject& source);
     CtvrJPitchControllerObject* makeEmptyNote();
     int findContaining (int from, double position);

@@ -15,6 +15,10 @@ packages=(
   qemu-user
   # A real host for the plug-in test (ardour is large: several hundred MB with its libraries).
   ardour sox
+  # BLAS through CBLAS, the yardstick of the dot-product benchmark.
+  libopenblas-dev
+  # An outside pitch and onset tracker that measures the rendered voices.
+  aubio-tools
   fonts-liberation fonts-liberation2 fonts-comfortaa fonts-quicksand fonts-dejavu-core
 )
 

@@ -43,8 +43,6 @@ void CKKF::release()
 {
     if (ccf != nullptr)
         tvrfDestroyCcf (&ccf);
-    tvrfFreeAndClear (&bufferX);
-    tvrfFreeAndClear (&bufferY);
     tvrfFreeAndClear (&result);
     length = 0;
 }
@@ -56,10 +54,8 @@ int CKKF::setLength (int n)
     release();
     if (const int status = tvrfCreateCcf (&ccf, n / 2, 0))
         return status == tvrfErrBadArgument ? status : tvrfErrOutOfMemory;
-    bufferX = tvrfAllocFloats (n);
-    bufferY = tvrfAllocFloats (n);
     result = tvrfAllocFloats (n);
-    if (bufferX == nullptr || bufferY == nullptr || result == nullptr)
+    if (result == nullptr)
     {
         release();
         return tvrfErrOutOfMemory;
@@ -73,13 +69,18 @@ void CKKF::correlate (const float* x, const float* y, int count)
 {
     const int half = length / 2;
     count = std::clamp (count, 1, half);
-    std::memcpy (bufferX, x, static_cast<std::size_t> (count) * sizeof (float));
-    std::memcpy (bufferY, y, static_cast<std::size_t> (count) * sizeof (float));
-    tvrfZero (result, length);
     const int lengths[2] = { count, count };
-    // Lags -(count-1) .. count-1 land centred on the middle of the result.
-    ccf->compute (result + half - (count - 1), bufferX, bufferY, lengths);
-    tvrfMultiplyConstant (result, static_cast<float> (length), length);
+    // Lags -(count-1) .. count-1 land centred on the middle of the result (count is within
+    // the correlator's length, so it writes them all); the rest is 0. The correlator copies
+    // its inputs before it writes anything.
+    const int from = half - (count - 1);
+    const int written = 2 * count - 1;
+    if (from > 0)
+        tvrfZero (result, from);
+    if (length - from - written > 0)
+        tvrfZero (result + from + written, length - from - written);
+    ccf->compute (result + from, x, y, lengths);
+    tvrfMultiplyConstant (result + from, static_cast<float> (length), written);
 }
 
 int CKKF::findPeak (int limit, int previousLag, int range) const

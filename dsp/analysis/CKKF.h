@@ -38,8 +38,6 @@ private:
 
     int length = 0;
     CtvrfCcf_If* ccf = nullptr;
-    float* bufferX = nullptr;
-    float* bufferY = nullptr;
     float* result = nullptr;
 };
 

@@ -189,13 +189,17 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
 
     // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital
     // silence from dividing zero by zero.
-    float maxMagnitude = kFloor;
-    for (int k = 1; k < half; ++k)
-        maxMagnitude = std::max (maxMagnitude, magnitude[k]);
+    // The largest values come from the toolkit's vector scan: the same value as a loop finds.
+    auto largestAbove = [half] (const float* x, float floor)
+    {
+        float largest = floor;
+        if (half > 1)
+            tvrfMaxIndex (x + 1, &largest, nullptr, half - 1);
+        return std::max (floor, largest);
+    };
+    const float maxMagnitude = largestAbove (magnitude, kFloor);
     tvrfMultiplyConstant (magnitude, 1.0f / maxMagnitude, half);
-    float maxCombined = kFloor;
-    for (int k = 1; k < half; ++k)
-        maxCombined = std::max (maxCombined, combined[k]);
+    const float maxCombined = largestAbove (combined, kFloor);
     for (int k = 0; k < half; ++k)
         combined[k] = 0.25f * magnitude[k] + combined[k] / maxCombined;
 
@@ -275,14 +279,14 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
         for (int j = 0; j < count; ++j)
             t[j] = (t[j] - correction[j]) / harmonicCount[from + j];
     }
+    // The first bin of the largest sum.
     sumCandidate = sumBin;
-    float bestSum = 0.0f;
-    for (int i = sumStart; i < sumEnd; ++i)
-        if (i == sumStart || sum[i] > bestSum)
-        {
-            bestSum = sum[i];
-            sumCandidate = i;
-        }
+    if (sumStart < sumEnd)
+    {
+        float bestSum = 0.0f;
+        tvrfMaxIndex (sum + sumStart, &bestSum, &sumCandidate, sumEnd - sumStart);
+        sumCandidate += sumStart;
+    }
 
     // 9. Octave check against the last two reported frequencies.
     int a = productCandidate;

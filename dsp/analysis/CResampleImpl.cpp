@@ -111,6 +111,7 @@ int CResampleImpl<Sample>::buildFilterTable()
     for (int i = 0; i + 1 < tableLength; ++i)
         difference[i] = static_cast<Coefficient> (table[i + 1] - table[i]);
     difference[tableLength - 1] = 0;
+    tapsPhase = lastPhase = -1;
     return tvrfOk;
 }
 
@@ -156,10 +157,50 @@ int CResampleImpl<Sample>::neededInput (int outputCount, double inputRate, doubl
 }
 
 template <>
+void CResampleImpl<float>::makeTaps (std::int64_t phi, int dh) const
+{
+    // The same taps as filterOne works out, in the order it uses them.
+    const std::int64_t leftEnd = 128 * static_cast<std::int64_t> (tableLength);
+    const std::int64_t rightEnd = 128 * static_cast<std::int64_t> (tableLength - 1);
+    taps.clear();
+    std::int64_t p = (phi * dh) >> kFractionBits;
+    for (; p < leftEnd; p += dh)
+    {
+        const auto idx = static_cast<int> (p >> 7);
+        taps.push_back (table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx]);
+    }
+    leftTaps = static_cast<int> (taps.size());
+    p = phi == 0 ? dh : (((kFractionOne - phi) * dh) >> kFractionBits);
+    for (; p < rightEnd; p += dh)
+    {
+        const auto idx = static_cast<int> (p >> 7);
+        taps.push_back (table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx]);
+    }
+    rightTaps = static_cast<int> (taps.size()) - leftTaps;
+    tapsPhase = phi;
+    tapsStep = dh;
+}
+
+template <>
 float CResampleImpl<float>::filterOne (const float* x, double t, int dh, double gain) const
 {
     const int i0 = static_cast<int> (std::floor (t));
     const auto phi = static_cast<std::int64_t> ((t - i0) * kFractionOne);
+    const bool samePhase = phi == lastPhase;
+    lastPhase = phi;
+    if (samePhase)
+    {
+        if (phi != tapsPhase || dh != tapsStep)
+            makeTaps (phi, dh);
+        float sum = 0.0f;
+        const float* v = taps.data();
+        for (int k = 0; k < leftTaps; ++k)
+            sum += v[k] * x[i0 - k];
+        v += leftTaps;
+        for (int k = 0; k < rightTaps; ++k)
+            sum += v[k] * x[i0 + 1 + k];
+        return static_cast<float> (sum * gain);
+    }
     const std::int64_t leftEnd = 128 * static_cast<std::int64_t> (tableLength);
     const std::int64_t rightEnd = 128 * static_cast<std::int64_t> (tableLength - 1);
     float sum = 0.0f;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <type_traits>
+#include <vector>
 
 template <typename Sample>
 class CResampleImpl : public CResampleBase
@@ -28,6 +29,9 @@ protected:
 
     int processPiece (const Sample* input, Sample* output, double factor, int n);
     Sample filterOne (const Sample* x, double time, int dh, double gain) const;
+    // The filter's taps for one phase and step, kept while outputs keep falling on that phase
+    // (a whole-number rate ratio puts every output there).
+    void makeTaps (std::int64_t phase, int dh) const;
     void growHistory (int length);
 
     int quality;
@@ -46,5 +50,11 @@ protected:
     double time = 0.0;         // in input samples, as an index into the buffer
     std::int64_t takenIn = 0;
     bool firstCall = true;
+    mutable std::vector<Coefficient> taps;  // left of the output time, then right of it
+    mutable int leftTaps = 0;
+    mutable int rightTaps = 0;
+    mutable std::int64_t tapsPhase = -1;
+    mutable std::int64_t lastPhase = -1;
+    mutable int tapsStep = 0;
 };
 

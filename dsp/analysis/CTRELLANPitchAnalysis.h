@@ -58,6 +58,12 @@ private:
     static float meanPitch (const AnalysisFrame* frames, int a, int b);
     void voicedWindow (const AnalysisFrame* frames, std::int64_t& s, std::int64_t& e, int minSpan, int span,
                        int& f, int& g) const;
+    // Where the runs of voiced frames of one frame array end, so that the window walks of a
+    // stage need not step over every frame: runEnd[i] is the first unvoiced frame at or after
+    // i (the frame count when none is). Made only on an array whose positions rise; a stage
+    // that unvoices a frame of that array does it through unvoice, which keeps runEnd right.
+    void indexVoicedRuns (const AnalysisFrame* frames);
+    void unvoice (AnalysisFrame* frames, int i);
     struct Extremes { float highest, lowest; int highestIndex, lowestIndex; };
     static Extremes extremes (const AnalysisFrame* frames, int a, int b);
     int sortedVoicedPitches (const AnalysisFrame* frames, int a, int b);
@@ -90,6 +96,8 @@ private:
     int numChannels;
     float mergeTolerance = 0.75f;
     TvrfArray<float> scratch;         // sorted pitches, grown to the range asked
+    TvrfArray<int> runEnd;
+    const AnalysisFrame* indexedFrames = nullptr;  // the array runEnd describes, if any
     int time200, time25, time100, time50;
     int shortTime, mediumTime, longTime;
 };

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace cantorel
@@ -127,10 +128,35 @@ CTRELLANPitchAnalysis::Extremes CTRELLANPitchAnalysis::extremes (const AnalysisF
     return x;
 }
 
+void CTRELLANPitchAnalysis::indexVoicedRuns (const AnalysisFrame* f)
+{
+    indexedFrames = nullptr;
+    const int n = frames.size();
+    if (f == nullptr || n < 1 || ! runEnd.resize (n + 1))
+        return;
+    for (int i = 1; i < n; ++i)
+        if (f[i].position < f[i - 1].position)
+            return;
+    runEnd[n] = n;
+    for (int i = n - 1; i >= 0; --i)
+        runEnd[i] = f[i].voiced == 0 ? i : runEnd[i + 1];
+    indexedFrames = f;
+}
+
+void CTRELLANPitchAnalysis::unvoice (AnalysisFrame* f, int i)
+{
+    f[i].voiced = 0;
+    if (f != indexedFrames)
+        return;
+    for (int k = i; k >= 0 && runEnd[k] > i; --k)
+        runEnd[k] = i;
+}
+
 void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& s, std::int64_t& e, int minSpan,
                                           int span, int& first, int& end) const
 {
     const int last = lastFrame();
+    const bool indexed = f == indexedFrames;
     first = std::max (0, firstAfter (f, last, s) - 1);
     while (first < last && f[first].voiced == 0)
         ++first;
@@ -140,8 +166,21 @@ void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& 
         e += f[first].position - s;
         s = f[first].position;
         end = first;
-        while (end < last && f[end + 1].voiced != 0 && f[end + 1].position <= e)
-            ++end;
+        if (indexed)
+        {
+            // The voiced frames after first, up to the last one positioned at or before e.
+            if (first < last)
+            {
+                const int runLast = std::min (last, runEnd[first + 1] - 1);
+                end = static_cast<int> (std::upper_bound (f + first + 1, f + runLast + 1, e,
+                                                          [] (std::int64_t v, const AnalysisFrame& x) { return v < x.position; })
+                                        - f)
+                      - 1;
+            }
+        }
+        else
+            while (end < last && f[end + 1].voiced != 0 && f[end + 1].position <= e)
+                ++end;
     }
     else
         end = first;
@@ -153,8 +192,20 @@ void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& 
             ++first;
         e = static_cast<std::int64_t> (f[first].position) + span;
         end = std::min (first + 1, last);
-        while (end < last && f[end].voiced != 0 && f[end].position < e)
-            ++end;
+        if (indexed)
+        {
+            // The first frame from there on that is unvoiced, positioned at or after e, or last.
+            if (end < last)
+            {
+                const int runStop = std::min (last, runEnd[end]);
+                end = static_cast<int> (std::lower_bound (f + end, f + runStop, e,
+                                                          [] (const AnalysisFrame& x, std::int64_t v) { return x.position < v; })
+                                        - f);
+            }
+        }
+        else
+            while (end < last && f[end].voiced != 0 && f[end].position < e)
+                ++end;
     }
     s = f[first].position;
     e = f[end].position;
@@ -210,6 +261,7 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
 {
     AnalysisFrame* w = frames.data();
     const int last = lastFrame();
+    indexVoicedRuns (w);
     std::int64_t s = 0, e = time100;
     int f = 0, g = 0;
     for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
@@ -227,7 +279,7 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
                     cut = i;
                     break;
                 }
-            w[cut].voiced = 0;
+            unvoice (w, cut);
             s += time50;
         }
         else
@@ -237,6 +289,7 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
         }
         e = s + time50;
     }
+    indexedFrames = nullptr;
     copyA.assign (frames.data(), frames.size());
     return tvrfOk;
 }
@@ -246,6 +299,7 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
     const AnalysisFrame* w = frames.data();
     AnalysisFrame* out = copyA.data();
     const int last = lastFrame();
+    indexVoicedRuns (w);
     const float crossingGap = 0.0116f * sampleRate;
     std::int64_t s = 0, e = time200;
     int r = 0, f = 0, g = 0;
@@ -257,30 +311,88 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
         voicedWindow (w, s, e, time25, time200, f, g);
     };
 
-    std::vector<int> maxima, minima;
-    for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
+    // The turning points of the whole pitch curve, found once: the middle of each plateau where
+    // the curve turns, between the frame where its rise (fall) began and the frame where it
+    // falls (rises). A window's turning points are those whose rise or fall began after its
+    // first frame and that turned by its end frame, just as a scan of the window alone finds
+    // them. Per kind, the frames in order and how many of the pairs up to each are slow.
+    struct Turns
     {
-        voicedWindow (w, s, e, time25, time200, f, g);
-
-        // One pass for the window's extremes and its turning points (the middle of each
-        // plateau where the curve turns).
-        maxima.clear();
-        minima.clear();
-        float highest = w[f].pitch, lowest = w[f].pitch;
-        int direction = 0, turnStart = f;
-        for (int i = f + 1; i <= g; ++i)
+        std::vector<int> from, to;      // per turning point, in order
+        std::vector<int> maximaBefore;  // maxima among the turning points before each, and the total
+        std::vector<int> at[2];         // frames of the minima [0] and maxima [1]
+        std::vector<int> slowBefore[2]; // slow pairs among the first k points of a kind
+    } turns;
+    auto isSlowPair = [&] (int a, int b)
+    {
+        const float d = static_cast<float> (w[b].position - w[a].position);
+        return d > 0.0f && sampleRate / d <= 20.0f;
+    };
+    {
+        int direction = 0, turnStart = 0;
+        for (int i = 1; i <= last; ++i)
         {
-            highest = std::max (highest, w[i].pitch);
-            lowest = std::min (lowest, w[i].pitch);
             const float d = w[i].pitch - w[i - 1].pitch;
             if (d == 0.0f)
                 continue;
             const int now = d > 0.0f ? 1 : -1;
             if (direction != 0 && now != direction)
-                (direction > 0 ? maxima : minima).push_back ((turnStart + i - 1 + 1) / 2);
+            {
+                const int kind = direction > 0 ? 1 : 0;
+                turns.maximaBefore.push_back (static_cast<int> (turns.at[1].size()));
+                turns.from.push_back (turnStart);
+                turns.to.push_back (i);
+                std::vector<int>& points = turns.at[kind];
+                std::vector<int>& slow = turns.slowBefore[kind];
+                const int point = (turnStart + i - 1 + 1) / 2;
+                slow.push_back (points.empty() ? 0 : slow.back() + (isSlowPair (points.back(), point) ? 1 : 0));
+                points.push_back (point);
+            }
             direction = now;
             turnStart = i;
         }
+        turns.maximaBefore.push_back (static_cast<int> (turns.at[1].size()));
+    }
+
+    // Largest and smallest pitch of the window's frames, kept as the windows move on: the
+    // frames whose pitch no later frame of the window reaches, in order.
+    std::vector<int> highs, lows;
+    std::size_t highHead = 0, lowHead = 0;
+    int keptFirst = 0, keptEnd = -1;
+    auto extremesOf = [&] (int first, int end, float& highest, float& lowest)
+    {
+        if (first < keptFirst || end < keptEnd)
+        {
+            highs.clear();
+            lows.clear();
+            highHead = lowHead = 0;
+            keptEnd = first - 1;
+        }
+        while (keptEnd < end)
+        {
+            const int i = ++keptEnd;
+            while (highs.size() > highHead && ! (w[highs.back()].pitch > w[i].pitch))
+                highs.pop_back();
+            highs.push_back (i);
+            while (lows.size() > lowHead && ! (w[lows.back()].pitch < w[i].pitch))
+                lows.pop_back();
+            lows.push_back (i);
+        }
+        keptFirst = first;
+        while (highs[highHead] < first)
+            ++highHead;
+        while (lows[lowHead] < first)
+            ++lowHead;
+        highest = w[highs[highHead]].pitch;
+        lowest = w[lows[lowHead]].pitch;
+    };
+
+    for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
+    {
+        voicedWindow (w, s, e, time25, time200, f, g);
+
+        float highest = 0.0f, lowest = 0.0f;
+        extremesOf (f, g, highest, lowest);
         if (highest - lowest >= 6.0f)
         {
             r = std::min (r + 1, last);
@@ -288,35 +400,36 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
             r = f;
             continue;
         }
-        if (maxima.size() < 2 || minima.size() < 2)
+        const int firstTurn = static_cast<int> (std::lower_bound (turns.from.begin(), turns.from.end(), f + 1) - turns.from.begin());
+        const int endTurn = std::max (firstTurn, static_cast<int> (std::upper_bound (turns.to.begin(), turns.to.end(), g) - turns.to.begin()));
+        // Per kind, the window's points are those from index a to b - 1 of that kind.
+        const int a[2] = { firstTurn - turns.maximaBefore[firstTurn], turns.maximaBefore[firstTurn] };
+        const int b[2] = { endTurn - turns.maximaBefore[endTurn], turns.maximaBefore[endTurn] };
+        if (b[1] - a[1] < 2 || b[0] - a[0] < 2)
         {
             restartAt (std::min (r + 1, last));
             r = std::max (0, firstAtOrAfter (w, last, s + time25) - 1);
             continue;
         }
 
-        auto meanOf = [&] (const std::vector<int>& points)
+        auto meanOf = [&] (int kind)
         {
             float sum = 0.0f;
-            for (int i : points)
-                sum += w[i].pitch;
-            return sum / static_cast<float> (points.size());
+            for (int k = a[kind]; k < b[kind]; ++k)
+                sum += w[turns.at[kind][static_cast<std::size_t> (k)]].pitch;
+            return sum / static_cast<float> (b[kind] - a[kind]);
         };
-        auto slowPairs = [&] (const std::vector<int>& points)
+        // Consecutive points of a kind less than 20 Hz apart.
+        auto slowPairs = [&] (int kind)
         {
-            int n = 0;
-            for (std::size_t i = 1; i < points.size(); ++i)
-            {
-                const float d = static_cast<float> (w[points[i]].position - w[points[i - 1]].position);
-                n += (d > 0.0f && sampleRate / d <= 20.0f) ? 1 : 0;
-            }
-            return n;
+            return turns.slowBefore[kind][static_cast<std::size_t> (b[kind] - 1)] - turns.slowBefore[kind][static_cast<std::size_t> (a[kind])];
         };
         // The tests in order, each only when the ones before it passed: a steady but uneven
         // pitch curve turns often and quickly, and mostly fails the first.
-        const float centre = 0.5f * (meanOf (maxima) + meanOf (minima));
+        float centre = 0.0f;
         auto countCrossings = [&]
         {
+            centre = 0.5f * (meanOf (1) + meanOf (0));
             int crossings = 0;
             std::int64_t lastCrossing = -1;
             for (int i = f; i < g; ++i)
@@ -335,8 +448,9 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
             voicedWindow (w, s2, e2, time25, time200, f2, g2);
             return std::fabs (meanPitch (w, f2, g2) - mean) <= 0.5f;
         };
-        const int pairs = slowPairs (maxima) + slowPairs (minima);
-        const bool vibrato = static_cast<float> (pairs) >= 0.4f * static_cast<float> (maxima.size() + minima.size() - 2)
+        const int pairs = slowPairs (1) + slowPairs (0);
+        const int points = b[1] - a[1] + b[0] - a[0];
+        const bool vibrato = static_cast<float> (pairs) >= 0.4f * static_cast<float> (points - 2)
                           && countCrossings() > 3 && steadyAround();
         if (vibrato)
         {
@@ -357,6 +471,7 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
         restartAt (r);
         r = f;
     }
+    indexedFrames = nullptr;
     return tvrfOk;
 }
 
@@ -369,14 +484,33 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
         const float distance = static_cast<float> (a[i + 1].position - a[i].position);
         int span = distance > 0.0f ? static_cast<int> (std::floor (sampleRate * 0.075f / distance + 0.5f)) : 32;
         span = std::clamp (span, 2, 32);
+        // The lowest and highest voiced pitch between i and i + k, as k grows: when both lie
+        // within a semitone of the mean, so does every frame between, and nothing changes.
+        float low = std::numeric_limits<float>::infinity();
+        float high = -low;
+        auto take = [&] (const AnalysisFrame& frame)
+        {
+            if (frame.voiced != 0)
+            {
+                low = std::min (low, frame.pitch);
+                high = std::max (high, frame.pitch);
+            }
+        };
         for (int k = 2; k <= span; ++k)
         {
+            take (a[i + k - 1]);
             if (a[i].voiced == 0 || a[i + k].voiced == 0 || ! (std::fabs (a[i].pitch - a[i + k].pitch) < 0.5f))
                 continue;
             const float mean = 0.5f * (a[i].pitch + a[i + k].pitch);
+            if (! (high - mean > 1.0f) && ! (mean - low > 1.0f))
+                continue;
             for (int j = i + 1; j < i + k; ++j)
                 if (a[j].voiced != 0 && std::fabs (a[j].pitch - mean) > 1.0f)
                     a[j].pitch = mean;
+            low = std::numeric_limits<float>::infinity();
+            high = -low;
+            for (int j = i + 1; j < i + k; ++j)
+                take (a[j]);
         }
     }
     copyB.assign (copyA.data(), n);
@@ -388,6 +522,7 @@ int CTRELLANPitchAnalysis::stageSteadyMedians()
     const AnalysisFrame* a = copyA.data();
     AnalysisFrame* b = copyB.data();
     const int last = lastFrame();
+    indexVoicedRuns (a);
     std::int64_t s = 0, e = time100;
     int f = 0, g = 0, acceptedEnd = 0, refusals = 0;
     for (int guard = walkLimit (frames.size()); guard > 0; --guard)
@@ -424,6 +559,7 @@ int CTRELLANPitchAnalysis::stageSteadyMedians()
             e = s + time200;
         }
     }
+    indexedFrames = nullptr;
     return tvrfOk;
 }
 
@@ -431,6 +567,7 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
 {
     AnalysisFrame* b = copyB.data();
     const int last = lastFrame();
+    indexVoicedRuns (b);
     std::int64_t s = 0, e = time50;
     int f = 0, g = 0;
     bool havePrevious = false;
@@ -458,7 +595,7 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
                 for (int i = f + 1; i <= g; ++i)
                     if (above (b[i].pitch, mean) != side)
                     {
-                        b[i].voiced = 0;
+                        unvoice (b, i);
                         break;
                     }
                 s = b[std::min (std::max (previousHigh, previousLow) + 1, last)].position;
@@ -476,6 +613,7 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
         previousHigh = x.highestIndex;
         previousLow = x.lowestIndex;
     }
+    indexedFrames = nullptr;
     return tvrfOk;
 }
 

@@ -86,10 +86,10 @@ void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int
     const int longest = std::max (a, b);
     const int n = transformLength;
 
-    tvrfZero (bufferX, n);
-    tvrfZero (bufferY, n);
     std::memcpy (bufferX, x, static_cast<std::size_t> (a) * sizeof (float));
     std::memcpy (bufferY, y, static_cast<std::size_t> (b) * sizeof (float));
+    tvrfZero (bufferX + a, n - a);
+    tvrfZero (bufferY + b, n - b);
 
     float sdX = 0.0f, sdY = 0.0f;
     if (normalise != 0)

@@ -3,6 +3,7 @@
 #include "dsp/analysis/TvrfAvxLevel.h"
 
 #include "dsp/analysis/CtvrfFFTAVX.h"
+#include "dsp/analysis/TvrfPackedPairs.h"
 #include "dsp/analysis/TvrfPortable.h"
 #include "dsp/analysis/avx/TvrfKernels_avx.h"
 #include "dsp/analysis/sse/TvrfKernels_sse.h"
@@ -16,8 +17,6 @@
 
 namespace
 {
-constexpr float kPi = 3.1415927f;
-
 float* allocFloats (int n)
 {
     const auto bytes = static_cast<std::int64_t> (n) * static_cast<std::int64_t> (sizeof (float));
@@ -54,34 +53,14 @@ int thresholdLessLn (float* srcDst, float level, float value, int n)
     return vecLn_avx (srcDst, n);
 }
 
-// The complex-pair primitives see position 0 as the pair (DC, Nyquist): with the Nyquist
-// value replaced for the call it gives what the packed layout wants there. The source's
-// value is put back unless the result has overwritten it: in place with at least two
-// positions written.
-template <typename Primitive>
-int overPackedPairs (Primitive primitive, float nyquistStandIn, float* dst, const float* src, int n)
-{
-    auto* source = const_cast<float*> (src);
-    const float nyquist = source[1];
-    source[1] = nyquistStandIn;
-    const int status = primitive (source, dst, n);
-    const bool overwritten = dst == src && n >= 2 && status >= 0;
-    if (! overwritten)
-        source[1] = nyquist;
-    return status;
-}
-
 int magnitudeSpectrum (float* dst, const float* src, int n)
 {
-    return overPackedPairs (&vecMagnitudeComplex_avx, 0.0f, dst, src, n);
+    return tvrfpacked::magnitudeSpectrum (&vecMagnitudeComplex_avx, dst, src, n);
 }
 
 int phaseSpectrum (float* dst, const float* src, int n)
 {
-    const int status = overPackedPairs (&vecPhaseComplex_avx, 1.0f, dst, src, n);
-    if (status >= 0)
-        dst[0] = kPi;
-    return status;
+    return tvrfpacked::phaseSpectrum (&vecPhaseComplex_avx, dst, src, n);
 }
 
 constexpr TvrfLevelOps kAvxOps {

@@ -1,15 +1,18 @@
 // Entries 0 to 34 at the SSE levels: adapters that reorder the arguments for the signal
-// primitives' SSE4.2 and SSE2/SSE3 entry points and return their status. Exponential,
-// logarithm, complex magnitude and phase, sine and cosine and the FFT have no SSE primitives
-// yet; those entries stay portable.
+// primitives' SSE4.2 and SSE2/SSE3 entry points and return their status. Each level has its own
+// FFT class.
 #include "dsp/analysis/TvrfSseLevels.h"
 
-#include "dsp/analysis/CtvrfFFTGen.h"
+#include "dsp/analysis/CtvrfFFTSSE2.h"
+#include "dsp/analysis/CtvrfFFTSSE3.h"
+#include "dsp/analysis/CtvrfFFTSSE4.h"
+#include "dsp/analysis/TvrfPackedPairs.h"
 #include "dsp/analysis/TvrfPortable.h"
 #include "dsp/analysis/sse/TvrfKernels_sse.h"
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/VectorMemory.h"
+#include "dsp/primitives/VectorSinCos.h"
 #include "dsp/primitives/VectorStatistics.h"
 
 #include <cstdint>
@@ -49,28 +52,37 @@ int addProduct (float* srcDst, const float* src1, const float* src2, int n) { re
     int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_##L (srcDst, n, level, value); } \
     int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_##L (srcDst, n, level, value); } \
     int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_##L (src, srcDst, 2 * n); } \
+    int exp (float* srcDst, int n) { return vecExp_##L (srcDst, n); }                                                   \
+    int thresholdLessLn (float* srcDst, float level, float value, int n)                                                \
+    {                                                                                                                   \
+        vecThresholdLess_##L (srcDst, n, level, value);                                                                 \
+        return vecLn_##L (srcDst, n);                                                                                   \
+    }                                                                                                                   \
+    int magnitudeSpectrum (float* dst, const float* src, int n) { return tvrfpacked::magnitudeSpectrum (&vecMagnitudeComplex_##L, dst, src, n); } \
+    int phaseSpectrum (float* dst, const float* src, int n) { return tvrfpacked::phaseSpectrum (&vecPhaseComplex_##L, dst, src, n); } \
+    int sinCos (float* sinDst, float* cosDst, const float* src, int n) { return tvrfsse::sinCos (sinDst, cosDst, src, n, &vecSinCosLargeArg_##L); } \
     }
 
 TVRF_SSE_ADAPTERS (sse4, sse4)
 TVRF_SSE_ADAPTERS (sse2, sse2)
 #undef TVRF_SSE_ADAPTERS
 
-#define TVRF_SSE_OPS(ns)                                                                                    \
+#define TVRF_SSE_OPS(ns, fft)                                                                               \
     {                                                                                                       \
         &allocFloats, &tvrfportable::freeAndClear, &ns::zero, &ns::maxIndex, &ns::minIndex, &ns::mean,      \
             &ns::stdDev, &ns::maxElementwise, &add, &addConstant, &subtract, &multiply, &ns::multiplyConstant, \
-            &ns::divide, &addProduct, &ns::abs, &tvrfportable::exp, &ns::sqrt, &tvrfportable::thresholdLessLn, \
+            &ns::divide, &addProduct, &ns::abs, &ns::exp, &ns::sqrt, &ns::thresholdLessLn,                   \
             &ns::dotProduct, &ns::thresholdLess, &ns::thresholdGreater, &tvrfportable::packSpectrum,        \
             &tvrfportable::unpackSpectrum, &tvrfportable::addComplex, &ns::multiplySpectrum,                \
-            &tvrfportable::reserved, &tvrfportable::phaseSpectrum, &tvrfsse::addProductSpectrum,            \
-            &tvrfportable::magnitudeSpectrum, &tvrfportable::conjugateSpectrum, &tvrfsse::wrapPhase,        \
-            &tvrfportable::sinCos, &CtvrfFFTGen::create, &CtvrfFFTGen::destroy,                             \
+            &tvrfportable::reserved, &ns::phaseSpectrum, &tvrfsse::addProductSpectrum,                      \
+            &ns::magnitudeSpectrum, &tvrfportable::conjugateSpectrum, &tvrfsse::wrapPhase,                  \
+            &ns::sinCos, &fft::create, &fft::destroy,                                                       \
     }
 
-constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4);
-// Levels 4 and 3 install the same entries; only their FFT classes will differ.
-constexpr TvrfLevelOps kSse3Ops TVRF_SSE_OPS (sse2);
-constexpr TvrfLevelOps kSse2Ops TVRF_SSE_OPS (sse2);
+constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4, CtvrfFFTSSE4);
+// Levels 4 and 3 install the same entries; only their FFT classes differ.
+constexpr TvrfLevelOps kSse3Ops TVRF_SSE_OPS (sse2, CtvrfFFTSSE3);
+constexpr TvrfLevelOps kSse2Ops TVRF_SSE_OPS (sse2, CtvrfFFTSSE2);
 #undef TVRF_SSE_OPS
 } // namespace
 

@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdio>
 #include <new>
+#include <utility>
 
 namespace QuorvaneV2
 {
 
 namespace
 {
-constexpr float kLogCut = -35.0f;
 constexpr float kStepHigh = 1e12f;
 constexpr float kStepLow = 1e-12f;
 constexpr float kRenormalise = 1e4f;
@@ -64,14 +64,13 @@ bool isNoChordOnly (const std::vector<VoicingCandidate>& candidates)
     return candidates.size() == 1 && candidates[0].chordType == kNoTriad;
 }
 
-const VoicingCandidate* backCandidate (const VoicingMatrix& matrix, int note, const VoicingCandidate& from)
+// The candidate a back pointer leads to in the given note, or -1.
+int backIndex (const VoicingMatrix& matrix, int note, const VoicingCandidate& from)
 {
     if (note < 1 || from.backPointer < 0)
-        return nullptr;
-    const std::vector<VoicingCandidate>& candidates = matrix[static_cast<size_t> (note)];
-    if (static_cast<size_t> (from.backPointer) >= candidates.size())
-        return nullptr;
-    return &candidates[static_cast<size_t> (from.backPointer)];
+        return -1;
+    const size_t count = matrix[static_cast<size_t> (note)].size();
+    return static_cast<size_t> (from.backPointer) < count ? from.backPointer : -1;
 }
 } // namespace
 
@@ -203,6 +202,9 @@ void CChordRulePipeline::buildVoicingMatrix (const CQuorvaneV2& engine)
         const int p = a.pitch[static_cast<size_t> (i)];
         const int g = a.functionGroup[static_cast<size_t> (i)];
         std::vector<VoicingCandidate>& kept = next[static_cast<size_t> (i)];
+        // Candidates are formed in a scratch array that keeps its room from note to note,
+        // then copied once into the note's own array of exactly their number.
+        size_t used = 0;
 
         records.clear();
         if (p >= 0)
@@ -241,11 +243,15 @@ void CChordRulePipeline::buildVoicingMatrix (const CQuorvaneV2& engine)
                         if (score == 0.0f)
                             continue;
                         c.score = score;
-                        kept.push_back (c);
+                        if (used < formed.size())
+                            formed[used] = c;
+                        else
+                            formed.push_back (c);
+                        ++used;
                     }
         }
 
-        if (kept.empty())
+        if (used == 0)
         {
             // No catalogue chord holds the note, or every voicing was ruled out: the note
             // keeps the previous chord, and the next chord note looks back past it.
@@ -256,6 +262,8 @@ void CChordRulePipeline::buildVoicingMatrix (const CQuorvaneV2& engine)
             ++entries;
             continue;
         }
+        kept.reserve (used);
+        kept.assign (formed.begin(), formed.begin() + static_cast<std::ptrdiff_t> (used));
         for (VoicingCandidate& c : kept)
             c.count = static_cast<std::int32_t> (kept.size());
         entries += static_cast<long> (kept.size());
@@ -276,6 +284,25 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         return kResultOk;
 
     const CVoicingRules& stepRules = *rules[1];
+    const float ceiling = stepRules.getCeiling();
+    for (TraitsSlot& slot : traitsSlots)
+        slot.note = slot.usedAt = -1;
+
+    // Per candidate k of the previous chord, what the rules see behind it: the P2 and P3 of
+    // every pair it forms.
+    struct Behind
+    {
+        const VoicingCandidate* candidate[2];
+        const VoicingTraits* traits[2];
+    };
+    std::vector<Behind> behind;
+    int step = 0;
+    auto at = [this, &step] (int note, int index) -> std::pair<const VoicingCandidate*, const VoicingTraits*> {
+        if (index < 0)
+            return { nullptr, nullptr };
+        return { &matrix[static_cast<size_t> (note)][static_cast<size_t> (index)], traitsOfNote (note, step) + index };
+    };
+
     for (int i = 1; i < n; ++i)
     {
         std::vector<VoicingCandidate>& current = matrix[static_cast<size_t> (i)];
@@ -287,32 +314,59 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         if (m < 0)
             continue;
         const std::vector<VoicingCandidate>& previous = matrix[static_cast<size_t> (m)];
+        step = i;
+        const VoicingTraits* currentTraits = traitsOfNote (i, step);
+        const VoicingTraits* previousTraits = traitsOfNote (m, step);
+
+        behind.resize (previous.size());
+        for (size_t kk = 0; kk < previous.size(); ++kk)
+        {
+            const VoicingCandidate& k = previous[kk];
+            const int n2 = m - k.lookBack;
+            const auto p2 = at (n2, backIndex (matrix, n2, k));
+            std::pair<const VoicingCandidate*, const VoicingTraits*> p3 { nullptr, nullptr };
+            if (p2.first != nullptr && i >= 3)
+            {
+                const int n3 = n2 - p2.first->lookBack;
+                p3 = at (n3, backIndex (matrix, n3, *p2.first));
+            }
+            behind[kk] = { { p2.first, p3.first }, { p2.second, p3.second } };
+        }
 
         float stepMax = kStepLow;
         float stepMin = kStepHigh;
-        for (VoicingCandidate& e : current)
+        for (size_t ee = 0; ee < current.size(); ++ee)
         {
+            VoicingCandidate& e = current[ee];
+            RuleSubject subject;
+            subject.candidate[0] = &e;
+            subject.traits[0] = &currentTraits[ee];
             float best = -1.0f;
             int from = -1;
             for (size_t kk = 0; kk < previous.size(); ++kk)
             {
                 const VoicingCandidate& k = previous[kk];
-                const VoicingCandidate* p2 = backCandidate (matrix, m - k.lookBack, k);
-                const VoicingCandidate* p3 = nullptr;
-                if (p2 != nullptr && i >= 3)
-                    p3 = backCandidate (matrix, m - k.lookBack - p2->lookBack, *p2);
-                const VoicingCandidate* subject[4] = { &e, &k, p2, p3 };
-
                 float x = e.score * k.score;
-                if (x != 0.0f)
+                // A pair that could not beat the best so far even at the rules' ceiling
+                // leaves it as it is; it need not be scored.
+                if (best < 0.0f || x * ceiling > best)
                 {
-                    const float w = stepRules.evaluateRules (subject, x);
-                    x = w == 0.0f || std::log (w) + std::log (x) < kLogCut ? 0.0f : x * w;
-                }
-                if (x > best)
-                {
-                    best = x;
-                    from = static_cast<int> (kk);
+                    if (x != 0.0f)
+                    {
+                        subject.candidate[1] = &k;
+                        subject.traits[1] = &previousTraits[kk];
+                        subject.candidate[2] = behind[kk].candidate[0];
+                        subject.traits[2] = behind[kk].traits[0];
+                        subject.candidate[3] = behind[kk].candidate[1];
+                        subject.traits[3] = behind[kk].traits[1];
+                        const float w = stepRules.evaluateRules (subject, x);
+                        x = w == 0.0f || logSumBelowCut (w, x) ? 0.0f : x * w;
+                    }
+                    if (x > best)
+                    {
+                        best = x;
+                        from = static_cast<int> (kk);
+                    }
                 }
                 if (best > stepMax)
                     stepMax = best;
@@ -374,6 +428,35 @@ int CChordRulePipeline::findBestVoicingPath (CQuorvaneV2& engine)
         if (j >= 0)
             applyCandidate (engine, matrix[static_cast<size_t> (j)][0], j);
     return kResultOk;
+}
+
+const VoicingTraits* CChordRulePipeline::traitsOfNote (int note, int step)
+{
+    // A step reads the candidates of the last four chord notes at most; a slot read in this
+    // step is never given up.
+    TraitsSlot* spare = nullptr;
+    for (TraitsSlot& slot : traitsSlots)
+    {
+        if (slot.note == note)
+        {
+            slot.usedAt = step;
+            return slot.traits.data();
+        }
+        if (slot.usedAt < step && (spare == nullptr || slot.usedAt < spare->usedAt))
+            spare = &slot;
+    }
+    if (spare == nullptr)
+    {
+        traitsSlots.emplace_back();
+        spare = &traitsSlots.back();
+    }
+    const std::vector<VoicingCandidate>& candidates = matrix[static_cast<size_t> (note)];
+    spare->traits.resize (candidates.size());
+    for (size_t k = 0; k < candidates.size(); ++k)
+        rules[1]->traitsOf (candidates[k], spare->traits[k]);
+    spare->note = note;
+    spare->usedAt = step;
+    return spare->traits.data();
 }
 
 void CChordRulePipeline::applyCandidate (CQuorvaneV2& engine, const VoicingCandidate& candidate, int index) const

@@ -59,6 +59,18 @@ private:
     CVoicingRules* rules[2] = { nullptr, nullptr };
     VoicingMatrix matrix;
     bool matrixBuilt = false;
+    // Scratch of the matrix build: a note's candidates as they are formed.
+    std::vector<VoicingCandidate> formed;
+    // The step rules' view of the candidates of the notes the path search is reading, worked
+    // out once per note and kept while a step still reads them.
+    struct TraitsSlot
+    {
+        int note = -1;
+        int usedAt = -1;
+        std::vector<VoicingTraits> traits;
+    };
+    std::vector<TraitsSlot> traitsSlots;
+    const VoicingTraits* traitsOfNote (int note, int step);
 };
 
 } // namespace QuorvaneV2

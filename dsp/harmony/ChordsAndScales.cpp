@@ -334,57 +334,26 @@ int listChordsFromRoot (int scale, int root, int pitch, ChordDescriptor* out, in
 
 namespace
 {
-// Scale members among the pitch classes below each class, per scale row; the voicing rules
-// ask for scale steps millions of times per harmonization.
-struct ScaleMemberCounts
+constexpr ScaleStepTable makeScaleStepTable()
 {
-    int below[kNumScales][13];
-    ScaleMemberCounts()
-    {
-        for (int s = 0; s < kNumScales; ++s)
+    ScaleStepTable t {};
+    for (int s = 0; s < kNumScales; ++s)
+        for (int pc = 0; pc < 12; ++pc)
         {
-            below[s][0] = 0;
-            for (int pc = 0; pc < 12; ++pc)
-                below[s][pc + 1] = below[s][pc] + (scaleMaskTable[s][pc] != 0 ? 1 : 0);
+            t.member[s][pc] = scaleMaskTable[s][pc] != 0 ? 1 : 0;
+            // Members among the classes pc .. pc + span, one step fewer than their count.
+            int members = 0;
+            for (int span = 0; span < 12; ++span)
+            {
+                members += scaleMaskTable[s][(pc + span) % 12] != 0 ? 1 : 0;
+                t.steps[s][pc][span] = static_cast<std::int8_t> ((((members - 1) % 8) + 8) % 8);
+            }
         }
-    }
-    // Members among the pitches p' < p (counted from pitch 0; negative p counts down).
-    int before (int scale, int p) const
-    {
-        const int octave = p >= 0 ? p / 12 : -((11 - p) / 12);
-        return octave * below[scale][12] + below[scale][p - 12 * octave];
-    }
-};
-const ScaleMemberCounts memberCounts;
+    return t;
+}
 } // namespace
 
-ScaleStepInterval scaleStepInterval (int x, int y, int scale, int root)
-{
-    ScaleStepInterval result;
-    result.octaves = std::abs (x - y) / 12;
-
-    int xs = x - root + 12;
-    int ys = y - root + 12;
-    if (xs < ys)
-        xs += 12 * ((ys - xs) / 12);
-    else
-        ys += 12 * ((xs - ys) / 12);
-
-    if (! isValidScale (scale))
-    {
-        // No scale, no members.
-        result.steps = 7;
-        result.direction = ys >= xs ? 1 : -1;
-        result.membership = 3;
-        return result;
-    }
-    const int lo = std::min (xs, ys);
-    const int hi = std::max (xs, ys);
-    const int members = memberCounts.before (scale, hi + 1) - memberCounts.before (scale, lo);
-    result.steps = (((members - 1) % 8) + 8) % 8;
-    result.direction = ys >= xs ? 1 : -1;
-    result.membership = (isInScale (scale, 0, xs) ? 0 : 1) + (isInScale (scale, 0, ys) ? 0 : 2);
-    return result;
-}
+// The voicing rules ask for scale steps millions of times per harmonization.
+constexpr ScaleStepTable scaleStepTable = makeScaleStepTable();
 
 } // namespace QuorvaneV2

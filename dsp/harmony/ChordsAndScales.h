@@ -99,6 +99,36 @@ struct ScaleStepInterval
     }
 };
 
-ScaleStepInterval scaleStepInterval (int x, int y, int scale, int root);
+// Per scale row: the steps from pitch class pc (relative to the root) up by span semitones
+// (0-11), that is the members among pc .. pc + span less one, modulo 8; and membership.
+struct ScaleStepTable
+{
+    std::int8_t steps[kNumScales][12][12];
+    std::int8_t member[kNumScales][12];
+};
+extern const ScaleStepTable scaleStepTable;
+
+// Both pitches are taken relative to the root, and the lower one is moved up by whole octaves
+// to within an octave of the other; the steps count the scale members between them.
+inline ScaleStepInterval scaleStepInterval (int x, int y, int scale, int root)
+{
+    ScaleStepInterval result;
+    const int up = y - x;
+    result.octaves = (up < 0 ? -up : up) / 12;
+    // Equal after the octave move counts as upward.
+    result.direction = up > 0 || up % 12 == 0 ? 1 : -1;
+    if (! isValidScale (scale))
+    {
+        // No scale, no members.
+        result.steps = 7;
+        result.membership = 3;
+        return result;
+    }
+    const int xc = mod12 (x - root);
+    const int yc = mod12 (y - root);
+    result.steps = up >= 0 ? scaleStepTable.steps[scale][xc][up % 12] : scaleStepTable.steps[scale][yc][(-up) % 12];
+    result.membership = (scaleStepTable.member[scale][xc] != 0 ? 0 : 1) + (scaleStepTable.member[scale][yc] != 0 ? 0 : 2);
+    return result;
+}
 
 } // namespace QuorvaneV2

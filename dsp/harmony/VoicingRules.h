@@ -3,6 +3,7 @@
 // values into one score by a geometric mean.
 #pragma once
 
+#include "dsp/harmony/ChordsAndScales.h"
 #include "dsp/harmony/HarmonyTypes.h"
 
 #include <string>
@@ -22,7 +23,29 @@ struct RuleContext
 // Set 0 takes one candidate; set 1 takes four: the current one N, the previous chord's P,
 // then P2 and P3, which may be absent (null).
 using Subject = const VoicingCandidate* const*;
-using VoicingRule = float (*) (Subject subject, const RuleContext& context);
+
+// What the step rules read of a candidate beyond its own fields. The path search scores
+// every pair of candidates of neighbouring chords, so it works these out once per
+// candidate instead of once per pair.
+struct VoicingTraits
+{
+    std::array<std::int32_t, 4> sorted { { -1, -1, -1, -1 } };  // the voices, ascending
+    // Scale steps between the sorted voices: pairs (0,1) (0,2) (0,3) (1,2) (1,3) (2,3).
+    std::array<ScaleStepInterval, 6> sortedIntervals {};
+    std::int32_t lowest = -1;
+    std::int32_t highest = -1;
+    std::int32_t bassPlace = 4;  // chordTonePosition of the lowest voice
+};
+
+// The candidates a rule judges, with their traits where the set reads them (set 1; absent
+// candidates have none).
+struct RuleSubject
+{
+    const VoicingCandidate* candidate[4] = { nullptr, nullptr, nullptr, nullptr };
+    const VoicingTraits* traits[4] = { nullptr, nullptr, nullptr, nullptr };
+};
+
+using VoicingRule = float (*) (const RuleSubject& subject, const RuleContext& context);
 
 constexpr int kRuleSetSingle = 0;
 constexpr int kRuleSetStep = 1;
@@ -55,6 +78,8 @@ public:
     // Geometric mean of the weighted rule values; 0 when the prior is 0, when a rule value is
     // 0, or when the product falls below e^-35 / prior.
     float evaluateRules (Subject subject, float prior) const;
+    // The same with the traits given; set 1 needs them for every present candidate.
+    float evaluateRules (const RuleSubject& subject, float prior) const;
     float evaluateRules (const VoicingCandidate& single, float prior) const
     {
         const VoicingCandidate* subject[1] = { &single };
@@ -63,11 +88,26 @@ public:
 
     // The value of one rule (0-based) of the set, unweighted.
     float ruleValue (int index, Subject subject) const;
+    // The largest value that rule can give, and the largest evaluateRules can return: a
+    // search can skip a pair that could not beat its best even at the ceiling.
+    float ruleCeiling (int index) const;
+    float getCeiling() const { return ceiling; }
+
+    // A candidate's traits under this set's key and scale.
+    void traitsOf (const VoicingCandidate& candidate, VoicingTraits& traits) const;
+    bool readsTraits() const { return traitsRead; }
 
 private:
+    static RuleSubject single (Subject subject);
+    // The four candidates with their traits, worked out into the room given.
+    RuleSubject withTraits (Subject subject, VoicingTraits (&room)[4]) const;
+
     const VoicingRule* rules = nullptr;
     const float* weights = nullptr;
+    const float* ceilings = nullptr;
+    float ceiling = 1.0f;
     int count = 0;
+    bool traitsRead = false;
     RuleContext context;
 };
 
@@ -78,5 +118,9 @@ int chordTonePosition (const VoicingCandidate& candidate, int pitch, int keyRoot
 
 // The lowest of the candidate's sounding voices; -1 when none sounds.
 int lowestVoice (const VoicingCandidate& candidate);
+
+// ln(a) + ln(b) < -35 in float arithmetic, as the path search decides that a step is hopeless.
+// For positive a and b.
+bool logSumBelowCut (float a, float b);
 
 } // namespace QuorvaneV2

@@ -69,3 +69,8 @@ PrimStatus vecThresholdLess_sse2 (float* srcDst, std::int32_t len, float level, 
 PrimStatus vecMaxElementwise_sse2 (const float* src, float* srcDst, std::int32_t len);
 PrimStatus vecDivide_sse2 (const float* src, float* srcDst, std::int32_t len);
 PrimStatus vecSqrt_sse2 (float* srcDst, std::int32_t len);
+
+PrimStatus vecExp_sse4 (float* srcDst, std::int32_t len);
+PrimStatus vecLn_sse4 (float* srcDst, std::int32_t len);
+PrimStatus vecExp_sse2 (float* srcDst, std::int32_t len);
+PrimStatus vecLn_sse2 (float* srcDst, std::int32_t len);

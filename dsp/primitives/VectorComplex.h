@@ -21,3 +21,10 @@ PrimStatus vecMultiplyPackedSpectrum_avx (const float* src, float* srcDst, std::
 // The same at the SSE4.2 and SSE2/SSE3 levels.
 PrimStatus vecMultiplyPackedSpectrum_sse4 (const float* src, float* srcDst, std::int32_t len);
 PrimStatus vecMultiplyPackedSpectrum_sse2 (const float* src, float* srcDst, std::int32_t len);
+
+// Magnitude and phase at the SSE4.2 and SSE2/SSE3 levels: the AVX contracts, bit for bit the
+// same at both SSE levels.
+PrimStatus vecMagnitudeComplex_sse4 (const float* src, float* dst, std::int32_t len);
+PrimStatus vecPhaseComplex_sse4 (const float* src, float* dst, std::int32_t len);
+PrimStatus vecMagnitudeComplex_sse2 (const float* src, float* dst, std::int32_t len);
+PrimStatus vecPhaseComplex_sse2 (const float* src, float* dst, std::int32_t len);

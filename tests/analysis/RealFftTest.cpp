@@ -1,6 +1,10 @@
 #include "InstalledLevels.h"
 
+#include "dsp/analysis/CtvrfFFTAVX.h"
 #include "dsp/analysis/CtvrfFFTGen.h"
+#include "dsp/analysis/CtvrfFFTSSE2.h"
+#include "dsp/analysis/CtvrfFFTSSE3.h"
+#include "dsp/analysis/CtvrfFFTSSE4.h"
 #include "dsp/analysis/CtvrfFFT_If.h"
 
 #include <fftw3.h>
@@ -8,7 +12,9 @@
 
 #include <cmath>
 #include <memory>
+#include <algorithm>
 #include <random>
+#include <typeinfo>
 #include <vector>
 
 using analysistest::InstalledLevelTest;
@@ -129,6 +135,53 @@ TEST (RealFftFactory, DestroyRefusesNullAndForeignObjects)
     CtvrfFFT_If* handle = &foreign;
     EXPECT_EQ (tvrfDestroyFFT (&handle), tvrfErrBadArgument);
     EXPECT_EQ (handle, &foreign);  // left alone
+}
+
+// Each level makes objects of its own class, and its destroyer takes only those: an object
+// handed to another level's destroyer (SSE3 and SSE2 included, which share their primitives)
+// is refused and stays alive.
+TEST (RealFftFactory, EachLevelMakesItsOwnClassAndDestroysOnlyThat)
+{
+    struct Row
+    {
+        int level;
+        const std::type_info& type;
+        int (*destroy) (CtvrfFFT_If**);
+    };
+    const Row rows[] = {
+        { tvrfLevelPortable, typeid (CtvrfFFTGen), &CtvrfFFTGen::destroy },
+        { tvrfLevelSSE2, typeid (CtvrfFFTSSE2), &CtvrfFFTSSE2::destroy },
+        { tvrfLevelSSE3, typeid (CtvrfFFTSSE3), &CtvrfFFTSSE3::destroy },
+        { tvrfLevelSSE42, typeid (CtvrfFFTSSE4), &CtvrfFFTSSE4::destroy },
+        { tvrfLevelAVX, typeid (CtvrfFFTAVX), &CtvrfFFTAVX::destroy },
+    };
+    const auto installable = analysistest::installableLevels();
+    for (const Row& row : rows)
+    {
+        if (std::find (installable.begin(), installable.end(), row.level) == installable.end())
+            continue;
+        tvrfSelectProcessorLevel (row.level);
+        ASSERT_EQ (tvrfGetInstalledLevel(), row.level);
+        CtvrfFFT_If* fft = nullptr;
+        ASSERT_EQ (tvrfCreateFFT (&fft, 16, 1, 0), tvrfOk);
+        EXPECT_TRUE (typeid (*fft) == row.type) << "level " << row.level;
+
+        for (const Row& other : rows)
+        {
+            if (&other == &row)
+                continue;
+            CtvrfFFT_If* handle = fft;
+            EXPECT_EQ (other.destroy (&handle), tvrfErrBadArgument) << "level " << row.level << " object, level " << other.level;
+            EXPECT_EQ (handle, fft);
+        }
+        std::vector<float> x (16, 0.0f), X (16, -1.0f);
+        x[0] = 1.0f;
+        fft->forward (X.data(), x.data());
+        EXPECT_EQ (X[4], 1.0f) << "still alive, level " << row.level;
+        EXPECT_EQ (row.destroy (&fft), tvrfOk);
+        EXPECT_EQ (fft, nullptr);
+    }
+    tvrfSelectProcessorLevel (-1);
 }
 
 // ---- Transforms at every level -----------------------------------------------------------

@@ -5,11 +5,14 @@
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "support/engine/FakePlayHead.h"
+#include "support/engine/FunctionReader.h"
+#include "support/engine/TestPSOLAVoice.h"
 #include "support/engine/TestVoice.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 #include <new>
 
@@ -41,6 +44,14 @@ void* operator new (std::size_t size)
 }
 
 void* operator new[] (std::size_t size) { return operator new (size); }
+// The analysis allocates without exceptions; its memory is freed by the operators below too.
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    if (countingOnThisThread)
+        ++allocations;
+    return std::malloc (size == 0 ? 1 : size);
+}
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
 void operator delete (void* p) noexcept { std::free (p); }
 void operator delete[] (void* p) noexcept { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept { std::free (p); }
@@ -170,4 +181,36 @@ TEST (Allocation, ProcessorFollowingASteadyHostAllocatesNothing)
         EXPECT_EQ (allocations.load(), 0) << (withVoice ? "2-s voice" : "empty project");
         processor.setPlayHead (nullptr);
     }
+}
+
+TEST (Allocation, RecordedVoiceBlocksRepositionsAndScrubbingAllocateNothing)
+{
+    constexpr double rate = 44100.0;
+    testsupport::FakeVoiceAnalysis fake;
+    fake.addMarks (0, 3 * 44100, 200, [] (int) { return 60.0f; });
+    testsupport::TestPSOLAVoice voice (fake, new testsupport::FunctionProvider (rate, 3 * 44100, [] (juce::int64 p)
+    {
+        return (float) std::sin ((double) p * 0.031);
+    }));
+    voice.addNote (0, 300, 60.0f);
+    voice.addNote (300, 600, 62.0f);
+    voice.prepareToPlay (block, rate);
+    voice.setNextReadPosition (0);
+    juce::AudioSampleBuffer buffer (2, 2 * block);
+
+    // No MIDI listener: a note-on would be a posted message, counted apart.
+    CountAllocations counting;
+
+    for (int b = 0; b < 200; ++b)
+        voice.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, b % 7 == 0 ? 2 * block : block - b));
+
+    for (int b = 0; b < 6; ++b)
+    {
+        voice.setNextReadPosition (30000);
+        voice.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    }
+
+    voice.setNextReadPosition (100000);
+    voice.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, block));
+    EXPECT_EQ (allocations.load(), 0);
 }

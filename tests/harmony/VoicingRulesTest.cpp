@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 using QuorvaneV2::CVoicingRules;
 
@@ -163,8 +164,8 @@ TEST (VoicingRules, StepRules)
 
 TEST (VoicingRules, ScaleStepsMatchCountingTheScale)
 {
-    // The rules count scale steps through a prefix table; it must agree with counting the
-    // scale's members one semitone at a time.
+    // The rules count scale steps through a table; it must agree with moving the lower pitch
+    // up by octaves and counting the scale's members one semitone at a time.
     auto counted = [] (int x, int y, int scale, int root) {
         int xs = x - root + 12;
         int ys = y - root + 12;
@@ -172,15 +173,74 @@ TEST (VoicingRules, ScaleStepsMatchCountingTheScale)
             xs += 12 * ((ys - xs) / 12);
         else
             ys += 12 * ((xs - ys) / 12);
+        QuorvaneV2::ScaleStepInterval r;
         int members = 0;
         for (int p = std::min (xs, ys); p <= std::max (xs, ys); ++p)
             members += QuorvaneV2::isInScale (scale, 0, p);
-        return ((members - 1) % 8 + 8) % 8;
+        r.steps = ((members - 1) % 8 + 8) % 8;
+        r.octaves = std::abs (x - y) / 12;
+        r.direction = ys >= xs ? 1 : -1;
+        r.membership = (QuorvaneV2::isInScale (scale, 0, xs) ? 0 : 1) + (QuorvaneV2::isInScale (scale, 0, ys) ? 0 : 2);
+        return r;
     };
     for (int scale = 0; scale < 14; ++scale)
         for (int root : { 0, 5, 11, 14 })
             for (int x = -13; x < 40; x += 1)
                 for (int y = -13; y < 40; y += 1)
-                    ASSERT_EQ (QuorvaneV2::scaleStepInterval (x, y, scale, root).steps, counted (x, y, scale, root))
+                    ASSERT_EQ (QuorvaneV2::scaleStepInterval (x, y, scale, root), counted (x, y, scale, root))
                         << x << " " << y << " " << scale << " " << root;
+}
+
+TEST (VoicingRules, NoRuleExceedsItsCeiling)
+{
+    // The path search skips pairs that could not beat its best even at the ceiling, so a
+    // rule value above it would change results. Random voicings around a few chords, with the
+    // groups and types that trigger the doublings, in every rule option and several keys.
+    std::minstd_rand rng (4242u);
+    const std::array<std::int32_t, 4> classes[] = {
+        { { 0, 4, 7, 0 } }, { { 2, 5, 7, 11 } }, { { 0, 5, 9, 0 } }, { { 1, 5, 8, 1 } }, { { 0, 4, 7, 10 } }, { { 2, 5, 8, 11 } },
+    };
+    const int types[] = { 0, 1, 7, 8, 11, 13 };
+    auto any = [&] {
+        VoicingCandidate c;
+        c.pitchClasses = classes[rng() % 6];
+        c.rootIndex = static_cast<int> (rng() % 5) - 1;
+        const int base = 48 + static_cast<int> (rng() % 12);
+        for (std::int32_t& v : c.voices)
+            v = rng() % 23 == 0 ? -1 : base + static_cast<int> (rng() % 20);
+        c.chordType = types[rng() % 6];
+        c.functionGroup = static_cast<int> (rng() % 5);
+        return c;
+    };
+    for (int set = 0; set < 2; ++set)
+        for (int option = 0; option < 3; ++option)
+            for (int root : { 0, 3, 10 })
+            {
+                CVoicingRules r = rulesOf (set, option);
+                r.setRoot (root);
+                r.setScale (root == 3 ? 5 : 0);
+                float highest = 0.0f;
+                for (int trial = 0; trial < 20000; ++trial)
+                {
+                    VoicingCandidate c[4] = { any(), any(), any(), any() };
+                    // Held and parallel voices are what the larger factors reward.
+                    if (trial % 3 == 0)
+                        for (size_t v = 0; v < 4; ++v)
+                            c[1].voices[v] = c[0].voices[v] - 2, c[2].voices[v] = c[0].voices[v] - 4;
+                    const VoicingCandidate* s[4] = { &c[0], &c[1], trial % 4 == 1 ? nullptr : &c[2], trial % 5 == 2 ? nullptr : &c[3] };
+                    for (int k = 0; k < r.getCount(); ++k)
+                    {
+                        const float v = r.ruleValue (k, s);
+                        ASSERT_LE (v, r.ruleCeiling (k)) << "set " << set << " rule " << k;
+                        ASSERT_GE (v, 0.0f) << "set " << set << " rule " << k;
+                    }
+                    const float w = r.evaluateRules (s, 1.0f);
+                    ASSERT_LE (w, r.getCeiling()) << "set " << set;
+                    highest = std::max (highest, w);
+                }
+                if (set == 1)
+                {
+                    EXPECT_GT (highest, 1.0f) << "no trial above 1: the check proves little";
+                }
+            }
 }

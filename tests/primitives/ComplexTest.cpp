@@ -4,6 +4,7 @@
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/avx/ComplexKernels_avx.h"
 #include "primitives/ComplexReference.h"
+#include "primitives/PrimitiveLevels.h"
 #include "support/core/GuardedBuffer.h"
 
 #include <cfloat>
@@ -20,6 +21,30 @@ using testsupport::ulpError;
 namespace
 {
 bool cpuHasAvx() { return __builtin_cpu_supports ("avx"); }
+
+// Magnitude and phase of every level this run covers.
+struct ComplexLevel
+{
+    const char* name;
+    PrimStatus (*magnitude) (const float*, float*, std::int32_t);
+    PrimStatus (*phase) (const float*, float*, std::int32_t);
+};
+
+std::vector<ComplexLevel> complexLevelsToRun()
+{
+    std::vector<ComplexLevel> run;
+    for (const PrimLevel* L : levelsToRun())
+    {
+        const std::string name = L->name;
+        if (name == "avx")
+            run.push_back ({ "avx", vecMagnitudeComplex_avx, vecPhaseComplex_avx });
+        else if (name == "sse4")
+            run.push_back ({ "sse4", vecMagnitudeComplex_sse4, vecPhaseComplex_sse4 });
+        else
+            run.push_back ({ "sse2", vecMagnitudeComplex_sse2, vecPhaseComplex_sse2 });
+    }
+    return run;
+}
 
 // Bounds in ulps against double hypot and atan2. A scalar model of each formula with
 // estimates at the allowed limit (relative error 1.5 * 2^-12, either way) measured up to 5.2
@@ -112,178 +137,190 @@ TEST (Complex, ModelsStayWithinTheBoundsForAnyAllowedEstimate)
 
 TEST (Complex, MagnitudeWithinTheBoundAtEveryLengthOffsetAndInPlace)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
-    double worst = 0;
-    overLengthsAndOffsets (vecMagnitudeComplex_avx, [&] (Pair v, float got, const std::string& where) {
-        const double e = ulpError (got, std::hypot (static_cast<double> (v.re), static_cast<double> (v.im)));
-        worst = std::max (worst, e);
-        ASSERT_LE (e, kMagnitudeBoundUlp) << where << " (" << v.re << ", " << v.im << ") gave " << got;
-    });
-    std::printf ("  vecMagnitudeComplex: %.2f ulp\n", worst);
+    for (const ComplexLevel& C : complexLevelsToRun())
+    {
+        SCOPED_TRACE (C.name);
+        double worst = 0;
+        overLengthsAndOffsets (C.magnitude, [&] (Pair v, float got, const std::string& where) {
+            const double e = ulpError (got, std::hypot (static_cast<double> (v.re), static_cast<double> (v.im)));
+            worst = std::max (worst, e);
+            ASSERT_LE (e, kMagnitudeBoundUlp) << where << " (" << v.re << ", " << v.im << ") gave " << got;
+        });
+        std::printf ("  vecMagnitudeComplex_%s: %.2f ulp\n", C.name, worst);
+    }
 }
 
 TEST (Complex, PhaseWithinTheBoundAtEveryLengthOffsetAndInPlace)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
-    double worst = 0;
-    overLengthsAndOffsets (vecPhaseComplex_avx, [&] (Pair v, float got, const std::string& where) {
-        if (v.re == 0.0f)
-        {
-            // Fixed results: +0 for (±0, ±0), pi/2 with the sign of im otherwise.
-            const std::uint32_t want = v.im == 0.0f ? 0u : (kHalfPi | (bitsOf (v.im) & 0x80000000u));
-            ASSERT_EQ (bitsOf (got), want) << where;
-            return;
-        }
-        const double e = ulpError (got, std::atan2 (static_cast<double> (v.im), static_cast<double> (v.re)));
-        worst = std::max (worst, e);
-        ASSERT_LE (e, kPhaseBoundUlp) << where << " (" << v.re << ", " << v.im << ") gave " << got;
-    });
-    std::printf ("  vecPhaseComplex: %.2f ulp\n", worst);
+    for (const ComplexLevel& C : complexLevelsToRun())
+    {
+        SCOPED_TRACE (C.name);
+        double worst = 0;
+        overLengthsAndOffsets (C.phase, [&] (Pair v, float got, const std::string& where) {
+            if (v.re == 0.0f)
+            {
+                // Fixed results: +0 for (±0, ±0), pi/2 with the sign of im otherwise.
+                const std::uint32_t want = v.im == 0.0f ? 0u : (kHalfPi | (bitsOf (v.im) & 0x80000000u));
+                ASSERT_EQ (bitsOf (got), want) << where;
+                return;
+            }
+            const double e = ulpError (got, std::atan2 (static_cast<double> (v.im), static_cast<double> (v.re)));
+            worst = std::max (worst, e);
+            ASSERT_LE (e, kPhaseBoundUlp) << where << " (" << v.re << ", " << v.im << ") gave " << got;
+        });
+        std::printf ("  vecPhaseComplex_%s: %.2f ulp\n", C.name, worst);
+    }
 }
 
 // Squares that overflow or fall below the normal range, at every position of an array (one
 // by one before the 16-byte boundary, in a group of eight, in the last group).
 TEST (Complex, MagnitudeOfExtremeValuesIsTheTrueMagnitude)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
-    const Pair extremes[] = { { 1e-25f, 1e-25f }, { 3e30f, 4e30f }, { 1e20f, -1e20f }, { -3e-39f, 4e-39f }, { 0x1p-149f, 0.0f },
-                              { 0.0f, -1e-30f }, { FLT_MAX, 1.0f }, { 2e38f, 2e38f }, { 0x1p-70f, 0.0f }, { 0.0f, 0.0f } };
-    for (const Pair& x : extremes)
-        for (std::size_t at = 0; at < 20; ++at)
-            for (std::size_t offset = 0; offset < 8; ++offset)
-            {
-                GuardedArray<float> src (40, offset * 4);
-                GuardedArray<float> dst (20, offset * 4);
-                for (std::size_t k = 0; k < 20; ++k)
-                {
-                    src[2 * k] = 1.0f + static_cast<float> (k) * 0.37f;
-                    src[2 * k + 1] = -0.5f * static_cast<float> (k);
-                }
-                src[2 * at] = x.re;
-                src[2 * at + 1] = x.im;
-                ASSERT_EQ (vecMagnitudeComplex_avx (src.data(), dst.data(), 20), kPrimOk);
-                const float want = refMagnitude (x.re, x.im);
-                ASSERT_LE (testsupport::ulpDistance (dst[at], want), 1u) << "(" << x.re << ", " << x.im << ") at " << at << " offset " << offset << " gave " << dst[at];
-            }
-
-    float m = 0;
-    const float threeFour[] = { 3, 4 };
-    vecMagnitudeComplex_avx (threeFour, &m, 1);
-    EXPECT_LE (testsupport::ulpDistance (m, 5.0f), 1u);
-
-    // A tiny value sends its whole group of eight through the exact square root.
-    alignas (32) float group[16];
-    alignas (32) float out[8];
-    std::mt19937 rng (9);
-    for (int trial = 0; trial < 50; ++trial)
+    for (const ComplexLevel& C : complexLevelsToRun())
     {
-        for (float& v : group)
-            v = std::uniform_real_distribution<float> (0.1f, 10.0f) (rng);
-        group[6] = 0x1p-70f;
-        group[7] = 0.0f;
-        vecMagnitudeComplex_avx (group, out, 8);
-        for (int k = 0; k < 8; ++k)
+        SCOPED_TRACE (C.name);
+        const Pair extremes[] = { { 1e-25f, 1e-25f }, { 3e30f, 4e30f }, { 1e20f, -1e20f }, { -3e-39f, 4e-39f }, { 0x1p-149f, 0.0f },
+                                  { 0.0f, -1e-30f }, { FLT_MAX, 1.0f }, { 2e38f, 2e38f }, { 0x1p-70f, 0.0f }, { 0.0f, 0.0f } };
+        for (const Pair& x : extremes)
+            for (std::size_t at = 0; at < 20; ++at)
+                for (std::size_t offset = 0; offset < 8; ++offset)
+                {
+                    GuardedArray<float> src (40, offset * 4);
+                    GuardedArray<float> dst (20, offset * 4);
+                    for (std::size_t k = 0; k < 20; ++k)
+                    {
+                        src[2 * k] = 1.0f + static_cast<float> (k) * 0.37f;
+                        src[2 * k + 1] = -0.5f * static_cast<float> (k);
+                    }
+                    src[2 * at] = x.re;
+                    src[2 * at + 1] = x.im;
+                    ASSERT_EQ (C.magnitude (src.data(), dst.data(), 20), kPrimOk);
+                    const float want = refMagnitude (x.re, x.im);
+                    ASSERT_LE (testsupport::ulpDistance (dst[at], want), 1u) << "(" << x.re << ", " << x.im << ") at " << at << " offset " << offset << " gave " << dst[at];
+                }
+
+        float m = 0;
+        const float threeFour[] = { 3, 4 };
+        C.magnitude (threeFour, &m, 1);
+        EXPECT_LE (testsupport::ulpDistance (m, 5.0f), 1u);
+
+        // A tiny value sends its whole group of eight through the exact square root.
+        alignas (32) float group[16];
+        alignas (32) float out[8];
+        std::mt19937 rng (9);
+        for (int trial = 0; trial < 50; ++trial)
         {
-            const float p = group[2 * k] * group[2 * k] + group[2 * k + 1] * group[2 * k + 1];
-            ASSERT_EQ (bitsOf (out[k]), bitsOf (std::sqrt (p))) << "value " << k;
+            for (float& v : group)
+                v = std::uniform_real_distribution<float> (0.1f, 10.0f) (rng);
+            group[6] = 0x1p-70f;
+            group[7] = 0.0f;
+            C.magnitude (group, out, 8);
+            for (int k = 0; k < 8; ++k)
+            {
+                const float p = group[2 * k] * group[2 * k] + group[2 * k + 1] * group[2 * k + 1];
+                ASSERT_EQ (bitsOf (out[k]), bitsOf (std::sqrt (p))) << "value " << k;
+            }
+            ASSERT_EQ (out[3], 0x1p-70f);
         }
-        ASSERT_EQ (out[3], 0x1p-70f);
     }
 }
 
 TEST (Complex, PhaseFixedAndSpecialResultsBitForBit)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
-    const float inf = INFINITY, nan = NAN;
-    const float nanA = floatFromBits (0xFFC12345u), nanB = floatFromBits (0xFFA00042u);  // signed, one signalling
-    struct Row
+    for (const ComplexLevel& C : complexLevelsToRun())
     {
-        float re, im;
-        std::uint32_t want;
-    };
-    const Row rows[] = {
-        { 0.0f, 0.0f, 0 }, { -0.0f, 0.0f, 0 }, { 0.0f, -0.0f, 0 }, { -0.0f, -0.0f, 0 },
-        { 0.0f, nanA, 0x7FC12345u }, { -0.0f, nanB, 0x7FA00042u },
-        { 0.0f, -2.0f, kHalfPi | 0x80000000u }, { -0.0f, 3.0f, kHalfPi }, { 0.0f, -inf, kHalfPi | 0x80000000u },
-        { nanA, 1.0f, 0x7FC12345u }, { nanB, inf, 0x7FA00042u }, { nanA, nan, 0x7FC12345u }, { nanA, 0.0f, 0x7FC12345u },
-        { -inf, 5.0f, kPi }, { -inf, -0.0f, kPi | 0x80000000u }, { -inf, -1e30f, kPi | 0x80000000u },
-        { -inf, inf, kThreeQuarterPi }, { -inf, -inf, kThreeQuarterPi | 0x80000000u },
-        { inf, 5.0f, 0 }, { inf, -7.0f, 0 }, { inf, inf, kQuarterPi }, { inf, -inf, kQuarterPi | 0x80000000u },
-        { 2.0f, inf, kHalfPi }, { -2.0f, -inf, kHalfPi | 0x80000000u },
-        { -1.0f, 0.0f, kPi }, { -1.0f, -0.0f, kPi | 0x80000000u },
-    };
-    // Each row alone, and at each position of a group of five.
-    for (const Row& r : rows)
-        for (std::size_t at = 0; at < 5; ++at)
+        SCOPED_TRACE (C.name);
+        const float inf = INFINITY, nan = NAN;
+        const float nanA = floatFromBits (0xFFC12345u), nanB = floatFromBits (0xFFA00042u);  // signed, one signalling
+        struct Row
         {
-            float src[10] = { 1, 2, -3, 4, 5, -6, 0.5f, 0.25f, -1, -1 };
-            float dst[5];
-            src[2 * at] = r.re;
-            src[2 * at + 1] = r.im;
-            ASSERT_EQ (vecPhaseComplex_avx (src, dst, 5), kPrimOk);
-            EXPECT_EQ (bitsOf (dst[at]), r.want) << "(" << r.re << ", " << r.im << ") at " << at << " gave " << dst[at];
+            float re, im;
+            std::uint32_t want;
+        };
+        const Row rows[] = {
+            { 0.0f, 0.0f, 0 }, { -0.0f, 0.0f, 0 }, { 0.0f, -0.0f, 0 }, { -0.0f, -0.0f, 0 },
+            { 0.0f, nanA, 0x7FC12345u }, { -0.0f, nanB, 0x7FA00042u },
+            { 0.0f, -2.0f, kHalfPi | 0x80000000u }, { -0.0f, 3.0f, kHalfPi }, { 0.0f, -inf, kHalfPi | 0x80000000u },
+            { nanA, 1.0f, 0x7FC12345u }, { nanB, inf, 0x7FA00042u }, { nanA, nan, 0x7FC12345u }, { nanA, 0.0f, 0x7FC12345u },
+            { -inf, 5.0f, kPi }, { -inf, -0.0f, kPi | 0x80000000u }, { -inf, -1e30f, kPi | 0x80000000u },
+            { -inf, inf, kThreeQuarterPi }, { -inf, -inf, kThreeQuarterPi | 0x80000000u },
+            { inf, 5.0f, 0 }, { inf, -7.0f, 0 }, { inf, inf, kQuarterPi }, { inf, -inf, kQuarterPi | 0x80000000u },
+            { 2.0f, inf, kHalfPi }, { -2.0f, -inf, kHalfPi | 0x80000000u },
+            { -1.0f, 0.0f, kPi }, { -1.0f, -0.0f, kPi | 0x80000000u },
+        };
+        // Each row alone, and at each position of a group of five.
+        for (const Row& r : rows)
+            for (std::size_t at = 0; at < 5; ++at)
+            {
+                float src[10] = { 1, 2, -3, 4, 5, -6, 0.5f, 0.25f, -1, -1 };
+                float dst[5];
+                src[2 * at] = r.re;
+                src[2 * at + 1] = r.im;
+                ASSERT_EQ (C.phase (src, dst, 5), kPrimOk);
+                EXPECT_EQ (bitsOf (dst[at]), r.want) << "(" << r.re << ", " << r.im << ") at " << at << " gave " << dst[at];
+            }
+        // Rows whose NaN the design leaves open: any NaN.
+        for (Pair p : { Pair { inf, nan }, Pair { -inf, nanA }, Pair { 1.0f, nan }, Pair { -3.0f, nanB } })
+        {
+            const float src[2] = { p.re, p.im };
+            float dst = 0;
+            C.phase (src, &dst, 1);
+            EXPECT_TRUE (std::isnan (dst)) << p.re << ", " << p.im;
         }
-    // Rows whose NaN the design leaves open: any NaN.
-    for (Pair p : { Pair { inf, nan }, Pair { -inf, nanA }, Pair { 1.0f, nan }, Pair { -3.0f, nanB } })
-    {
-        const float src[2] = { p.re, p.im };
-        float dst = 0;
-        vecPhaseComplex_avx (src, &dst, 1);
-        EXPECT_TRUE (std::isnan (dst)) << p.re << ", " << p.im;
+
+        const float ones[2] = { 1, 1 };
+        float q = 0;
+        C.phase (ones, &q, 1);
+        EXPECT_LE (testsupport::ulpDistance (q, floatFromBits (kQuarterPi)), 4u);
+
+        // The fifth of five equals the same value alone.
+        const float five[10] = { 1, 2, -3, 4, 5, -6, 0.5f, 0.25f, -0.7f, 0.3f };
+        float dst5[5], alone = 0;
+        C.phase (five, dst5, 5);
+        C.phase (five + 8, &alone, 1);
+        EXPECT_EQ (bitsOf (dst5[4]), bitsOf (alone));
     }
-
-    const float ones[2] = { 1, 1 };
-    float q = 0;
-    vecPhaseComplex_avx (ones, &q, 1);
-    EXPECT_LE (testsupport::ulpDistance (q, floatFromBits (kQuarterPi)), 4u);
-
-    // The fifth of five equals the same value alone.
-    const float five[10] = { 1, 2, -3, 4, 5, -6, 0.5f, 0.25f, -0.7f, 0.3f };
-    float dst5[5], alone = 0;
-    vecPhaseComplex_avx (five, dst5, 5);
-    vecPhaseComplex_avx (five + 8, &alone, 1);
-    EXPECT_EQ (bitsOf (dst5[4]), bitsOf (alone));
 }
 
 // A subnormal real part, ratios beyond the float range and subnormal results.
 TEST (Complex, PhaseWhereTheEstimatesCannotServe)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
-    const Pair hard[] = { { 1e-40f, 1.0f }, { 1e-40f, 0.0f }, { -1e-40f, 0.0f }, { -1e-40f, -0.0f }, { 1e-40f, 1e-40f },
-                          { -3e-39f, 2e-39f }, { 1e-30f, 1e30f }, { -1e-38f, -3e38f }, { 1e-20f, 1e20f }, { 1.0f, 1e-40f },
-                          { -1.0f, 1e-40f }, { 1e30f, 1e-30f }, { 0x1p-126f, FLT_MAX }, { 1e37f, 1e-5f } };
-    for (const Pair& x : hard)
-        for (std::size_t at = 0; at < 6; ++at)
-        {
-            float src[12] = { 1, 2, -3, 4, 5, -6, 0.5f, 0.25f, -1, -1, 2, 2 };
-            float dst[6];
-            src[2 * at] = x.re;
-            src[2 * at + 1] = x.im;
-            ASSERT_EQ (vecPhaseComplex_avx (src, dst, 6), kPrimOk);
-            EXPECT_LE (testsupport::ulpDistance (dst[at], refPhase (x.re, x.im)), 1u) << "(" << x.re << ", " << x.im << ") at " << at << " gave " << dst[at];
-        }
+    for (const ComplexLevel& C : complexLevelsToRun())
+    {
+        SCOPED_TRACE (C.name);
+        const Pair hard[] = { { 1e-40f, 1.0f }, { 1e-40f, 0.0f }, { -1e-40f, 0.0f }, { -1e-40f, -0.0f }, { 1e-40f, 1e-40f },
+                              { -3e-39f, 2e-39f }, { 1e-30f, 1e30f }, { -1e-38f, -3e38f }, { 1e-20f, 1e20f }, { 1.0f, 1e-40f },
+                              { -1.0f, 1e-40f }, { 1e30f, 1e-30f }, { 0x1p-126f, FLT_MAX }, { 1e37f, 1e-5f } };
+        for (const Pair& x : hard)
+            for (std::size_t at = 0; at < 6; ++at)
+            {
+                float src[12] = { 1, 2, -3, 4, 5, -6, 0.5f, 0.25f, -1, -1, 2, 2 };
+                float dst[6];
+                src[2 * at] = x.re;
+                src[2 * at + 1] = x.im;
+                ASSERT_EQ (C.phase (src, dst, 6), kPrimOk);
+                EXPECT_LE (testsupport::ulpDistance (dst[at], refPhase (x.re, x.im)), 1u) << "(" << x.re << ", " << x.im << ") at " << at << " gave " << dst[at];
+            }
+    }
 }
 
 TEST (Complex, PhaseLeavesInvalidAndUnderflowClear)
 {
-    if (! cpuHasAvx())
-        GTEST_SKIP();
-    const unsigned saved = _mm_getcsr();
-    const float inputs[] = { 0, 0, INFINITY, NAN, 1e-40f, 1e-30f, 1, 1e-38f, -1, 0, 3, 4, 1e30f, 1e-30f };
-    float dst[7];
-    for (unsigned before : { 0x1F80u, 0x1F80u | 0x11u })
+    for (const ComplexLevel& C : complexLevelsToRun())
     {
-        _mm_setcsr (before);
-        vecPhaseComplex_avx (inputs, dst, 7);
-        EXPECT_EQ (_mm_getcsr() & 0x11u, 0u) << std::hex << before;
-        EXPECT_EQ (_mm_getcsr() & 0xFFC0u, 0x1F80u);
+        SCOPED_TRACE (C.name);
+        const unsigned saved = _mm_getcsr();
+        const float inputs[] = { 0, 0, INFINITY, NAN, 1e-40f, 1e-30f, 1, 1e-38f, -1, 0, 3, 4, 1e30f, 1e-30f };
+        float dst[7];
+        for (unsigned before : { 0x1F80u, 0x1F80u | 0x11u })
+        {
+            _mm_setcsr (before);
+            C.phase (inputs, dst, 7);
+            EXPECT_EQ (_mm_getcsr() & 0x11u, 0u) << std::hex << before;
+            EXPECT_EQ (_mm_getcsr() & 0xFFC0u, 0x1F80u);
+        }
+        _mm_setcsr (saved);
     }
-    _mm_setcsr (saved);
 }
 
 TEST (Complex, PackedProductBitExactAgainstAScalarComplexProduct)
@@ -362,7 +399,8 @@ TEST (Complex, ChecksComeBeforeWork)
     float data[4] = { 1, 2, 3, 4 };
     float out[2] = { 9, 9 };
     using Op = PrimStatus (*) (const float*, float*, std::int32_t);
-    for (Op op : { Op (vecMagnitudeComplex_avx), Op (vecPhaseComplex_avx), Op (vecMultiplyPackedSpectrum_avx) })
+    for (Op op : { Op (vecMagnitudeComplex_avx), Op (vecPhaseComplex_avx), Op (vecMultiplyPackedSpectrum_avx), Op (vecMagnitudeComplex_sse4),
+                   Op (vecPhaseComplex_sse4), Op (vecMagnitudeComplex_sse2), Op (vecPhaseComplex_sse2) })
     {
         EXPECT_EQ (op (nullptr, out, 0), kPrimErrNullPointer);
         EXPECT_EQ (op (data, nullptr, 0), kPrimErrNullPointer);

@@ -1,11 +1,17 @@
-// Shared by the real FFT tests: records, work areas and FFTW double-precision references of
-// the packed spectrum, with the error measures their bounds are stated in.
+// Shared by the FFT tests: the processor levels as rows of set-up and transform entry points,
+// records, work areas and FFTW double-precision references (packed real spectra and complex
+// DFTs), with the error measures their bounds are stated in.
 #pragma once
 
 #include "dsp/primitives/FftRealSpec.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
 #include "dsp/primitives/avx/FftRealTransforms_avx.h"
+#include "dsp/primitives/sse2/FftRealSetup_sse2.h"
+#include "dsp/primitives/sse2/FftRealTransforms_sse2.h"
+#include "dsp/primitives/sse4/FftRealSetup_sse4.h"
+#include "dsp/primitives/sse4/FftRealTransforms_sse4.h"
+#include "primitives/PrimitiveLevels.h"
 #include "support/core/GuardedBuffer.h"
 
 #include <fftw3.h>
@@ -13,7 +19,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -137,6 +146,95 @@ inline bool sameBits (const float* a, const float* b, std::size_t count)
 
 using Transform = PrimStatus (*) (const float*, float*, const FftRealSpec*, void*);
 inline const Transform kTransforms[2] = { &fftRealForward_avx, &fftRealInverse_avx };
+
+// One processor level's real FFT.
+struct FftLevel
+{
+    const char* name;
+    int largestOrder; // orders above it are refused by the set-up (the large-order method is not there yet)
+    PrimStatus (*getSizes) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*);
+    PrimStatus (*initSpec) (FftRealSpec**, std::int32_t, std::int32_t, std::int32_t);
+    PrimStatus (*initTables) (FftRealSpec**, std::int32_t, std::int32_t, std::int32_t, void*, void*);
+    Transform forward, inverse;
+
+    Transform transform (bool inverseDirection) const { return inverseDirection ? inverse : forward; }
+};
+
+inline const std::vector<FftLevel>& fftLevels()
+{
+    static const std::vector<FftLevel> levels {
+        { "avx", 29, fftRealGetSizes_avx, fftRealInitSpec_avx, fftRealInitTables_avx, fftRealForward_avx, fftRealInverse_avx },
+        { "sse4", 18, fftRealGetSizes_sse4, fftRealInitSpec_sse4, fftRealInitTables_sse4, fftRealForward_sse4,
+          fftRealInverse_sse4 },
+        { "sse2", 17, fftRealGetSizes_sse2, fftRealInitSpec_sse2, fftRealInitTables_sse2, fftRealForward_sse2,
+          fftRealInverse_sse2 },
+    };
+    return levels;
+}
+
+inline const FftLevel& fftLevelNamed (const char* name)
+{
+    for (const FftLevel& l : fftLevels())
+        if (std::string (l.name) == name)
+            return l;
+    std::abort();
+}
+
+// The levels this run covers (CANTOREL_PRIM_LEVELS, or every level this processor runs).
+inline std::vector<const FftLevel*> fftLevelsToRun()
+{
+    std::vector<const FftLevel*> run;
+    for (const primtest::PrimLevel* l : primtest::levelsToRun())
+        run.push_back (&fftLevelNamed (l->name));
+    return run;
+}
+
+// Whether the named SSE level runs here; a test of one level's kernels skips otherwise.
+inline bool levelRuns (const char* name)
+{
+    for (const FftLevel* l : fftLevelsToRun())
+        if (std::string (l->name) == name)
+            return true;
+    return false;
+}
+
+inline SpecPtr makeSpec (const FftLevel& level, int order, int flag)
+{
+    FftRealSpec* spec = nullptr;
+    EXPECT_EQ (level.initSpec (&spec, order, flag, 1), kPrimOk) << level.name << " order " << order;
+    return SpecPtr (spec);
+}
+
+// Unnormalised complex DFT of n interleaved points in double precision (e^(+i) for the inverse).
+inline std::vector<std::complex<double>> referenceDft (const float* x, std::size_t n, bool inverse)
+{
+    std::vector<fftw_complex> in (n), out (n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        in[i][0] = x[2 * i];
+        in[i][1] = x[2 * i + 1];
+    }
+    fftw_plan plan = fftw_plan_dft_1d (static_cast<int> (n), in.data(), out.data(), inverse ? FFTW_BACKWARD : FFTW_FORWARD,
+                                       FFTW_ESTIMATE);
+    fftw_execute (plan);
+    fftw_destroy_plan (plan);
+    std::vector<std::complex<double>> result (n);
+    for (std::size_t i = 0; i < n; ++i)
+        result[i] = { out[i][0], out[i][1] };
+    return result;
+}
+
+// Relative RMS error of interleaved complex results.
+inline double relativeRms (const float* got, const std::vector<std::complex<double>>& want)
+{
+    double err = 0, ref = 0;
+    for (std::size_t i = 0; i < want.size(); ++i)
+    {
+        err += std::norm (std::complex<double> (got[2 * i], got[2 * i + 1]) - want[i]);
+        ref += std::norm (want[i]);
+    }
+    return std::sqrt (err / ref);
+}
 
 // A heap whose every allocation fails; it counts the attempts.
 struct FailingHeap

@@ -34,12 +34,12 @@ const std::vector<PrimLevel>& allLevels()
         { "sse4", hasSse41, 0x7FC00000u, vecZero_sse4, vecAdd_sse, vecSubtract_sse, vecMultiply_sse, vecAddProduct_sse,
           vecAddConstant_sse, vecMultiplyConstant_sse4, vecAbs_sse4, vecThresholdGreater_sse4, vecThresholdLess_sse4,
           vecThresholdLessKernel_sse4, vecMaxElementwise_sse4, vecDivide_sse4, vecDivideKernel_sse4, vecSqrt_sse4,
-          vecSqrtCore_sse4, nullptr, nullptr, vecMean_sse4, vecStdDev_sse4, vecMaxIndex_sse4, vecMinIndex_sse4,
+          vecSqrtCore_sse4, vecExp_sse4, vecLn_sse4, vecMean_sse4, vecStdDev_sse4, vecMaxIndex_sse4, vecMinIndex_sse4,
           vecMaxValue_sse4, vecMinValue_sse4, vecDotProduct_sse4, vecMultiplyPackedSpectrum_sse4 },
         { "sse2", hasSse3, 0x7FC00000u, vecZero_sse2, vecAdd_sse, vecSubtract_sse, vecMultiply_sse, vecAddProduct_sse,
           vecAddConstant_sse, vecMultiplyConstant_sse2, vecAbs_sse2, vecThresholdGreater_sse2, vecThresholdLess_sse2,
           vecThresholdLessKernel_sse2, vecMaxElementwise_sse2, vecDivide_sse2, vecDivideKernel_sse2, vecSqrt_sse2,
-          vecSqrtCore_sse2, nullptr, nullptr, vecMean_sse2, vecStdDev_sse2, vecMaxIndex_sse2, vecMinIndex_sse2,
+          vecSqrtCore_sse2, vecExp_sse2, vecLn_sse2, vecMean_sse2, vecStdDev_sse2, vecMaxIndex_sse2, vecMinIndex_sse2,
           vecMaxValue_sse2, vecMinValue_sse2, vecDotProduct_sse2, vecMultiplyPackedSpectrum_sse2 },
     };
     return levels;

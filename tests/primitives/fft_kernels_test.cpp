@@ -1,9 +1,18 @@
-// Small-order and radix complex FFT kernels against a double-precision reference.
+// Small-order kernels and codelets, radix complex FFT kernels and the SSE levels' whole-array
+// bit reversal against double-precision references.
 #include "dsp/primitives/FftRealSpec.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/avx/FftRadixKernels_avx.h"
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
 #include "dsp/primitives/avx/FftSmallKernels_avx.h"
+#include "dsp/primitives/sse2/FftRadixKernels_sse2.h"
+#include "dsp/primitives/sse2/FftRealPasses_sse2.h"
+#include "dsp/primitives/sse2/FftRealSetup_sse2.h"
+#include "dsp/primitives/sse4/FftCodelets_sse.h"
+#include "dsp/primitives/sse4/FftRadixKernels_sse4.h"
+#include "dsp/primitives/sse4/FftRealPasses_sse4.h"
+#include "dsp/primitives/sse4/FftRealSetup_sse4.h"
+#include "FftRealReference.h"
 #include "support/core/Ulp.h"
 
 #include <fftw3.h>
@@ -14,10 +23,12 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
 {
+using namespace fftrealtest;
 using testsupport::bitsOf;
 using testsupport::floatFromBits;
 
@@ -36,51 +47,6 @@ struct Buffer
     Buffer (const Buffer&) = delete;
     Buffer& operator= (const Buffer&) = delete;
 };
-
-std::vector<float> randomSignal (std::size_t count, unsigned seed)
-{
-    std::mt19937 rng (seed);
-    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
-    std::vector<float> v (count);
-    for (auto& x : v)
-        x = dist (rng);
-    return v;
-}
-
-// Unnormalised complex DFT of interleaved floats in double precision.
-std::vector<std::complex<double>> referenceDft (const float* x, std::size_t n, bool inverse)
-{
-    std::vector<fftw_complex> in (n), out (n);
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        in[i][0] = x[2 * i];
-        in[i][1] = x[2 * i + 1];
-    }
-    fftw_plan plan = fftw_plan_dft_1d (static_cast<int> (n), in.data(), out.data(), inverse ? FFTW_BACKWARD : FFTW_FORWARD,
-                                       FFTW_ESTIMATE);
-    fftw_execute (plan);
-    fftw_destroy_plan (plan);
-    std::vector<std::complex<double>> result (n);
-    for (std::size_t i = 0; i < n; ++i)
-        result[i] = { out[i][0], out[i][1] };
-    return result;
-}
-
-double relativeRms (const float* got, const std::vector<std::complex<double>>& want)
-{
-    double err = 0, ref = 0;
-    for (std::size_t i = 0; i < want.size(); ++i)
-    {
-        err += std::norm (std::complex<double> (got[2 * i], got[2 * i + 1]) - want[i]);
-        ref += std::norm (want[i]);
-    }
-    return std::sqrt (err / ref);
-}
-
-bool sameBits (const float* a, const float* b, std::size_t count)
-{
-    return std::memcmp (a, b, count * sizeof (float)) == 0;
-}
 
 // ---------------------------------------------------------------------------------------
 // Small kernels
@@ -463,4 +429,471 @@ TEST (FftRadixKernels, RadixEightPassUsesTheRoundedUpSqrtHalf)
     EXPECT_TRUE (sameBits (dst.data, model.data(), 2 * n));
     EXPECT_FALSE (sameBits (dst.data, nearest.data(), 2 * n));
 }
+// ---------------------------------------------------------------------------------------
+// The SSE levels: codelets, radix kernels and whole-array bit reversal
+
+namespace sse
+{
+struct Level
+{
+    const char* name;
+    const FftCodelet* codelets;
+    float* (*buildSine) (std::int32_t, float*);
+    float* (*buildTwiddles) (std::int32_t, const float*, std::int32_t, float*);
+    void (*forward) (const float*, float*, std::size_t, const float*, const std::int32_t*, float*);
+    void (*inverse) (const float*, float*, std::size_t, const float*, const std::int32_t*, float*);
+    void (*forwardPermuted) (float*, std::size_t, const float*, float*, std::int32_t);
+    void (*inversePermuted) (float*, std::size_t, const float*, float*, std::int32_t);
+    void (*permuteInPlace) (float*, std::size_t, const std::int32_t*);
+    void (*permuteCopy) (const float*, float*, std::size_t, const std::int32_t*);
+    int largestM; // the natural-order kernels' largest complex order
+};
+
+const Level kLevels[] = {
+    { "sse4", fftCodeletTable_sse4, fftBuildSineTable_sse4, fftBuildRadixTwiddles_sse4, fftComplexRadixForward_sse4,
+      fftComplexRadixInverse_sse4, fftComplexRadixForwardPermuted_sse4, fftComplexRadixInversePermuted_sse4,
+      fftBitReversePermuteInPlace_sse4, fftBitReversePermuteCopy_sse4, 17 },
+    { "sse2", fftCodeletTable_sse2, fftBuildSineTable_sse2, fftBuildRadixTwiddles_sse2, fftComplexRadixForward_sse2,
+      fftComplexRadixInverse_sse2, fftComplexRadixForwardPermuted_sse2, fftComplexRadixInversePermuted_sse2,
+      fftBitReversePermuteInPlace_sse2, fftBitReversePermuteCopy_sse2, 16 },
+};
+
+std::vector<const Level*> levelsToRun()
+{
+    std::vector<const Level*> run;
+    for (const Level& l : kLevels)
+        if (levelRuns (l.name))
+            run.push_back (&l);
+    return run;
+}
+
+const FftCodelet& member (const Level& level, bool inverse, int slot)
+{
+    return level.codelets[(inverse ? kFftCodeletSlots : 0) + slot];
+}
+
+bool isScaledSlot (int slot)
+{
+    return (slot >= kFftCodeletRealScaled && slot < kFftCodeletComplex) || slot >= kFftCodeletComplexScaled;
+}
+
+void run (const FftCodelet& c, int slot, const float* src, float* dst, float scale)
+{
+    if (isScaledSlot (slot))
+        c.scaled (src, dst, scale);
+    else
+        c.plain (src, dst);
+}
+
+TEST (FftCodeletsSse, TableLayout)
+{
+    for (const Level* level : levelsToRun())
+        for (int slot = 0; slot < kFftCodeletSlots; ++slot)
+            for (bool inverse : { false, true })
+            {
+                const FftCodelet& c = member (*level, inverse, slot);
+                EXPECT_EQ (c.plain == nullptr, isScaledSlot (slot)) << level->name << " slot " << slot;
+                EXPECT_EQ (c.scaled == nullptr, ! isScaledSlot (slot)) << level->name << " slot " << slot;
+                // Orders 0 and 1 are the same transform both ways; one member fills both tables.
+                const int order = slot % 6;
+                if (order <= 1)
+                {
+                    EXPECT_EQ (c.plain, member (*level, ! inverse, slot).plain);
+                    EXPECT_EQ (c.scaled, member (*level, ! inverse, slot).scaled);
+                }
+                // The orders 0 to 2 (real) and 0 to 1 (complex) are shared between the levels.
+                if (slot < kFftCodeletComplex ? order <= 2 : order <= 1)
+                {
+                    EXPECT_EQ (c.plain, member (kLevels[0], inverse, slot).plain) << slot;
+                    EXPECT_EQ (c.scaled, member (kLevels[0], inverse, slot).scaled) << slot;
+                }
+            }
+    EXPECT_EQ (member (kLevels[0], false, 0).plain, &fftRealCodelet0);
+    EXPECT_EQ (member (kLevels[1], true, kFftCodeletComplex).plain, &fftComplexCodelet0);
+}
+
+// Every member of every table against FFTW in double precision: the real forward members give
+// the packed spectrum, the real inverse members N times the signal of a packed spectrum, the
+// complex members the unnormalised DFT; scaled members the same times the scale.
+TEST (FftCodeletsSse, EveryMemberAgainstDoublePrecision)
+{
+    for (const Level* level : levelsToRun())
+        for (bool inverse : { false, true })
+            for (int slot = 0; slot < kFftCodeletSlots; ++slot)
+            {
+                const int order = slot % 6;
+                const bool real = slot < kFftCodeletComplex;
+                const std::size_t n = std::size_t { 1 } << order;
+                const std::size_t floats = real ? n : 2 * n;
+                const float scale = isScaledSlot (slot) ? 0.3f : 1.0f;
+                const auto x = randomSignal (floats, 40u + static_cast<unsigned> (slot));
+                std::vector<float> out (floats + 1, 99.0f);
+                run (member (*level, inverse, slot), slot, x.data(), out.data(), scale);
+                EXPECT_EQ (out[floats], 99.0f) << "wrote past the end, slot " << slot;
+
+                std::vector<double> want;
+                if (real)
+                {
+                    want = inverse ? referenceInverse (x) : referenceForward (x);
+                }
+                else
+                {
+                    for (const auto& z : referenceDft (x.data(), n, inverse))
+                    {
+                        want.push_back (z.real());
+                        want.push_back (z.imag());
+                    }
+                }
+                for (auto& v : want)
+                    v *= scale;
+                const Error e = compare (out.data(), want);
+                EXPECT_LE (e.relativeRms, 1e-6) << level->name << (inverse ? " inverse" : " forward") << " slot " << slot;
+                EXPECT_LE (e.maxRelative, 2e-6) << level->name << (inverse ? " inverse" : " forward") << " slot " << slot;
+            }
+}
+
+TEST (FftCodeletsSse, RoundTripsExactCasesAndPlacement)
+{
+    for (const Level* level : levelsToRun())
+    {
+        SCOPED_TRACE (level->name);
+        const float in[4] = { 1, 2, 3, 4 };
+        float out[4];
+        member (*level, false, 2).plain (in, out);
+        EXPECT_EQ (std::vector<float> (out, out + 4), (std::vector<float> { 10, -2, -2, 2 }));
+
+        for (int order = 0; order <= 5; ++order)
+            for (bool real : { true, false })
+            {
+                const std::size_t n = std::size_t { 1 } << order;
+                const std::size_t floats = real ? n : 2 * n;
+                const int slot = (real ? 0 : kFftCodeletComplex) + order;
+                const auto x = randomSignal (floats, 60u + static_cast<unsigned> (order));
+
+                // Forward then inverse: N times the input; the scaled inverse with 1/N: the input.
+                std::vector<float> spectrum (floats), back (floats), scaledBack (floats);
+                member (*level, false, slot).plain (x.data(), spectrum.data());
+                member (*level, true, slot).plain (spectrum.data(), back.data());
+                member (*level, true, slot + 6).scaled (spectrum.data(), scaledBack.data(), 1.0f / static_cast<float> (n));
+                for (std::size_t i = 0; i < floats; ++i)
+                {
+                    EXPECT_NEAR (back[i], static_cast<float> (n) * x[i], 4e-6 * static_cast<double> (n)) << order << " " << i;
+                    EXPECT_NEAR (scaledBack[i], x[i], 4e-6) << order << " " << i;
+                }
+
+                // Scaling by 1/N gives the unscaled bits times 2^-order, in both directions.
+                for (bool inverse : { false, true })
+                {
+                    const float* src = inverse ? spectrum.data() : x.data();
+                    std::vector<float> plain (floats), scaled (floats);
+                    member (*level, inverse, slot).plain (src, plain.data());
+                    member (*level, inverse, slot + 6).scaled (src, scaled.data(), std::ldexp (1.0f, -order));
+                    for (auto& v : plain)
+                        v = std::ldexp (v, -order);
+                    EXPECT_TRUE (sameBits (plain.data(), scaled.data(), floats)) << "order " << order;
+                }
+
+                // In place and at every 4-byte offset: the same bits, for every slot of this kind.
+                for (int s : { slot, slot + 6 })
+                    for (bool inverse : { false, true })
+                    {
+                        const float* src = inverse ? spectrum.data() : x.data();
+                        std::vector<float> want (floats);
+                        run (member (*level, inverse, s), s, src, want.data(), 0.75f);
+                        for (std::size_t offset : { 0, 1, 2, 3 })
+                        {
+                            Buffer a (floats, offset), b (floats, 3 - offset);
+                            std::memcpy (a.data, src, floats * sizeof (float));
+                            run (member (*level, inverse, s), s, a.data, a.data, 0.75f);
+                            run (member (*level, inverse, s), s, src, b.data, 0.75f);
+                            EXPECT_TRUE (sameBits (a.data, want.data(), floats)) << "slot " << s << " offset " << offset;
+                            EXPECT_TRUE (sameBits (b.data, want.data(), floats)) << "slot " << s << " offset " << offset;
+                        }
+                    }
+            }
+    }
+}
+
+TEST (FftCodeletsSse, TheLevelsGiveTheSameBits)
+{
+    if (! levelRuns ("sse4") || ! levelRuns ("sse2"))
+        GTEST_SKIP() << "needs both SSE levels";
+    for (bool inverse : { false, true })
+        for (int slot = 0; slot < kFftCodeletSlots; ++slot)
+        {
+            const std::size_t floats = (slot < kFftCodeletComplex ? 1 : 2) * (std::size_t { 1 } << (slot % 6));
+            const auto x = randomSignal (floats, 90u + static_cast<unsigned> (slot));
+            for (std::size_t offset : { 0, 1 })
+            {
+                Buffer a (floats, offset), b (floats, offset);
+                run (member (kLevels[0], inverse, slot), slot, x.data(), a.data, 0.1f);
+                std::memcpy (b.data, x.data(), floats * sizeof (float));
+                run (member (kLevels[1], inverse, slot), slot, b.data, b.data, 0.1f);
+                EXPECT_TRUE (sameBits (a.data, b.data, floats)) << (inverse ? "inverse" : "forward") << " slot " << slot;
+            }
+        }
+}
+
+// The tables a record of complex order m carries, built by the level's own builders.
+struct Tables
+{
+    Buffer sine;
+    Buffer twiddles;
+    Buffer bitReverse;
+
+    Tables (const Level& level, int m)
+        : sine ((std::size_t { 1 } << (m + 1)) / 4 + 8),
+          twiddles ((std::size_t { 2 } << m) + 8),
+          bitReverse ((std::size_t { 1 } << (m - 2)) + 8)
+    {
+        const float* s = kFftStaticSineTable;
+        int a = 10;
+        if (m + 1 > 10)
+        {
+            level.buildSine (m + 1, sine.data);
+            s = sine.data;
+            a = m + 1;
+        }
+        level.buildTwiddles (m, s, a, twiddles.data);
+        fftBuildBitReverseTable (m, reinterpret_cast<std::int32_t*> (bitReverse.data));
+    }
+
+    const std::int32_t* reverse() const { return reinterpret_cast<const std::int32_t*> (bitReverse.data); }
+};
+
+void natural (const Level& level, bool inverse, const float* src, float* dst, std::size_t n, const Tables& t, float* work)
+{
+    (inverse ? level.inverse : level.forward) (src, dst, n, t.twiddles.data, t.reverse(), work);
+}
+
+std::vector<float> bitReversed (const std::vector<float>& x, int m)
+{
+    const std::size_t n = std::size_t { 1 } << m;
+    std::vector<float> y (2 * n);
+    for (std::size_t j = 0; j < n; ++j)
+    {
+        const std::size_t r = reverseBits (j, m);
+        y[2 * j] = x[2 * r];
+        y[2 * j + 1] = x[2 * r + 1];
+    }
+    return y;
+}
+
+TEST (FftRadixKernelsSse, AgainstDoublePrecisionReference)
+{
+    for (const Level* level : levelsToRun())
+        for (int m = 3; m <= level->largestM; ++m)
+        {
+            const std::size_t n = std::size_t { 1 } << m;
+            const Tables tables (*level, m);
+            const auto x = randomSignal (2 * n, 100 + static_cast<unsigned> (m));
+            Buffer dst (2 * n), work (2 * n);
+            for (bool inverse : { false, true })
+            {
+                natural (*level, inverse, x.data(), dst.data, n, tables, work.data);
+                const auto want = referenceDft (x.data(), n, inverse);
+                EXPECT_LE (relativeRms (dst.data, want), 1e-6) << level->name << " m " << m << (inverse ? " inverse" : " forward");
+                if (m < 6)
+                    continue;
+                auto data = bitReversed (x, m);
+                (inverse ? level->inversePermuted : level->forwardPermuted) (data.data(), n, tables.twiddles.data, work.data, 1);
+                EXPECT_LE (relativeRms (data.data(), want), 1e-6) << level->name << " permuted m " << m;
+            }
+        }
+}
+
+TEST (FftRadixKernelsSse, ImpulseAndConstantAreExact)
+{
+    for (const Level* level : levelsToRun())
+        for (int m : { 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13 })
+        {
+            const std::size_t n = std::size_t { 1 } << m;
+            const Tables tables (*level, m);
+            Buffer dst (2 * n), work (2 * n);
+            std::vector<float> impulse (2 * n, 0.0f), constant (2 * n);
+            impulse[0] = 1.0f;
+            for (std::size_t i = 0; i < n; ++i)
+            {
+                constant[2 * i] = 0.75f;
+                constant[2 * i + 1] = -0.5f;
+            }
+            for (bool inverse : { false, true })
+            {
+                natural (*level, inverse, impulse.data(), dst.data, n, tables, work.data);
+                for (std::size_t k = 0; k < n; ++k)
+                {
+                    ASSERT_EQ (dst.data[2 * k], 1.0f) << level->name << " m " << m << " bin " << k;
+                    ASSERT_EQ (dst.data[2 * k + 1], 0.0f) << level->name << " m " << m << " bin " << k;
+                }
+                natural (*level, inverse, constant.data(), dst.data, n, tables, work.data);
+                EXPECT_EQ (dst.data[0], 0.75f * static_cast<float> (n));
+                EXPECT_EQ (dst.data[1], -0.5f * static_cast<float> (n));
+                for (std::size_t k = 2; k < 2 * n; ++k)
+                    ASSERT_EQ (dst.data[k], 0.0f) << level->name << " m " << m << " at " << k;
+            }
+        }
+}
+
+// A destination apart from the source and 16-byte aligned is the working buffer: the caller's
+// work area stays untouched. In place, or to a destination that is only 8-byte aligned, the
+// work area serves, with the same bits.
+TEST (FftRadixKernelsSse, PlacementGivesIdenticalBitsAndSparesTheWorkArea)
+{
+    for (const Level* level : levelsToRun())
+        for (int m : { 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, level->largestM })
+            for (bool inverse : { false, true })
+            {
+                const std::size_t n = std::size_t { 1 } << m;
+                const Tables tables (*level, m);
+                const auto x = randomSignal (2 * n, 7 + static_cast<unsigned> (m));
+
+                Buffer reference (2 * n, 4), work (2 * n);
+                for (std::size_t i = 0; i < 2 * n; ++i)
+                    work.data[i] = floatFromBits (0x7FC0BEEFu);
+                natural (*level, inverse, x.data(), reference.data, n, tables, work.data);
+                for (std::size_t i = 0; i < 2 * n; ++i)
+                    ASSERT_EQ (bitsOf (work.data[i]), 0x7FC0BEEFu) << level->name << " m " << m << " work touched at " << i;
+
+                if (m == 4 && std::string (level->name) == "sse2")
+                {
+                    // Sixteen points at this level go straight through: no work area at all.
+                    Buffer inPlace (2 * n, 2);
+                    std::memcpy (inPlace.data, x.data(), 2 * n * sizeof (float));
+                    natural (*level, inverse, inPlace.data, inPlace.data, n, tables, nullptr);
+                    EXPECT_TRUE (sameBits (inPlace.data, reference.data, 2 * n));
+                }
+                for (std::size_t offset : { 0, 2, 6 })
+                {
+                    Buffer inPlace (2 * n, offset), shifted (2 * n, offset + 2), source (2 * n, offset + 4);
+                    std::memcpy (inPlace.data, x.data(), 2 * n * sizeof (float));
+                    std::memcpy (source.data, x.data(), 2 * n * sizeof (float));
+                    natural (*level, inverse, inPlace.data, inPlace.data, n, tables, work.data);
+                    natural (*level, inverse, source.data, shifted.data, n, tables, work.data);
+                    EXPECT_TRUE (sameBits (inPlace.data, reference.data, 2 * n)) << level->name << " m " << m << " offset " << offset;
+                    EXPECT_TRUE (sameBits (shifted.data, reference.data, 2 * n)) << level->name << " m " << m << " offset " << offset;
+                    EXPECT_TRUE (sameBits (source.data, x.data(), 2 * n)) << "source written";
+                }
+            }
+}
+
+// On bit-reversed input the permuted kernels give the natural-order kernels' bits, or with the
+// flag 0 the same values in split blocks: the real parts of points 4b to 4b + 3, then their
+// imaginary parts.
+TEST (FftRadixKernelsSse, PermutedKernelsMatchTheNaturalOnes)
+{
+    for (const Level* level : levelsToRun())
+        for (int m = 6; m <= level->largestM; ++m)
+            for (bool inverse : { false, true })
+            {
+                const std::size_t n = std::size_t { 1 } << m;
+                const Tables tables (*level, m);
+                const auto x = randomSignal (2 * n, 300 + static_cast<unsigned> (m));
+                Buffer want (2 * n), work (2 * n);
+                natural (*level, inverse, x.data(), want.data, n, tables, work.data);
+                const auto permuted = bitReversed (x, m);
+
+                for (std::size_t offset : { 0, 2 }) // aligned in place, or through the work area
+                    for (std::int32_t interleave : { 1, 0 })
+                    {
+                        Buffer data (2 * n, offset);
+                        std::memcpy (data.data, permuted.data(), 2 * n * sizeof (float));
+                        (inverse ? level->inversePermuted : level->forwardPermuted) (data.data, n, tables.twiddles.data,
+                                                                                     work.data, interleave);
+                        bool same = true;
+                        for (std::size_t k = 0; k < n && same; ++k)
+                        {
+                            const std::size_t re = interleave == 1 ? 2 * k : 8 * (k / 4) + k % 4;
+                            const std::size_t im = interleave == 1 ? 2 * k + 1 : re + 4;
+                            same = bitsOf (data.data[re]) == bitsOf (want.data[2 * k])
+                                   && bitsOf (data.data[im]) == bitsOf (want.data[2 * k + 1]);
+                        }
+                        EXPECT_TRUE (same) << level->name << " m " << m << " offset " << offset << " interleave " << interleave;
+                    }
+            }
+}
+
+// The radix-8 butterflies form their eighth-turn products with sqrt(1/2) rounded to nearest.
+TEST (FftRadixKernelsSse, RadixEightUsesSqrtHalfRoundedToNearest)
+{
+    for (const Level* level : levelsToRun())
+    {
+        float x[16] = {}, y[16];
+        x[2] = 1.0f; // a unit at point 1: X[k] = e^(-2 pi i k / 8)
+        level->forward (x, y, 8, nullptr, nullptr, nullptr);
+        EXPECT_EQ (bitsOf (y[2]), 0x3F3504F3u) << level->name;
+        EXPECT_EQ (bitsOf (y[3]), 0xBF3504F3u) << level->name;
+    }
+}
+
+TEST (FftBitReversalSse, WholeArrayPermutations)
+{
+    for (const Level* level : levelsToRun())
+        for (int m : { 3, 4, 5, 6, 7, 10, 16, 17 })
+        {
+            const std::size_t n = std::size_t { 1 } << m;
+            std::vector<std::int32_t> table ((n / 4) + 16);
+            fftBuildBitReverseTable (m, table.data());
+            const auto x = randomSignal (2 * n, 11u + static_cast<unsigned> (m));
+            const auto want = bitReversed (x, m);
+
+            for (std::size_t offset : { 0, 2 })
+            {
+                Buffer inPlace (2 * n, offset), copy (2 * n, 2 - offset);
+                std::memcpy (inPlace.data, x.data(), 2 * n * sizeof (float));
+                level->permuteInPlace (inPlace.data, n, table.data());
+                level->permuteCopy (x.data(), copy.data, n, table.data());
+                EXPECT_TRUE (sameBits (inPlace.data, want.data(), 2 * n)) << level->name << " in place, m " << m;
+                EXPECT_TRUE (sameBits (copy.data, want.data(), 2 * n)) << level->name << " copy, m " << m;
+
+                // Twice is the identity.
+                level->permuteInPlace (inPlace.data, n, table.data());
+                EXPECT_TRUE (sameBits (inPlace.data, x.data(), 2 * n)) << level->name << " twice, m " << m;
+            }
+        }
+}
+// The real passes of both levels read differently laid out tables of the same values and give
+// the same bits; in place and out of place, aligned or not.
+TEST (FftRealPassesSse, TheLevelsGiveTheSameBits)
+{
+    if (! levelRuns ("sse4") || ! levelRuns ("sse2"))
+        GTEST_SKIP() << "needs both SSE levels";
+    for (int order : { 5, 6, 9, 12, 18 })
+    {
+        const std::size_t n = std::size_t { 1 } << order, h = n / 2;
+        std::vector<float> sine;
+        const float* S = kFftStaticSineTable;
+        int s = 10;
+        if (order > 10)
+        {
+            sine.resize (n / 4 + 16);
+            fftBuildSineTable_sse4 (order, sine.data());
+            S = sine.data();
+            s = order;
+        }
+        Buffer post4 (n / 2 + 8), pre4 (n / 2 + 8), post2 (n / 2 + 8), pre2 (n / 2 + 8);
+        fftBuildRealPostTable_sse4 (order, S, s, post4.data);
+        fftBuildRealPreTable_sse4 (order, S, s, pre4.data);
+        fftBuildRealPostTable_sse2 (order, S, s, post2.data);
+        fftBuildRealPreTable_sse2 (order, S, s, pre2.data);
+        const auto x = randomSignal (n, 70u + static_cast<unsigned> (order));
+        for (std::size_t offset : { 0, 1, 2 })
+        {
+            Buffer a (n, offset), b (n, offset), c (n, 4 - offset), d (n, 4 - offset);
+            std::memcpy (a.data, x.data(), n * sizeof (float));
+            std::memcpy (b.data, x.data(), n * sizeof (float));
+            fftRealPostProcess_sse4 (a.data, static_cast<std::int32_t> (h), 1, post4.data);
+            fftRealPostProcess_sse2 (b.data, static_cast<std::int32_t> (h), 1, post2.data);
+            EXPECT_TRUE (sameBits (a.data, b.data, n)) << "post, order " << order << " offset " << offset;
+            EXPECT_TRUE (sameBits (a.data, x.data(), 2)) << "bin 0 is the caller's";
+
+            fftRealPreProcess_sse4 (x.data(), c.data, static_cast<std::int32_t> (h), -1, pre4.data);
+            fftRealPreProcess_sse2 (x.data(), d.data, static_cast<std::int32_t> (h), -1, pre2.data);
+            EXPECT_TRUE (sameBits (c.data + 2, d.data + 2, n - 2)) << "pre, order " << order << " offset " << offset;
+            std::memcpy (a.data, x.data(), n * sizeof (float));
+            fftRealPreProcess_sse2 (a.data, a.data, static_cast<std::int32_t> (h), -1, pre2.data);
+            EXPECT_TRUE (sameBits (a.data + 2, d.data + 2, n - 2)) << "pre in place, order " << order;
+        }
+    }
+}
+} // namespace sse
 } // namespace

@@ -1,6 +1,9 @@
 // Real-FFT tables against recomputations written from their definitions.
 #include "dsp/primitives/FftRealSpec.h"
 #include "dsp/primitives/avx/FftRealSetup_avx.h"
+#include "dsp/primitives/sse2/FftRadixKernels_sse2.h"
+#include "dsp/primitives/sse4/FftRadixKernels_sse4.h"
+#include "FftRealReference.h"
 #include "support/core/Ulp.h"
 
 #include <gtest/gtest.h>
@@ -8,24 +11,13 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
 {
+using namespace fftrealtest;
 using testsupport::bitsOf;
-
-struct SpecDeleter
-{
-    void operator() (FftRealSpec* spec) const { fftRealFreeSpec (spec); }
-};
-using SpecPtr = std::unique_ptr<FftRealSpec, SpecDeleter>;
-
-SpecPtr makeSpec (int order)
-{
-    FftRealSpec* spec = nullptr;
-    EXPECT_EQ (fftRealInitSpec_avx (&spec, order, 8, 1), kPrimOk);
-    return SpecPtr (spec);
-}
 
 bool sameFloat (float a, float b)
 {
@@ -98,7 +90,7 @@ struct Wave
 
 TEST (FftTables, PostAndPreTablesOfOrderSix)
 {
-    auto spec = makeSpec (6);
+    auto spec = makeSpec (6, kFftNoScale);
     const Wave wave { kFftStaticSineTable, 10 };
     const int n = 64;
     const float* post = spec->postTable;
@@ -266,7 +258,7 @@ TEST (FftTables, RadixTwiddlesAndRecordLayout)
     for (int order = 8; order <= 19; ++order)
     {
         const int m = order - 1;
-        auto spec = makeSpec (order);
+        auto spec = makeSpec (order, kFftNoScale);
         std::vector<float> sine;
         Wave wave { kFftStaticSineTable, 10 };
         if (order > 10)
@@ -292,7 +284,7 @@ TEST (FftTables, RadixTwiddlesAndRecordLayout)
     }
 
     // m = 7 begins 1, cos(2pi/16), cos(2pi 2/16), cos(2pi 3/16), then 0 and the negated sines.
-    auto spec = makeSpec (8);
+    auto spec = makeSpec (8, kFftNoScale);
     const float* t = spec->radixTwiddles;
     EXPECT_EQ (t[0], 1.0f);
     EXPECT_EQ (t[1], correctlyRoundedSine1024 (256 - 64));
@@ -307,7 +299,7 @@ TEST (FftTables, TwoLevelRealTablesAndLargeOrderColumns)
 {
     for (int order : { 19, 20 })
     {
-        auto spec = makeSpec (order);
+        auto spec = makeSpec (order, kFftNoScale);
         const auto sine = quarterWave (order);
         const Wave wave { sine.data(), order };
         const long long n = 1LL << order;
@@ -327,7 +319,7 @@ TEST (FftTables, TwoLevelRealTablesAndLargeOrderColumns)
     }
 
     // Order 20: permutation tables behind the header, rows of complex order 15, one column table.
-    auto spec = makeSpec (20);
+    auto spec = makeSpec (20, kFftNoScale);
     const auto sine = quarterWave (20);
     const Wave wave { sine.data(), 20 };
     const int m = 19;
@@ -380,5 +372,178 @@ TEST (FftTables, TwoLevelRealTablesAndLargeOrderColumns)
     EXPECT_LE (reinterpret_cast<unsigned char*> (spec->preTable) + 8 * (1024 + 256), base + specBytes);
     EXPECT_EQ (reinterpret_cast<unsigned char*> (spec->postTable),
                reinterpret_cast<unsigned char*> (spec->columnTwiddles[0]) + (std::size_t { 8 } << (m - 1)));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// The SSE levels' tables
+
+namespace
+{
+struct SseTables
+{
+    const char* name;
+    float* (*buildSine) (std::int32_t, float*);
+    float* (*buildTwiddles) (std::int32_t, const float*, std::int32_t, float*);
+    // The float offset of the first component of bin k's entry; the second sits secondAt further.
+    std::size_t (*entryAt) (std::size_t k);
+    std::size_t secondAt;
+    // Twiddled passes after the first radix-4 pass, for complex orders 4 to 17.
+    std::vector<std::vector<int>> plans;
+};
+
+const SseTables kSseTables[] = {
+    { "sse4", fftBuildSineTable_sse4, fftBuildRadixTwiddles_sse4, [] (std::size_t k) { return 2 * ((k - 1) ^ 1); }, 1,
+      { { 4 }, { 8 }, { 4, 4 }, { 4, 8 }, { 8, 8 }, { 4, 4, 8 }, { 4, 8, 8 }, { 8, 8, 8 }, { 4, 4, 8, 8 }, { 4, 8, 8, 8 },
+        { 8, 8, 8, 8 }, { 4, 4, 8, 8, 8 }, { 4, 8, 8, 8, 8 }, { 8, 8, 8, 8, 8 } } },
+    { "sse2", fftBuildSineTable_sse2, fftBuildRadixTwiddles_sse2,
+      [] (std::size_t k) { return 8 * ((k - 1) / 4) + (((k - 1) % 4) ^ 1); }, 4,
+      { { 4 }, { 8 }, { 4, 4 }, { 8, 4 }, { 4, 4, 4 }, { 4, 8, 4 }, { 8, 8, 4 }, { 8, 8, 8 }, { 4, 8, 8, 4 }, { 8, 8, 8, 4 },
+        { 8, 8, 8, 8 }, { 4, 8, 8, 8, 4 }, { 4, 8, 8, 8, 8 } } },
+};
+
+std::vector<const SseTables*> sseTablesToRun()
+{
+    std::vector<const SseTables*> run;
+    for (const SseTables& t : kSseTables)
+        if (levelRuns (t.name))
+            run.push_back (&t);
+    return run;
+}
+
+TEST (FftTablesSse, SineTables)
+{
+    for (const SseTables* level : sseTablesToRun())
+        for (int order : { 11, 12, 18 })
+        {
+            const auto want = quarterWave (order);
+            std::vector<float> buffer (want.size() + 64, -7.0f);
+            float* end = level->buildSine (order, buffer.data());
+            for (std::size_t i = 0; i < want.size(); ++i)
+                ASSERT_TRUE (sameFloat (buffer[i], want[i])) << level->name << " order " << order << " i " << i;
+            EXPECT_EQ (buffer[want.size()], -7.0f);
+            EXPECT_EQ (reinterpret_cast<std::uintptr_t> (end) % 32, 0u);
+        }
+}
+
+// Post and pre entries in each level's order: bins k = 1 to N/4, (cos/2, 1/2 - sin/2) and
+// (cos, -sin). Bin N/4 is (0, 0) in the post table and (0, -1) in the pre table; at SSE4.2 it
+// is entry N/4 - 2 of the pairs, at SSE2/SSE3 the third of the last group of four.
+TEST (FftTablesSse, PostAndPreTables)
+{
+    for (const SseTables* level : sseTablesToRun())
+        for (int order : { 5, 6, 7, 10, 11, 14 })
+        {
+            auto spec = makeSpec (fftLevelNamed (level->name), order, kFftNoScale);
+            const long long n = 1LL << order;
+            std::vector<float> sine;
+            Wave wave { kFftStaticSineTable, 10 };
+            if (order > 10)
+            {
+                sine = quarterWave (order);
+                wave = { sine.data(), order };
+            }
+            const float* post = spec->postTable;
+            const float* pre = spec->preTable;
+            for (long long k = 1; k <= n / 4; ++k)
+            {
+                float c, s;
+                wave.at (n, k, c, s);
+                const std::size_t at = level->entryAt (static_cast<std::size_t> (k));
+                ASSERT_TRUE (sameFloat (post[at], 0.5f * c)) << level->name << " order " << order << " bin " << k;
+                ASSERT_TRUE (sameFloat (post[at + level->secondAt], static_cast<float> (0.5 - 0.5 * static_cast<double> (s))))
+                    << level->name << " order " << order << " bin " << k;
+                ASSERT_TRUE (sameFloat (pre[at], c)) << level->name << " order " << order << " bin " << k;
+                ASSERT_TRUE (sameFloat (pre[at + level->secondAt], -s)) << level->name << " order " << order << " bin " << k;
+            }
+            const std::size_t quarter = level->secondAt == 1 ? 2 * static_cast<std::size_t> (n / 4 - 2)
+                                                             : 8 * static_cast<std::size_t> (n / 16 - 1) + 2;
+            EXPECT_EQ (level->entryAt (static_cast<std::size_t> (n / 4)), quarter);
+            EXPECT_EQ (post[quarter], 0.0f);
+            EXPECT_EQ (post[quarter + level->secondAt], 0.0f);
+            EXPECT_EQ (pre[quarter], 0.0f);
+            EXPECT_EQ (pre[quarter + level->secondAt], -1.0f);
+            EXPECT_EQ (pre, post + n / 2);
+            EXPECT_EQ (reinterpret_cast<std::uintptr_t> (post) % 32, 0u);
+        }
+}
+
+TEST (FftTablesSse, RadixPlans)
+{
+    for (const SseTables* level : sseTablesToRun())
+        for (int m = 4; m < 4 + static_cast<int> (level->plans.size()); ++m)
+        {
+            std::int32_t radices[kFftMaxRadixPasses];
+            const std::string name = level->name;
+            const int count = name == "sse4" ? fftRadixPlan_sse4 (m, radices) : fftRadixPlan_sse2 (m, radices);
+            EXPECT_EQ (std::vector<int> (radices, radices + count), level->plans[static_cast<std::size_t> (m - 4)])
+                << level->name << " m " << m;
+        }
+}
+
+// The radix twiddles written out from the pass layout: per pass of radix R over span L, per
+// block of four positions j, for r = 1 to R - 1, four cos then four -sin of 2 pi r j / (R L).
+TEST (FftTablesSse, RadixTwiddlesAndRecordLayout)
+{
+    for (const SseTables* level : sseTablesToRun())
+        for (int order = 7; order <= fftLevelNamed (level->name).largestOrder; ++order)
+        {
+            const int m = order - 1;
+            auto spec = makeSpec (fftLevelNamed (level->name), order, kFftNoScale);
+            std::vector<float> sine;
+            Wave wave { kFftStaticSineTable, 10 };
+            if (order > 10)
+            {
+                sine = quarterWave (order);
+                wave = { sine.data(), order };
+            }
+            std::vector<float> want;
+            long long L = 4;
+            for (int R : level->plans[static_cast<std::size_t> (m - 4)])
+            {
+                for (long long j0 = 0; j0 < L; j0 += 4)
+                    for (long long r = 1; r < R; ++r)
+                    {
+                        float cs[4], sn[4];
+                        for (int lane = 0; lane < 4; ++lane)
+                            wave.at (R * L, r * (j0 + lane), cs[lane], sn[lane]);
+                        want.insert (want.end(), cs, cs + 4);
+                        for (float v : sn)
+                            want.push_back (-v);
+                    }
+                L *= R;
+            }
+            ASSERT_EQ (want.size(), (std::size_t { 2 } << m) - 8);
+            for (std::size_t i = 0; i < want.size(); ++i)
+                ASSERT_TRUE (sameFloat (spec->radixTwiddles[i], want[i])) << level->name << " m " << m << " at " << i;
+
+            auto* base = reinterpret_cast<unsigned char*> (spec.get());
+            EXPECT_EQ (static_cast<unsigned char*> (spec->bitReverseTable), base + 136);
+            EXPECT_EQ (static_cast<std::int32_t*> (spec->bitReverseTable)[1 << (m - 2)], 0);
+            EXPECT_EQ (reinterpret_cast<std::uintptr_t> (spec->radixTwiddles) % 32, 0u);
+            EXPECT_EQ (reinterpret_cast<unsigned char*> (spec->postTable),
+                       reinterpret_cast<unsigned char*> (spec->radixTwiddles) + (std::size_t { 8 } << m));
+            EXPECT_EQ (spec->workBytes, 8 << m);
+            EXPECT_EQ (spec->columnTwiddles[0], nullptr);
+            std::int32_t specBytes = 0, init = 0, work = 0;
+            fftLevelNamed (level->name).getSizes (order, 8, 1, &specBytes, &init, &work);
+            EXPECT_LE (reinterpret_cast<unsigned char*> (spec->preTable) + (std::size_t { 2 } << order), base + specBytes) << order;
+        }
+
+    // m = 6: two radix-4 passes, one block for span 16 and four for span 64; the first block
+    // is (1, cos, cos, cos of 2 pi j 2/16) ... starting with the factors of r = 1.
+    for (const SseTables* level : sseTablesToRun())
+    {
+        std::vector<float> t (2 * 64, -9.0f);
+        float* end = level->buildTwiddles (6, kFftStaticSineTable, 10, t.data());
+        EXPECT_EQ (end, t.data() + 128);
+        EXPECT_EQ (t[0], 1.0f);
+        EXPECT_EQ (t[1], correctlyRoundedSine1024 (256 - 64));  // cos(2 pi / 16)
+        EXPECT_EQ (t[5], -correctlyRoundedSine1024 (64));       // -sin(2 pi / 16)
+        EXPECT_EQ (t[24], 1.0f);                                  // span 64 starts after 24 floats
+        EXPECT_EQ (t[25], correctlyRoundedSine1024 (256 - 16)); // cos(2 pi / 64)
+        EXPECT_EQ (t[24 + 4 * 24 - 1], -correctlyRoundedSine1024 (3 * 15 * 16)); // -sin(2 pi 3 15 / 64)
+        EXPECT_EQ (t[24 + 4 * 24], -9.0f);
+    }
 }
 } // namespace

@@ -50,14 +50,27 @@ inline __m128 lanesSelect (__m128 mask, __m128 ifTrue, __m128 ifFalse)
     return _mm_or_ps (_mm_and_ps (mask, ifTrue), _mm_andnot_ps (mask, ifFalse));
 }
 
+// Scalar access through memcpy: arrays need not be 4-byte aligned.
+inline float lanesLoad (const float* p)
+{
+    float v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+
+inline void lanesStore (float* p, float v) { std::memcpy (p, &v, sizeof v); }
+
 // Loads the last one to three elements into four lanes by repetition.
 inline __m128 lanesLoadPartial (const float* src, int count)
 {
+    const float x0 = lanesLoad (src);
     if (count == 1)
-        return _mm_set1_ps (src[0]);
+        return _mm_set1_ps (x0);
+    const float x1 = lanesLoad (src + 1);
     if (count == 2)
-        return _mm_setr_ps (src[0], src[1], src[0], src[1]);
-    return _mm_setr_ps (src[0], src[1], src[2], src[2]);
+        return _mm_setr_ps (x0, x1, x0, x1);
+    const float x2 = lanesLoad (src + 2);
+    return _mm_setr_ps (x0, x1, x2, x2);
 }
 
 // ---- exponential ----------------------------------------------------------------------------
@@ -113,7 +126,7 @@ inline void expFourLanes (__m128 x, float* dst, int count)
     _mm_store_ps (lows, low);
     _mm_store_ps (highs, high);
     for (int i = 0; i < count; ++i)
-        dst[i] = expSpecialLane (xs[i], lanesFloatToBits (lows[i]) != 0, lanesFloatToBits (highs[i]) != 0, rs[i]);
+        lanesStore (dst + i, expSpecialLane (xs[i], lanesFloatToBits (lows[i]) != 0, lanesFloatToBits (highs[i]) != 0, rs[i]));
 }
 
 // Loop over a whole array: four lanes at a time, then the remaining one to three.
@@ -249,7 +262,7 @@ inline void lnFourLanes (float* srcDst, int count, std::int32_t& flag)
     _mm_store_ps (xs, x);
     _mm_store_ps (rs, result);
     for (int i = 0; i < count; ++i)
-        srcDst[i] = (special >> i) & 1 ? lnSpecialLane (lanesFloatToBits (xs[i]), rs[i], flag) : rs[i];
+        lanesStore (srcDst + i, (special >> i) & 1 ? lnSpecialLane (lanesFloatToBits (xs[i]), rs[i], flag) : rs[i]);
 }
 
 // Runs the four-at-a-time path over len elements.
@@ -260,4 +273,129 @@ inline void lnLanesLoop (float* srcDst, std::int32_t len, std::int32_t& flag)
         lnFourLanes (srcDst + i, 4, flag);
     if (i < len)
         lnFourLanes (srcDst + i, len - i, flag);
+}
+
+// ---- whole kernels ---------------------------------------------------------------------------
+
+constexpr std::int32_t kLnChunk = 256;
+constexpr std::size_t kLnScratchBytes = 2048;
+
+// Scratch layout per group of eight: exponents of halves A and B, then s of A and B.
+struct LnScratchBlock
+{
+    std::int32_t eA[4];
+    std::int32_t eB[4];
+    float sA[4];
+    float sB[4];
+};
+static_assert (sizeof (LnScratchBlock) == 64, "64 bytes per group of eight");
+
+// Pass 1: decompose both halves and share one division: k = 1 / (pA pB).
+inline void lnBodyPass1 (const float* x, std::int32_t blocks, LnScratchBlock* scratch)
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    for (std::int32_t b = 0; b < blocks; ++b)
+    {
+        __m128i eA, eB;
+        __m128 mA, mB;
+        lnDecompose (_mm_load_ps (x + 8 * b), eA, mA);
+        lnDecompose (_mm_load_ps (x + 8 * b + 4), eB, mB);
+        const __m128 pA = _mm_add_ps (mA, one);
+        const __m128 pB = _mm_add_ps (mB, one);
+        const __m128 k = _mm_div_ps (one, _mm_mul_ps (pA, pB));
+        const __m128 sA = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (mA, one), pB), k);
+        const __m128 sB = _mm_mul_ps (_mm_mul_ps (_mm_sub_ps (mB, one), pA), k);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (scratch[b].eA), eA);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (scratch[b].eB), eB);
+        _mm_store_ps (scratch[b].sA, sA);
+        _mm_store_ps (scratch[b].sB, sB);
+    }
+}
+
+// Pass 2: the series for all eight lanes; lanes outside the exponent window (saturated to
+// 16 bits) go through the special-lane rule in element order.
+inline void lnBodyPass2 (float* x, std::int32_t blocks, const LnScratchBlock* scratch, std::int32_t& flag)
+{
+    using namespace explnconst;
+    for (std::int32_t b = 0; b < blocks; ++b)
+    {
+        const __m128i eA = _mm_load_si128 (reinterpret_cast<const __m128i*> (scratch[b].eA));
+        const __m128i eB = _mm_load_si128 (reinterpret_cast<const __m128i*> (scratch[b].eB));
+        const __m128i e16 = _mm_packs_epi32 (eA, eB);
+        const __m128i outside = _mm_or_si128 (_mm_cmplt_epi16 (e16, _mm_set1_epi16 (kLnWindowLow)),
+                                              _mm_cmpgt_epi16 (e16, _mm_set1_epi16 (kLnWindowHigh)));
+        const __m128 rA = lnSeriesLanes (_mm_load_ps (scratch[b].sA), eA);
+        const __m128 rB = lnSeriesLanes (_mm_load_ps (scratch[b].sB), eB);
+        float* out = x + 8 * b;
+        if (_mm_movemask_epi8 (outside) == 0)
+        {
+            _mm_store_ps (out, rA);
+            _mm_store_ps (out + 4, rB);
+            continue;
+        }
+        alignas (16) float rs[8];
+        alignas (16) std::int16_t special[8];
+        _mm_store_ps (rs, rA);
+        _mm_store_ps (rs + 4, rB);
+        _mm_store_si128 (reinterpret_cast<__m128i*> (special), outside);
+        for (int i = 0; i < 8; ++i)
+            out[i] = special[i] != 0 ? lnSpecialLane (lanesFloatToBits (out[i]), rs[i], flag) : rs[i];
+    }
+}
+
+// e^x over len elements; the special lanes raise flags of their own, so the five exception
+// flags are left clear (precision flag and controls stay).
+inline void expKernelBody (const float* src, float* dst, std::int32_t len)
+{
+    expLanesLoop (src, dst, len);
+    const unsigned csr = _mm_getcsr();
+    if ((csr & 0x1Fu) != 0)
+        _mm_setcsr (csr & 0xFFE0u);
+}
+
+// ln of one chunk in place: the grouped path over the 16-byte aligned groups of eight when
+// there are at least 32 elements on a 4-byte boundary, the four-lane path for the rest.
+// Returns the flag word of the first zero or negative element.
+inline std::int32_t lnKernelBody (float* srcDst, std::int32_t len, void* scratch)
+{
+    std::int32_t flag = 0;
+    const auto address = reinterpret_cast<std::uintptr_t> (srcDst);
+    if (len < 32 || (address & 3) != 0)
+    {
+        lnLanesLoop (srcDst, len, flag);
+        return flag;
+    }
+    std::int32_t head = 0;
+    if ((address & 15) != 0)
+    {
+        head = static_cast<std::int32_t> ((16 - (address & 15)) / 4);
+        lnLanesLoop (srcDst, head, flag);
+    }
+    const std::int32_t blocks = (len - head) / 8;
+    auto* blocksScratch = static_cast<LnScratchBlock*> (scratch);
+    lnBodyPass1 (srcDst + head, blocks, blocksScratch);
+    lnBodyPass2 (srcDst + head, blocks, blocksScratch, flag);
+    const std::int32_t done = head + 8 * blocks;
+    if (len > done)
+        lnLanesLoop (srcDst + done, len - done, flag);
+    return flag;
+}
+
+// The entry's plan: chunks of 256 through one 2048-byte scratch area on this stack; the
+// first non-zero flag word decides between 7 and 8.
+template <typename Kernel>
+inline PrimStatus lnInChunks (float* srcDst, std::int32_t len, Kernel kernel)
+{
+    alignas (16) unsigned char scratch[kLnScratchBytes];
+    std::int32_t kept = 0;
+    for (std::int32_t start = 0; start < len; start += kLnChunk)
+    {
+        const std::int32_t count = len - start < kLnChunk ? len - start : kLnChunk;
+        const std::int32_t flag = kernel (srcDst + start, count, scratch);
+        if (kept == 0)
+            kept = flag;
+    }
+    if (kept == 0)
+        return kPrimOk;
+    return kept == kPrimLnFlagZero ? kPrimWarnLnOfZero : kPrimWarnLnOfNegative;
 }

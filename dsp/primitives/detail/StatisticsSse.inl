@@ -571,6 +571,16 @@ void PRIM_LEVEL (vecSumDoubleKernel) (const float* src, std::int32_t n, double* 
     *pSum = lanesOf (_mm_add_pd (acc[0], acc[1]));
 }
 
+void PRIM_LEVEL (vecSumBlockCore) (const float** pSrc, std::int32_t count, float* part0, float* part1)
+{
+    sumBlockCore<false> (*pSrc, count, *part0, *part1);
+}
+
+void PRIM_LEVEL (vecSumBlockCoreAligned) (const float** pSrc, std::int32_t count, float* part0, float* part1)
+{
+    sumBlockCore<true> (*pSrc, count, *part0, *part1);
+}
+
 double PRIM_LEVEL (vecSumKernel) (const float* src, std::int32_t n, std::int32_t hint)
 {
     double sum = 0.0;

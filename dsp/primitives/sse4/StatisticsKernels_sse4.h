@@ -11,6 +11,10 @@
 double vecSumKernel_sse4 (const float* src, std::int32_t n, std::int32_t hint);
 void vecSumFastKernel_sse4 (const float* src, std::int32_t n, double* pSum);
 void vecSumDoubleKernel_sse4 (const float* src, std::int32_t n, double* pSum);
+// The two single-precision partial sums (floats at even and at odd positions from the start)
+// of up to 32768 floats; advances *pSrc past them. The aligned entry wants *pSrc 16-byte aligned.
+void vecSumBlockCore_sse4 (const float** pSrc, std::int32_t count, float* part0, float* part1);
+void vecSumBlockCoreAligned_sse4 (const float** pSrc, std::int32_t count, float* part0, float* part1);
 float vecMeanKernel_sse4 (const float* src, std::int32_t n, std::int32_t hint);
 
 void vecStdDevKernel_sse4 (const float* src, std::int32_t n, float* pStdDev, std::int32_t hint);

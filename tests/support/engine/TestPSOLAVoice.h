@@ -19,6 +19,12 @@ public:
         setAnalysis (&fake);
     }
 
+    TestPSOLAVoice (FakeVoiceAnalysis& fake, CtvrJAudioFormatReaderProviderBase* provider)
+        : CtvrJPositionablePSOLASource (provider, true), analysisFake (fake)
+    {
+        setAnalysis (&fake);
+    }
+
     // Appends a note over the marks [first, stop]; the valid note end defaults to its end.
     CtvrJPitchControllerObject* addNote (int first, int stop, float pitch, int validNoteEnd = -1)
     {

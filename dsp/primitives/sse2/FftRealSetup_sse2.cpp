@@ -1,0 +1,94 @@
+// Set-up of the SSE4.2-level real FFT: radix method up to order 18, one-level post and pre
+// tables up to order 20 as pairs with the higher bin first.
+#include "dsp/primitives/sse2/FftRealSetup_sse2.h"
+
+#include "dsp/primitives/detail/FftMemoryTesting.h"
+#include "dsp/primitives/detail/PointerAlignment.h"
+#include "dsp/primitives/sse2/ArithmeticKernels_sse2.h"
+#include "dsp/primitives/sse2/FftRadixKernels_sse2.h"
+
+#include <algorithm>
+#include <cmath>
+#include <immintrin.h>
+
+namespace cantorel_fft_sse2
+{
+namespace
+{
+struct Level
+{
+    static constexpr std::int32_t kLargestRadixOrder = 17;
+    static constexpr std::int32_t kTwoLevelFrom = 19;
+    static constexpr std::int32_t kRecursionFrom = 17;
+    static constexpr std::int32_t kWholeArrayPermutationUpTo = 19;
+    static constexpr std::int32_t kWorkAtLeast64KFrom = 20;
+    static std::int32_t rowBits (std::int32_t m) { return m <= 20 ? 4 : m == 21 ? 6 : 8; }
+    static std::int32_t tileBits (std::int32_t m) { return m == 17 ? 9 : m <= 20 ? 10 : m == 21 ? 13 : 15; }
+    static std::int32_t plan (std::int32_t m, std::int32_t* radices) { return fftRadixPlan_sse2 (m, radices); }
+    static void zeroKernel (void* p, std::int32_t bytes) { vecZeroKernel_sse2 (p, bytes); }
+
+    // Groups of four bins g + 2, g + 1, g + 4, g + 3: their first components, then their second.
+    static constexpr std::int32_t kSecondComponentOffset = 4;
+    static float* tableEntry (float* table, std::uint64_t bin)
+    {
+        return table + 8 * ((bin - 1) / 4) + (((bin - 1) % 4) ^ 1);
+    }
+};
+#include "dsp/primitives/detail/FftRealSetupSse.inl"
+} // namespace
+} // namespace cantorel_fft_sse2
+
+using namespace cantorel_fft_sse2;
+
+PrimStatus fftRealGetSizes_sse2 (std::int32_t order, std::int32_t flag, std::int32_t, std::int32_t* specBytes,
+                                 std::int32_t* initBytes, std::int32_t* workBytes)
+{
+    return getSizes (order, flag, specBytes, initBytes, workBytes);
+}
+
+PrimStatus fftRealInitSpec_sse2 (FftRealSpec** specOut, std::int32_t order, std::int32_t flag, std::int32_t hint)
+{
+    return initSpec (specOut, order, flag, hint);
+}
+
+PrimStatus fftRealInitTables_sse2 (FftRealSpec** specOut, std::int32_t order, std::int32_t flag, std::int32_t hint,
+                                   void* specBlock, void* initBlock)
+{
+    return initTables (specOut, order, flag, hint, specBlock, initBlock);
+}
+
+PrimStatus vecZeroBytes_sse2 (void* ptr, std::int32_t bytes)
+{
+    return zeroBytes (ptr, bytes);
+}
+
+float* fftBuildSineTable_sse2 (std::int32_t order, float* dst)
+{
+    return buildSineTable (order, dst);
+}
+
+float* fftBuildRealPostTable_sse2 (std::int32_t order, const float* S, std::int32_t s, float* dst)
+{
+    return buildRealTable (order, S, s, dst, true);
+}
+
+float* fftBuildRealPreTable_sse2 (std::int32_t order, const float* S, std::int32_t s, float* dst)
+{
+    return buildRealTable (order, S, s, dst, false);
+}
+
+float* fftBuildRadixTwiddles_sse2 (std::int32_t m, const float* S, std::int32_t s, float* dst)
+{
+    return buildRadixTwiddles (m, S, s, dst);
+}
+
+void fftLargeTableSizes_sse2 (std::int32_t m, std::int64_t* specBytes, std::int64_t* initBytes, std::int64_t* workBytes)
+{
+    largeSizes (m, specBytes, initBytes, workBytes);
+}
+
+void fftLargeTableSizesCore_sse2 (std::int32_t m, std::int32_t depth, std::int64_t* specBytes, std::int64_t* initBytes,
+                                  std::int64_t* workBytes)
+{
+    largeSizesCore (m, depth, specBytes, initBytes, workBytes);
+}

@@ -1,0 +1,5 @@
+#include "platform/rtas/CEffectProcessRTAS.h"
+
+CEffectProcessRTAS::CEffectProcessRTAS() = default;
+
+CEffectProcessRTAS::~CEffectProcessRTAS() = default;

@@ -1,0 +1,3 @@
+#include "platform/rtas/RtasLibraryError.h"
+
+RtasLibraryError::RtasLibraryError (const std::string& what) : std::runtime_error (what) {}

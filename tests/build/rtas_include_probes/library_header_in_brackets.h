@@ -1,0 +1,3 @@
+// A library header through the compiler's search path.
+#pragma once
+#include <CEffectProcessMIDI.h>
