@@ -1,6 +1,6 @@
 #include "editor/CtvrJCantorelPageableListBox.h"
 
-#include "editor/CtvrJContextInfo.h"
+#include "resources/CtvrJContextInfo.h"
 #include "editor/LookHelpers.h"
 #include "editor/PanelDrawing.h"
 

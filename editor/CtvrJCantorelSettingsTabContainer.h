@@ -2,7 +2,7 @@
 // tab drawn as a narrow icon tab at the right end, and the tabs' contents below it.
 #pragma once
 
-#include "editor/CtvrJContextInfo.h"
+#include "resources/CtvrJContextInfo.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -7,7 +7,7 @@
 // toolbar's size changes; the toolbar's own resized only places the pulse picture.
 #pragma once
 
-#include "editor/CtvrJContextInfo.h"
+#include "resources/CtvrJContextInfo.h"
 #include "editor/CtvrJcantorelTabbedComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

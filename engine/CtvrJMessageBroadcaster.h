@@ -6,6 +6,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <cstring>
+
 class CtvrJMessageListener
 {
 public:
@@ -29,6 +31,24 @@ public:
     const int number;
     CtvrJMessageListener* const target;
 };
+
+// A message carries a float and an int. Where a sender has a second float (an end time, a
+// drag distance, a typed value) it travels bit for bit in the int; senders pack it with the
+// first function and receivers read it back with the second.
+inline int packMessageFloat (float value) noexcept
+{
+    static_assert (sizeof (int) == sizeof (float), "the float travels as the bits of an int");
+    int bits = 0;
+    std::memcpy (&bits, &value, sizeof (bits));
+    return bits;
+}
+
+inline float unpackMessageFloat (int bits) noexcept
+{
+    float value = 0.0f;
+    std::memcpy (&value, &bits, sizeof (value));
+    return value;
+}
 
 class CtvrJMessageListenerList : public juce::MessageListener
 {

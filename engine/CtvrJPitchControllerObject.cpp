@@ -174,10 +174,7 @@ void CtvrJPitchControllerObject::setBoundsSamples (int start, int end, bool noti
 
 void CtvrJPitchControllerObject::sendBounds (const char* name, float start, float end)
 {
-    int endBits = 0;
-    static_assert (sizeof (endBits) == sizeof (end), "the end travels as the bits of a float");
-    std::memcpy (&endBits, &end, sizeof (end));
-    sendMessageSync (name, this, start, endBits);
+    sendMessageSync (name, this, start, packMessageFloat (end));
 }
 
 void CtvrJPitchControllerObject::setBoundsSeconds (double a, double b, bool choke)

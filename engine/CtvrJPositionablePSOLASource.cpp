@@ -499,8 +499,7 @@ void CtvrJPositionablePSOLASource::handleMessage (const juce::String& name, void
     auto* sender = notes.getUnchecked (i);
     const int n = notes.size();
 
-    float endValue = 0.0f;
-    std::memcpy (&endValue, &number, sizeof (endValue));
+    const float endValue = unpackMessageFloat (number);
     int start = samplesFrom (value);
     int end = samplesFrom (endValue);
 

@@ -1,7 +1,7 @@
 // The pageable list without a window: geometry, painting, selection and listeners, sliding,
 // hover and leave rules, the toggle icon, and owners that refill the list from inside its calls.
 #include "editor/CtvrJCantorelPageableListBox.h"
-#include "editor/CtvrJContextInfo.h"
+#include "resources/CtvrJContextInfo.h"
 #include "support/juce/GuiImages.h"
 #include "support/juce/MessageLoop.h"
 #include "support/juce/SyntheticInput.h"

@@ -1,5 +1,5 @@
 // Hover help: texts registered per component, shown by the nearest containing ancestor.
-#include "editor/CtvrJContextInfo.h"
+#include "resources/CtvrJContextInfo.h"
 #include "support/juce/SyntheticInput.h"
 
 #include <gtest/gtest.h>

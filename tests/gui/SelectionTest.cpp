@@ -1,5 +1,6 @@
 #include "views/arrangement/CtvrJAudioDisplayObject.h"
 #include "views/arrangement/CtvrJAudioViewBase.h"
+#include "TestAudioView.h"
 #include "views/arrangement/CtvrJSelectedAudioObjects.h"
 
 #include "support/juce/MessageLoop.h"
@@ -110,7 +111,7 @@ TEST (SelectedAudioObjects, DestructorLeavesTheObjectsAlone)
 TEST (AudioDisplayObject, StartsUnselectedAndFindsItsView)
 {
     std::vector<int> log;
-    CtvrJAudioViewBase view;
+    guitest::TestAudioView view;
     juce::Component display;
     RecordingObject object (1, log);
     EXPECT_FALSE (object.isSelected());

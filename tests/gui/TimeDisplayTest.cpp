@@ -1,6 +1,7 @@
 // The time ruler and its markers headless: clicks and drags on the ruler, loop drawing,
 // scrubbing, zoom requests, marker drags, bar numbers and the markers' drawing.
 #include "views/arrangement/CtvrJAudioViewBase.h"
+#include "TestAudioView.h"
 #include "views/arrangement/CtvrJTimeDisplay.h"
 #include "views/arrangement/CtvrJTransportCursor.h"
 
@@ -72,7 +73,7 @@ struct TimeRuler : ::testing::Test
 
     guitest::WidgetTestLook look;
     ScopedInputState input;
-    CtvrJAudioViewBase view;
+    guitest::TestAudioView view;
     juce::Component strip;
     CtvrJTimeDisplay ruler;
     ActionRecorder actions;

@@ -7,6 +7,7 @@
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "views/arrangement/CtvrJAudioDisplayObject.h"
 #include "views/arrangement/CtvrJAudioViewBase.h"
+#include "TestAudioView.h"
 #include "views/arrangement/CtvrJMainDisplay.h"
 
 #include "GuiTestLook.h"
@@ -164,7 +165,7 @@ struct CanvasFixture : ::testing::Test
     CtvrJPositionableMixerAudioSource* mixer = nullptr;
     testsupport::TestVoice* voiceA = nullptr;
     testsupport::TestVoice* voiceB = nullptr;
-    CtvrJAudioViewBase view;
+    guitest::TestAudioView view;
     juce::Component area;
     TestMainDisplay display { &undo, &manager };
     ActionRecorder actions;

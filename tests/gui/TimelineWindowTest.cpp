@@ -37,7 +37,7 @@ struct RowRuler : CtvrJVerticalDisplay
 
 // Laid out as a view lays out its displays: the ruler on top, the row strip on the left and
 // the canvas in a zoomable viewport whose visible area is 800 x 400.
-struct TimelineScene : CtvrJAudioViewBase
+struct TimelineScene : guitest::TestAudioView
 {
     static constexpr int rulerH = 20, stripW = 40;
 

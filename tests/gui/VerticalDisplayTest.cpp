@@ -1,5 +1,6 @@
 // The vertical ruler headless: its wheel zooms the rows within their limits and the viewport.
 #include "views/arrangement/CtvrJAudioViewBase.h"
+#include "TestAudioView.h"
 #include "views/arrangement/CtvrJVerticalDisplay.h"
 
 #include "GuiTestLook.h"
@@ -46,7 +47,7 @@ struct VerticalRuler : ::testing::Test
     }
 
     guitest::WidgetTestLook look;
-    CtvrJAudioViewBase view;
+    guitest::TestAudioView view;
     juce::Component strip;
     CtvrJVerticalDisplay ruler;
     ActionRecorder actions;

@@ -1,4 +1,5 @@
 #include "views/arrangement/CtvrJAudioViewBase.h"
+#include "TestAudioView.h"
 #include "views/arrangement/CtvrJAudioViewLooks.h"
 #include "views/arrangement/StyleProperties.h"
 
@@ -115,7 +116,7 @@ TEST (StyleProperties, ColourWithAlphaRoundTripsAsText)
 
 TEST (StyleProperties, LookupClimbsTheParentChainOnlyWhenAsked)
 {
-    CtvrJAudioViewBase view;
+    guitest::TestAudioView view;
     juce::Component object, child, sibling;
     view.addChildComponent (object);
     view.addChildComponent (sibling);
@@ -170,7 +171,7 @@ TEST (StyleProperties, ViewsCopyTheirLooksAndFindViewLooksClimbsToTheView)
 {
     CtvrJAudioViewLooks looks;
     looks.getProperties().set ("drift_text", "wander");
-    CtvrJAudioViewBase view (&looks);
+    guitest::TestAudioView view (&looks);
     looks.getProperties().set ("drift_text", "later");   // a copy: does not reach the view
 
     juce::Component display, object;
@@ -184,7 +185,7 @@ TEST (StyleProperties, ViewsCopyTheirLooksAndFindViewLooksClimbsToTheView)
     EXPECT_EQ (findViewLooks (&outside), nullptr);
     EXPECT_EQ (findViewLooks (nullptr), nullptr);
 
-    CtvrJAudioViewBase ownLooksView;
+    guitest::TestAudioView ownLooksView;
     ASSERT_NE (ownLooksView.getLooks(), nullptr);
     EXPECT_EQ (getStringProperty (&ownLooksView, "drift_text", false, {}), "drift");
 }

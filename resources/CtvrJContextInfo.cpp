@@ -1,4 +1,4 @@
-#include "editor/CtvrJContextInfo.h"
+#include "resources/CtvrJContextInfo.h"
 
 CtvrJContextInfo::HoverListener::HoverListener (juce::Component* c, const juce::String& t)
     : component (c), text (t)
