@@ -7,7 +7,8 @@
 namespace QuorvaneV2
 {
 
-const std::int32_t scaleMaskTable[kNumScales][12] = {
+// constexpr so that the scale-step table below can be built from it at compile time.
+constexpr std::int32_t scaleMaskTable[kNumScales][12] = {
     { 1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1 },  // Major
     { 1, 0, 1, 1, 0, 1, 0, 1, 0, 1, 1, 0 },  // Dorian
     { 1, 1, 0, 1, 0, 1, 0, 1, 1, 0, 1, 0 },  // Phrygian
