@@ -92,3 +92,13 @@ void fftLargeTableSizesCore_sse2 (std::int32_t m, std::int32_t depth, std::int64
 {
     largeSizesCore (m, depth, specBytes, initBytes, workBytes);
 }
+
+std::int32_t fftLargeRowBits_sse2 (std::int32_t m)
+{
+    return Level::rowBits (m);
+}
+
+std::int32_t fftLargeTileBits_sse2 (std::int32_t m)
+{
+    return Level::tileBits (m);
+}
