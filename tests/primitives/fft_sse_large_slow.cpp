@@ -1,4 +1,4 @@
-// The SSE levels' large orders that need minutes or gigabytes: the FFTW comparison up to order
+// The SSE levels' large orders that need minutes or gigabytes: the FFTW comparison from order 22 to
 // 26, the first recursion (SSE4.2 order 27, SSE2/SSE3 order 26) whole, and orders 28 and 29
 // by round trip and direct sums. Order 29 needs about 2 GiB of record and 6 GiB of test data.
 #include "FftSseLargeChecks.h"
@@ -30,7 +30,7 @@ std::vector<const FftLevel*> sseLevelsHere()
 TEST (FftSseLargeOrdersSlow, TransformsMatchTheReference)
 {
     for (const FftLevel* level : sseLevelsHere())
-        for (int order : isSse4 (*level) ? std::vector<int> { 23, 24, 26 } : std::vector<int> { 22, 25 })
+        for (int order : isSse4 (*level) ? std::vector<int> { 22, 23, 24, 26 } : std::vector<int> { 22, 25 })
             checkSseAgainstReference (*level, order);
 }
 

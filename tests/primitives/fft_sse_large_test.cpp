@@ -1,5 +1,5 @@
 // The SSE levels' large-order real FFT in the default run: set-up tables, the tile reversal,
-// the two-level real passes and the transforms up to order 22 (SSE4.2) and 21 (SSE2/SSE3).
+// the two-level real passes and the transforms up to order 21 (small enough for the emulated runs).
 #include "FftSseLargeChecks.h"
 
 #include "dsp/primitives/sse2/FftLargeOrder_sse2.h"
@@ -37,7 +37,7 @@ int reverseBits (int value, int bits)
 // copied one at SSE2/SSE3.
 std::vector<int> defaultOrders (const FftLevel& level)
 {
-    return isSse4 (level) ? std::vector<int> { 18, 19, 20, 21, 22 } : std::vector<int> { 16, 17, 18, 19, 20, 21 };
+    return isSse4 (level) ? std::vector<int> { 18, 19, 20, 21 } : std::vector<int> { 16, 17, 18, 19, 20, 21 };
 }
 } // namespace
 
