@@ -73,7 +73,7 @@ inline void bitReverse (const FftRealSpec& spec, const float* src, float* dst, s
             return;
         }
         if (src != dst)
-            std::memcpy (dst, src, values * 8);
+            Level::copy (src, dst, static_cast<std::int32_t> (values * 8));
         Level::permuteInPlace (dst, values, table);
         return;
     }
@@ -97,8 +97,8 @@ inline void bitReverse (const FftRealSpec& spec, const float* src, float* dst, s
     {
         const std::size_t bytes = values * 8;
         for (std::size_t at = 0; at < bytes; at += Level::kCopyPieceBytes)
-            std::memcpy (reinterpret_cast<char*> (dst) + at, reinterpret_cast<const char*> (src) + at,
-                         std::min (bytes - at, Level::kCopyPieceBytes));
+            Level::copy (reinterpret_cast<const char*> (src) + at, reinterpret_cast<char*> (dst) + at,
+                         static_cast<std::int32_t> (std::min (bytes - at, Level::kCopyPieceBytes)));
     }
     // In place: partner tiles are exchanged when the lower one comes up.
     for (std::size_t j = 0; j < tiles; ++j)

@@ -2,6 +2,7 @@
 #include "dsp/primitives/sse2/FftLargeOrder_sse2.h"
 
 #include "dsp/primitives/VectorArithmetic.h"
+#include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/sse2/FftRadixKernels_sse2.h"
 #include "dsp/primitives/sse2/FftRealSetup_sse2.h"
 
@@ -27,6 +28,7 @@ struct Level
     static constexpr auto radixForwardPermuted = fftComplexRadixForwardPermuted_sse2;
     static constexpr auto radixInversePermuted = fftComplexRadixInversePermuted_sse2;
     static constexpr auto multiplyConstant = vecMultiplyConstant_sse2;
+    static constexpr auto copy = vecCopyStreaming_sse2;
 };
 #include "dsp/primitives/detail/FftLargeOrderSse.inl"
 } // namespace

@@ -2,6 +2,7 @@
 #include "dsp/primitives/sse4/FftLargeOrder_sse4.h"
 
 #include "dsp/primitives/VectorArithmetic.h"
+#include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/sse4/FftRadixKernels_sse4.h"
 #include "dsp/primitives/sse4/FftRealSetup_sse4.h"
 
@@ -27,6 +28,7 @@ struct Level
     static constexpr auto radixForwardPermuted = fftComplexRadixForwardPermuted_sse4;
     static constexpr auto radixInversePermuted = fftComplexRadixInversePermuted_sse4;
     static constexpr auto multiplyConstant = vecMultiplyConstant_sse4;
+    static constexpr auto copy = vecCopyStreaming_sse4;
 };
 #include "dsp/primitives/detail/FftLargeOrderSse.inl"
 } // namespace
