@@ -1,4 +1,5 @@
-// Real FFT entry points of the sse2 level: orders 7 to 16 run the natural-order radix kernels, order 17 an explicit bit reversal and the permuted kernel.
+// Real FFT entry points of the sse2 level: orders 7 to 16 run the natural-order radix kernels, order 17 an explicit bit reversal and the permuted kernel,
+// orders 18 to 29 the large-order method.
 #include "dsp/primitives/sse2/FftRealTransforms_sse2.h"
 
 #include "dsp/primitives/VectorArithmetic.h"

@@ -1,5 +1,6 @@
-// Set-up of the SSE4.2-level real FFT: radix method up to order 18, one-level post and pre
-// tables up to order 20 as pairs with the higher bin first.
+// Set-up of the SSE4.2-level real FFT: radix method up to order 18, the large-order method from
+// 19; one-level post and pre tables up to order 20 as pairs with the higher bin first,
+// two-level tables from 21.
 #include "dsp/primitives/sse4/FftRealSetup_sse4.h"
 
 #include "dsp/primitives/detail/FftMemoryTesting.h"

@@ -1,4 +1,5 @@
-// Real FFT entry points of the sse4 level: orders 7 to 18 run the natural-order radix kernels.
+// Real FFT entry points of the sse4 level: orders 7 to 18 run the natural-order radix kernels,
+// orders 19 to 29 the large-order method.
 #include "dsp/primitives/sse4/FftRealTransforms_sse4.h"
 
 #include "dsp/primitives/VectorArithmetic.h"
