@@ -118,30 +118,32 @@ inline void bitReverse (const FftRealSpec& spec, const float* src, float* dst, s
     }
 }
 
-// e^(-+2 pi i p / 2^m) for four positions, from the level's column table (p < 2^(m-2) read
-// directly, the quarter above it as a quarter turn).
+// e^(-+2 pi i p / 2^m) for the four positions p0 + l step, from the level's column table
+// (p < 2^(m-2) read directly, the quarter above it as a quarter turn). p0 is a multiple of
+// 4 step, so the four lie on one side of the quarter.
 template <bool Inverse>
-inline void columnTwiddles (const float* table, std::size_t quarter, const std::size_t* p, __m128& wr, __m128& wi)
+inline void columnTwiddles (const float* table, std::size_t quarter, std::size_t p0, std::size_t step, __m128& wr,
+                            __m128& wi)
 {
-    alignas (16) float re[4], im[4];
-    for (int lane = 0; lane < 4; ++lane)
+    const bool upper = p0 >= quarter;
+    const float* t = table + 2 * (upper ? p0 - quarter : p0);
+    __m128 c, s;
+    if (step == 1)
     {
-        if (p[lane] < quarter)
-        {
-            re[lane] = table[2 * p[lane]];
-            im[lane] = table[2 * p[lane] + 1];
-        }
-        else
-        {
-            const std::size_t q = p[lane] - quarter;
-            re[lane] = table[2 * q + 1];
-            im[lane] = -table[2 * q];
-        }
-        if (Inverse)
-            im[lane] = -im[lane];
+        const __m128 a = _mm_loadu_ps (t), b = _mm_loadu_ps (t + 4);
+        c = _mm_shuffle_ps (a, b, _MM_SHUFFLE (2, 0, 2, 0));
+        s = _mm_shuffle_ps (a, b, _MM_SHUFFLE (3, 1, 3, 1));
     }
-    wr = _mm_load_ps (re);
-    wi = _mm_load_ps (im);
+    else
+    {
+        c = _mm_setr_ps (t[0], t[2 * step], t[4 * step], t[6 * step]);
+        s = _mm_setr_ps (t[1], t[2 * step + 1], t[4 * step + 1], t[6 * step + 1]);
+    }
+    const __m128 sign = _mm_set1_ps (-0.0f);
+    wr = upper ? s : c;
+    wi = upper ? _mm_xor_ps (c, sign) : s;
+    if (Inverse)
+        wi = _mm_xor_ps (wi, sign);
 }
 
 // The R column stages of one group of 8 columns starting at column g, in a block of 2^R rows
@@ -160,11 +162,8 @@ void columnStages (float* block, std::int32_t m, std::int32_t rowBits, std::size
         for (std::size_t j = 0; j < half; ++j)
             for (std::size_t sub = 0; sub < 2; ++sub)
             {
-                std::size_t p[4];
-                for (std::size_t lane = 0; lane < 4; ++lane)
-                    p[lane] = (j * d + g + 4 * sub + lane) << shift;
                 __m128 wr, wi;
-                columnTwiddles<Inverse> (table, quarter, p, wr, wi);
+                columnTwiddles<Inverse> (table, quarter, (j * d + g + 4 * sub) << shift, std::size_t { 1 } << shift, wr, wi);
                 for (std::size_t b = 0; b < rows; b += 2 * half)
                 {
                     float* top = block + 16 * (b + j) + 8 * sub;
