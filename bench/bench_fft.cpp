@@ -9,7 +9,9 @@
 // The level axis: the same forward and inverse runs at the SSE4.2 level (BM_RealFftForward_sse4)
 // and the SSE2/SSE3 level (_sse2), orders 6 to 17, where the processor has them; a second
 // table puts them beside the AVX level and FFTW, with the step from order 16 to 17 (where the
-// SSE2/SSE3 level turns to an explicit bit reversal and the permuted kernel).
+// SSE2/SSE3 level turns to an explicit bit reversal and the permuted kernel). The SSE levels
+// also run orders 18 to 26, out of place and in place, with the steps across their switches
+// to the large-order method.
 //
 // The in-cache runs alone: --benchmark_filter='/([0-9]{2,5}|131072)$'
 #include "dsp/primitives/FftRealSpec.h"
@@ -111,6 +113,22 @@ void realFftInverse (benchmark::State& state, const Level& level)
     for (auto _ : state)
     {
         level.inverse (ours.src, ours.dst, ours.spec, ours.work);
+        benchmark::DoNotOptimize (ours.dst);
+        benchmark::ClobberMemory();
+    }
+}
+
+// In place: the input is copied back outside the timing before every run.
+void realFftInPlace (benchmark::State& state, const Level& level, bool inverse)
+{
+    Ours ours (state.range (0), level);
+    const std::size_t bytes = static_cast<std::size_t> (state.range (0)) * sizeof (float);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::memcpy (ours.dst, ours.src, bytes);
+        state.ResumeTiming();
+        (inverse ? level.inverse : level.forward) (ours.dst, ours.dst, ours.spec, ours.work);
         benchmark::DoNotOptimize (ours.dst);
         benchmark::ClobberMemory();
     }
@@ -339,8 +357,8 @@ private:
     {
         std::printf ("\n%-8s %7s %10s %10s %10s %10s %15s %15s %15s %15s\n", "dir", "N", "sse4 ns", "sse2 ns", "avx ns",
                      "fftw ns", "sse4/fftw", "sse2/fftw", "sse4/avx", "sse2/avx");
-        for (const char* dir : { "Forward", "Inverse" })
-            for (int order = 6; order <= 17; ++order)
+        for (const char* dir : { "Forward", "Inverse", "ForwardInPlace", "InverseInPlace" })
+            for (int order = 6; order <= 26; ++order)
             {
                 const std::string base = dir;
                 const double sse4 = timeOf ((base + "_sse4").c_str(), order), sse2 = timeOf ((base + "_sse2").c_str(), order);
@@ -368,6 +386,25 @@ private:
                 if (t16 > 0 && t17 > 0)
                     std::printf ("%-8s %-6s %.2f (%.2f)\n", dir, *level ? level + 1 : "avx", t17 / t16,
                                  perNLogN (name.c_str(), 17) / perNLogN (name.c_str(), 16));
+            }
+        // The SSE levels' switches to the large-order method, and its cost per N log2 N at
+        // order 22 against the in-cache order 14.
+        std::printf ("\nSSE levels: time across each method switch (per N log2 N in brackets), 22 over 14:\n");
+        for (const char* dir : { "Forward", "Inverse" })
+            for (const char* level : { "_sse4", "_sse2" })
+            {
+                const std::string name = std::string (dir) + level;
+                const bool sse4 = std::string (level) == "_sse4";
+                for (int order = sse4 ? 18 : 16; order <= (sse4 ? 18 : 17); ++order)
+                {
+                    const double a = timeOf (name.c_str(), order), b = timeOf (name.c_str(), order + 1);
+                    if (a > 0 && b > 0)
+                        std::printf ("%-8s %-5s %d to %d: %.2f (%.2f)\n", dir, level + 1, order, order + 1, b / a,
+                                     perNLogN (name.c_str(), order + 1) / perNLogN (name.c_str(), order));
+                }
+                const double t14 = perNLogN (name.c_str(), 14), t22 = perNLogN (name.c_str(), 22);
+                if (t14 > 0 && t22 > 0)
+                    std::printf ("%-8s %-5s order 14 %.3f, order 22 %.3f ns: %.2f\n", dir, level + 1, t14, t22, t22 / t14);
             }
     }
 
@@ -455,6 +492,30 @@ int main (int argc, char** argv)
             auto* b = benchmark::RegisterBenchmark (run.name, run.fn)->Arg (n)->Unit (benchmark::kMillisecond);
             if (order >= 25)
                 b->Iterations (1);
+        }
+    }
+    // The SSE levels' large orders (their large-order method from 19 at SSE4.2, from 18 at
+    // SSE2/SSE3), out of place and in place; orders 25 and 26 once.
+    for (int order = 18; order <= 26; ++order)
+    {
+        const std::int64_t n = std::int64_t { 1 } << order;
+        for (const Level* level : { &kSse4, &kSse2 })
+        {
+            if ((level == &kSse4 && ! hasSse4) || (level == &kSse2 && ! hasSse3))
+                continue;
+            const std::string suffix = level->suffix;
+            benchmark::internal::Benchmark* runs[] = {
+                benchmark::RegisterBenchmark (("BM_RealFftForward" + suffix).c_str(), realFftForward, *level),
+                benchmark::RegisterBenchmark (("BM_RealFftInverse" + suffix).c_str(), realFftInverse, *level),
+                benchmark::RegisterBenchmark (("BM_RealFftForwardInPlace" + suffix).c_str(), realFftInPlace, *level, false),
+                benchmark::RegisterBenchmark (("BM_RealFftInverseInPlace" + suffix).c_str(), realFftInPlace, *level, true),
+            };
+            for (auto* b : runs)
+            {
+                b->Arg (n)->Unit (benchmark::kMillisecond);
+                if (order >= 25)
+                    b->Iterations (1);
+            }
         }
     }
     RatioReporter reporter;

@@ -40,4 +40,13 @@ void vecSetInt8Plain_avx (std::int8_t value, std::int8_t* ptr, std::size_t count
 // that are at least as large as the largest cache that CPUID leaf 2 describes (asked anew on
 // every such fill) use non-temporal stores.
 PrimStatus vecZero_sse4 (float* ptr, std::int32_t len);
+
+// Block copies of the SSE levels: 0; -8 for a null pointer, then -6 for bytes below 1. The
+// blocks must not overlap; no alignment is needed. Large blocks (from 1 MiB at sse4, 512 KiB
+// at sse2) that are at least half the processor's cache bypass it with non-temporal stores;
+// the cache is probed on every such call. The Streaming forms check nothing and return dst.
+PrimStatus vecCopy_sse4 (const void* src, void* dst, std::int32_t bytes);
+void* vecCopyStreaming_sse4 (const void* src, void* dst, std::int32_t bytes);
+PrimStatus vecCopy_sse2 (const void* src, void* dst, std::int32_t bytes);
+void* vecCopyStreaming_sse2 (const void* src, void* dst, std::int32_t bytes);
 PrimStatus vecZero_sse2 (float* ptr, std::int32_t len);

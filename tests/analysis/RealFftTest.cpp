@@ -340,13 +340,14 @@ TEST_P (RealFft, BackendCanBeReleasedAndRebuilt)
 // An object is refused rather than made for a length its level cannot transform: whatever
 // the factory hands back must really transform.
 // Nothing in the product asks for transforms of 2^20 points and more, but the toolkit offers
-// them. A level whose primitives have the large-order method must serve them; the refusal
-// (the adapter's trial transform failing) stays allowed only at levels that do not have it.
+// them. A level whose primitives have the large-order method (AVX, SSE4.2, SSE3, SSE2) must
+// serve them; the refusal (the adapter's trial transform failing) stays allowed only at
+// levels that do not have it.
 namespace
 {
 bool mayRefuseLargeTransforms (int level)
 {
-    return level != tvrfLevelAVX;
+    return level != tvrfLevelAVX && level != tvrfLevelSSE42 && level != tvrfLevelSSE3 && level != tvrfLevelSSE2;
 }
 } // namespace
 
@@ -356,7 +357,7 @@ TEST_P (RealFft, LargeTransformsWorkOrAreRefused)
     {
         int L, P;
     };
-    for (const Size sz : { Size { 1 << 20, 1 }, Size { 1 << 20, 2 } })
+    for (const Size sz : { Size { 1 << 20, 1 }, Size { 1 << 19, 2 }, Size { 1 << 20, 2 } })
     {
         const int n = sz.L * sz.P;
         CtvrfFFT_If* raw = nullptr;

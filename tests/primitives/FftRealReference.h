@@ -151,7 +151,7 @@ inline const Transform kTransforms[2] = { &fftRealForward_avx, &fftRealInverse_a
 struct FftLevel
 {
     const char* name;
-    int largestOrder; // orders above it are refused by the set-up (the large-order method is not there yet)
+    int largestOrder; // SSE levels: the largest order of the radix method (the large method runs above it); avx: 29
     PrimStatus (*getSizes) (std::int32_t, std::int32_t, std::int32_t, std::int32_t*, std::int32_t*, std::int32_t*);
     PrimStatus (*initSpec) (FftRealSpec**, std::int32_t, std::int32_t, std::int32_t);
     PrimStatus (*initTables) (FftRealSpec**, std::int32_t, std::int32_t, std::int32_t, void*, void*);

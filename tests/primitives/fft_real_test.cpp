@@ -234,8 +234,6 @@ TEST (FftRealTransforms, WorkAllocationFailureWritesNothing)
     for (const FftLevel* level : fftLevelsToRun())
         for (int order : { 3, 5, 6, 7, 8, 12, 17, 19 })
         {
-            if (order > level->largestOrder)
-                continue;
             const std::size_t n = std::size_t { 1 } << order;
             auto spec = makeSpec (*level, order, kFftScaleInverse);
             const auto x = randomSignal (n, 500);

@@ -314,28 +314,61 @@ TEST (FftRealSetup, InitSpecStatusesAndRelease)
     EXPECT_EQ (fftRealGetWorkSize (nullptr, &work), kPrimErrNullPointer);
 }
 
-// The SSE levels refuse the orders of the large-order method, which they do not have yet,
-// before anything is allocated; the size query answers for them all the same.
-TEST (FftRealSetup, SseLevelsRefuseTheLargeOrdersForNow)
+// The SSE levels build the large orders within the sizes they report, with the work area of
+// their plan; from the switch to two-level real tables a record is smaller than the one of the
+// order below. A failing allocation at order 29 gives -9 and leaves nothing allocated.
+TEST (FftRealSetup, SseLevelsBuildTheLargeOrders)
 {
     for (const FftLevel* level : fftLevelsToRun())
     {
         if (level->largestOrder >= kFftMaxOrder)
             continue;
         SCOPED_TRACE (level->name);
-        ScopedHeap heap;
-        for (int order = level->largestOrder + 1; order <= kFftMaxOrder; ++order)
+        std::int32_t previousSpec = 0;
+        const int twoLevelFrom = std::string (level->name) == "sse4" ? 21 : 19;
+        for (int order = level->largestOrder; order <= 23; ++order)
         {
-            FftRealSpec* spec = kUntouched;
-            EXPECT_EQ (level->initSpec (&spec, order, 8, 1), kPrimErrFftOrder) << order;
-            EXPECT_EQ (spec, kUntouched);
-            std::int32_t a = 0, b = 0, c = 0;
-            EXPECT_EQ (level->getSizes (order, 8, 1, &a, &b, &c), kPrimOk);
+            std::int32_t sizes[3] = {};
+            ASSERT_EQ (level->getSizes (order, 8, 1, &sizes[0], &sizes[1], &sizes[2]), kPrimOk);
+            ScopedHeap heap;
+            FftRealSpec* spec = nullptr;
+            ASSERT_EQ (level->initSpec (&spec, order, 8, 1), kPrimOk) << order;
+            ASSERT_NE (spec, nullptr);
+            EXPECT_EQ (spec->kind, kFftSpecKind);
+            EXPECT_EQ (heap.heap.sizes.front(), sizes[0]) << order;
+            std::int32_t work = 0;
+            EXPECT_EQ (fftRealGetWorkSize (spec, &work), kPrimOk);
+            EXPECT_EQ (work, sizes[2]) << order;
+            if (order > level->largestOrder)
+            {
+                EXPECT_NE (spec->columnTwiddles[0], nullptr) << order;
+                EXPECT_GE (spec->workBytes, 65536) << order;
+                // The tables end inside the block.
+                const auto* end = reinterpret_cast<const char*> (spec->preTable);
+                EXPECT_LT (end, reinterpret_cast<const char*> (spec) + sizes[0]);
+            }
+            if (order == twoLevelFrom)
+            {
+                EXPECT_LT (sizes[0], previousSpec) << order;
+            }
+            else if (order > level->largestOrder)
+            {
+                EXPECT_GT (sizes[0], previousSpec) << order;
+            }
+            previousSpec = sizes[0];
+            EXPECT_EQ (fftRealFreeSpec (spec), kPrimOk);
+            EXPECT_EQ (heap.heap.outstanding, 0);
         }
-        EXPECT_EQ (heap.heap.allocations, 0);
-        FftRealSpec* spec = nullptr;
-        ASSERT_EQ (level->initSpec (&spec, level->largestOrder, 8, 1), kPrimOk);
-        EXPECT_EQ (fftRealFreeSpec (spec), kPrimOk);
+
+        for (int failAt : { 1, 2 })
+        {
+            ScopedHeap heap;
+            heap.heap.failAt = failAt;
+            FftRealSpec* spec = kUntouched;
+            EXPECT_EQ (level->initSpec (&spec, kFftMaxOrder, 8, 1), kPrimErrNoMemory) << failAt;
+            EXPECT_EQ (spec, kUntouched);
+            EXPECT_EQ (heap.heap.outstanding, 0) << failAt;
+        }
     }
 }
 

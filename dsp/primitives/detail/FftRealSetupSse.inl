@@ -121,6 +121,82 @@ inline float* buildRealTable (std::int32_t order, const float* S, std::int32_t s
     return alignedEnd (dst + n / 2);
 }
 
+// Two-level post or pre table of N = 2^order: the fine part, bins 1 to 1024 in the level's
+// layout, then the coarse part, plain pairs for q = 0 to N/4096 - 1; bin 1024 q + j (j = 1 to
+// 1024) is fine j times coarse q. Every entry is (cos, -sin); the post pass forms its halves.
+inline float* buildTwoLevelTable (std::int32_t order, const float* S, std::int32_t s, float* dst)
+{
+    const std::uint64_t n = std::uint64_t { 1 } << order;
+    for (std::uint64_t j = 1; j <= 1024; ++j)
+    {
+        float c, sn;
+        angle (S, s, n, j, c, sn);
+        float* at = Level::tableEntry (dst, j);
+        at[0] = c;
+        at[Level::kSecondComponentOffset] = -sn;
+    }
+    float* coarse = dst + 2048;
+    for (std::uint64_t q = 0; q < n / 4096; ++q)
+    {
+        float c, sn;
+        angle (S, s, n, 1024 * q, c, sn);
+        coarse[2 * q] = c;
+        coarse[2 * q + 1] = -sn;
+    }
+    return alignedEnd (coarse + 2 * (n / 4096));
+}
+
+inline float* buildPostOrPreTable (std::int32_t order, const float* S, std::int32_t s, float* dst, bool post)
+{
+    if (order >= Level::kTwoLevelFrom)
+        return buildTwoLevelTable (order, S, s, dst);
+    return buildRealTable (order, S, s, dst, post);
+}
+
+// Column table of one level of the large method, complex order m: e^(-2 pi i p / 2^m) as
+// (cos, -sin) for p = 0 to 2^(m-2) - 1. Every column stage of the level reads it, the earlier
+// stages with a stride; the last stage's upper half is a quarter turn of the lower.
+inline float* buildColumnTable (std::int32_t m, const float* S, std::int32_t s, float* dst)
+{
+    const std::uint64_t n = std::uint64_t { 1 } << m;
+    for (std::uint64_t p = 0; p < n / 4; ++p)
+    {
+        float c, sn;
+        angle (S, s, n, p, c, sn);
+        dst[2 * p] = c;
+        dst[2 * p + 1] = -sn;
+    }
+    return alignedEnd (dst + n / 2);
+}
+
+// The large method's tables of complex order m: the permutation (the whole-array bit-reverse
+// table, or the tile permutation with its 12-bit swap list), the innermost rows' radix
+// twiddles, then one column table per depth, outermost first.
+inline void* buildLargeTables (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, void* dst)
+{
+    auto* perm = static_cast<std::int32_t*> (dst);
+    spec->bitReverseTable = perm;
+    auto* reached = reinterpret_cast<float*> (m <= Level::kWholeArrayPermutationUpTo
+                                                  ? fftBuildBitReverseTable (m, perm)
+                                                  : fftBuildPermutationTables (m, 6, perm));
+    std::int32_t orders[2] = { m, 0 };
+    std::int32_t depths = 1;
+    std::int32_t inner = m - Level::rowBits (m);
+    while (inner >= Level::kRecursionFrom)
+    {
+        orders[depths++] = inner;
+        inner -= Level::rowBits (inner);
+    }
+    spec->radixTwiddles = reached;
+    reached = buildRadixTwiddles (inner, S, s, reached);
+    for (std::int32_t d = 0; d < depths; ++d)
+    {
+        spec->columnTwiddles[d] = reached;
+        reached = buildColumnTable (orders[d], S, s, reached);
+    }
+    return reached;
+}
+
 // ---- sizes ------------------------------------------------------------------------------
 
 inline void largeSizesCore (std::int32_t m, std::int32_t depth, std::int64_t* specBytes, std::int64_t* initBytes,
@@ -212,8 +288,7 @@ inline PrimStatus initTables (FftRealSpec** out, std::int32_t order, std::int32_
 {
     if (out == nullptr)
         return kPrimErrNullPointer;
-    // The large-order method is not built at this level yet: its orders are refused.
-    if (order < 0 || order > Level::kLargestRadixOrder)
+    if (order < 0 || order > kFftMaxOrder)
         return kPrimErrFftOrder;
     if (specBlock == nullptr)
         return kPrimErrNullPointer;
@@ -268,6 +343,13 @@ inline PrimStatus initTables (FftRealSpec** out, std::int32_t order, std::int32_
         spec->workBytes = 0;
         reached = cantorel_prim::alignUp32 (reinterpret_cast<float*> (behindHeader));
     }
+    else if (order > Level::kLargestRadixOrder)
+    {
+        reached = static_cast<float*> (buildLargeTables (spec, m, sine, s, behindHeader));
+        std::int64_t unusedSpec = 0, unusedInit = 0, work = 0;
+        largeSizes (m, &unusedSpec, &unusedInit, &work);
+        spec->workBytes = static_cast<std::int32_t> (work);
+    }
     else
     {
         auto* bitReverse = reinterpret_cast<std::int32_t*> (behindHeader);
@@ -278,8 +360,8 @@ inline PrimStatus initTables (FftRealSpec** out, std::int32_t order, std::int32_
     }
 
     spec->postTable = reached;
-    spec->preTable = buildRealTable (order, sine, s, spec->postTable, true);
-    buildRealTable (order, sine, s, spec->preTable, false);
+    spec->preTable = buildPostOrPreTable (order, sine, s, spec->postTable, true);
+    buildPostOrPreTable (order, sine, s, spec->preTable, false);
 
     spec->kind = kFftSpecKind;
     *out = spec;
@@ -294,8 +376,6 @@ inline PrimStatus initSpec (FftRealSpec** out, std::int32_t order, std::int32_t 
     const PrimStatus sizeStatus = getSizes (order, flag, &specBytes, &initBytes, &workBytes);
     if (sizeStatus != kPrimOk)
         return sizeStatus;
-    if (order > Level::kLargestRadixOrder)
-        return kPrimErrFftOrder;
 
     void* block = fftAllocateBlock (specBytes);
     if (block == nullptr)

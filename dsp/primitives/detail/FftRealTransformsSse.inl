@@ -70,6 +70,12 @@ void complexStep (const float* src, float* dst, const FftRealSpec& spec, bool sc
         runCodelet (Inverse, kFftCodeletComplex + order - 1, scaled, spec.scale, src, dst);
         return;
     }
+    if (order > Level::kLargestRadixOrder)
+    {
+        // The large method scales its innermost rows itself.
+        (Inverse ? Level::largeInverse : Level::largeForward) (&spec, src, dst, order - 1, work);
+        return;
+    }
     const auto* rev = static_cast<const std::int32_t*> (spec.bitReverseTable);
     if (order <= Level::kLargestNaturalOrder)
     {

@@ -1,6 +1,6 @@
 // The real passes of the sse2 level that turn a complex FFT of h = N/2 points into a real FFT
-// of N points and back, one-level tables only: groups of four bins (g + 2, g + 1, g + 4, g + 3), first components then second components.
-// Bins 1 to h - 1 are touched; bin 0 (DC and Nyquist) is the caller's. h: 16 to 2^17, a
+// of N points and back; one-level tables below order 19, two-level tables from it. One-level layout: groups of four bins (g + 2, g + 1, g + 4, g + 3), first components then second components.
+// Bins 1 to h - 1 are touched; bin 0 (DC and Nyquist) is the caller's. h: 16 to 2^28, a
 // power of two. The direction argument is not read.
 #pragma once
 

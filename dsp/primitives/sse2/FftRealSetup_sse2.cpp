@@ -1,5 +1,6 @@
-// Set-up of the SSE4.2-level real FFT: radix method up to order 18, one-level post and pre
-// tables up to order 20 as pairs with the higher bin first.
+// Set-up of the SSE2/SSE3-level real FFT: radix method up to order 17, the large-order method
+// from 18; one-level post and pre tables up to order 18 in groups of four bins, two-level
+// tables from 19.
 #include "dsp/primitives/sse2/FftRealSetup_sse2.h"
 
 #include "dsp/primitives/detail/FftMemoryTesting.h"
@@ -91,4 +92,14 @@ void fftLargeTableSizesCore_sse2 (std::int32_t m, std::int32_t depth, std::int64
                                   std::int64_t* workBytes)
 {
     largeSizesCore (m, depth, specBytes, initBytes, workBytes);
+}
+
+std::int32_t fftLargeRowBits_sse2 (std::int32_t m)
+{
+    return Level::rowBits (m);
+}
+
+std::int32_t fftLargeTileBits_sse2 (std::int32_t m)
+{
+    return Level::tileBits (m);
 }

@@ -13,7 +13,6 @@ PrimStatus fftRealGetSizes_sse2 (std::int32_t order, std::int32_t flag, std::int
                                  std::int32_t* initBytes, std::int32_t* workBytes);
 
 // Allocates and builds a record that the library owns; *specOut is written only on success.
-// The orders of the large-order method are refused with -15 for now.
 PrimStatus fftRealInitSpec_sse2 (FftRealSpec** specOut, std::int32_t order, std::int32_t flag, std::int32_t hint);
 
 // Builds a record inside specBlock (aligned up to 32 inside it), with initBlock (aligned up to
@@ -36,3 +35,8 @@ float* fftBuildRadixTwiddles_sse2 (std::int32_t m, const float* S, std::int32_t 
 void fftLargeTableSizes_sse2 (std::int32_t m, std::int64_t* specBytes, std::int64_t* initBytes, std::int64_t* workBytes);
 void fftLargeTableSizesCore_sse2 (std::int32_t m, std::int32_t depth, std::int64_t* specBytes, std::int64_t* initBytes,
                                   std::int64_t* workBytes);
+
+// Row bits R and tile-work exponent of the large-order plan of complex order m (the
+// level's own values; no other level reads them).
+std::int32_t fftLargeRowBits_sse2 (std::int32_t m);
+std::int32_t fftLargeTileBits_sse2 (std::int32_t m);

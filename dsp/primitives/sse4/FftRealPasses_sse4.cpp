@@ -23,18 +23,20 @@ struct Table
 
 using namespace cantorel_fft_sse4;
 
+namespace
+{
+// Orders from 21 (h from 2^20) carry two-level tables.
+constexpr std::size_t kTwoLevelFromHalfLength = std::size_t { 1 } << 20;
+}
+
 void fftRealPostProcess_sse4 (float* data, std::int32_t h, std::int32_t, const float* postTable)
 {
-    if (aligned16 (data))
-        postPass<true> (data, static_cast<std::size_t> (h), postTable);
-    else
-        postPass<false> (data, static_cast<std::size_t> (h), postTable);
+    const auto half = static_cast<std::size_t> (h);
+    runPost (data, half, postTable, aligned16 (data), half >= kTwoLevelFromHalfLength);
 }
 
 void fftRealPreProcess_sse4 (const float* src, float* dst, std::int32_t h, std::int32_t, const float* preTable)
 {
-    if (aligned16 (src) && aligned16 (dst))
-        prePass<true> (src, dst, static_cast<std::size_t> (h), preTable);
-    else
-        prePass<false> (src, dst, static_cast<std::size_t> (h), preTable);
+    const auto half = static_cast<std::size_t> (h);
+    runPre (src, dst, half, preTable, aligned16 (src) && aligned16 (dst), half >= kTwoLevelFromHalfLength);
 }

@@ -1,6 +1,6 @@
 // The real passes of the sse4 level that turn a complex FFT of h = N/2 points into a real FFT
-// of N points and back, one-level tables only: pairs of entries with the higher bin first (bins 2, 1, 4, 3, ...).
-// Bins 1 to h - 1 are touched; bin 0 (DC and Nyquist) is the caller's. h: 16 to 2^17, a
+// of N points and back, one-level tables below order 21, two-level tables from it. One-level layout: pairs of entries with the higher bin first (bins 2, 1, 4, 3, ...).
+// Bins 1 to h - 1 are touched; bin 0 (DC and Nyquist) is the caller's. h: 16 to 2^28, a
 // power of two. The direction argument is not read.
 #pragma once
 

@@ -1,5 +1,6 @@
-// Set-up of the SSE4.2-level real FFT: radix method up to order 18, one-level post and pre
-// tables up to order 20 as pairs with the higher bin first.
+// Set-up of the SSE4.2-level real FFT: radix method up to order 18, the large-order method from
+// 19; one-level post and pre tables up to order 20 as pairs with the higher bin first,
+// two-level tables from 21.
 #include "dsp/primitives/sse4/FftRealSetup_sse4.h"
 
 #include "dsp/primitives/detail/FftMemoryTesting.h"
@@ -88,4 +89,14 @@ void fftLargeTableSizesCore_sse4 (std::int32_t m, std::int32_t depth, std::int64
                                   std::int64_t* workBytes)
 {
     largeSizesCore (m, depth, specBytes, initBytes, workBytes);
+}
+
+std::int32_t fftLargeRowBits_sse4 (std::int32_t m)
+{
+    return Level::rowBits (m);
+}
+
+std::int32_t fftLargeTileBits_sse4 (std::int32_t m)
+{
+    return Level::tileBits (m);
 }

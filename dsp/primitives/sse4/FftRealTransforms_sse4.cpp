@@ -1,10 +1,12 @@
-// Real FFT entry points of the sse4 level: orders 7 to 18 run the natural-order radix kernels.
+// Real FFT entry points of the sse4 level: orders 7 to 18 run the natural-order radix kernels,
+// orders 19 to 29 the large-order method.
 #include "dsp/primitives/sse4/FftRealTransforms_sse4.h"
 
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/detail/FftMemoryTesting.h"
 #include "dsp/primitives/detail/PointerAlignment.h"
 #include "dsp/primitives/sse4/FftCodelets_sse.h"
+#include "dsp/primitives/sse4/FftLargeOrder_sse4.h"
 #include "dsp/primitives/sse4/FftRadixKernels_sse4.h"
 #include "dsp/primitives/sse4/FftRealPasses_sse4.h"
 
@@ -19,6 +21,9 @@ struct Level
 {
     static constexpr std::int32_t kLargestNaturalOrder = 18;
     static const FftCodelet* codelets() { return fftCodeletTable_sse4; }
+    static constexpr std::int32_t kLargestRadixOrder = 18;
+    static constexpr auto largeForward = fftComplexLargeForward_sse4;
+    static constexpr auto largeInverse = fftComplexLargeInverse_sse4;
     static constexpr auto radixForward = fftComplexRadixForward_sse4;
     static constexpr auto radixInverse = fftComplexRadixInverse_sse4;
     static constexpr auto radixForwardPermuted = fftComplexRadixForwardPermuted_sse4;

@@ -1,0 +1,252 @@
+// Block copy of the sse4 level: 16-byte accesses through the cache, non-temporal stores for
+// blocks of at least 1 MiB that are also at least half the processor's largest cache.
+#include "dsp/primitives/CpuFeatures.h"
+#include "dsp/primitives/VectorMemory.h"
+#include "dsp/primitives/detail/BlockCopyTesting.h"
+#include "dsp/primitives/sse4/ArithmeticKernels_sse.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <immintrin.h>
+
+namespace cantorel_copy_sse4
+{
+namespace
+{
+using Byte = unsigned char;
+
+constexpr std::size_t kProbeFrom = 0x100000;
+constexpr std::size_t kStreamBlock = 0x40000;
+
+inline __m128i loadu (const Byte* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); }
+inline __m128i load (const Byte* p) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (p)); }
+inline void store (Byte* p, __m128i v) { _mm_store_si128 (reinterpret_cast<__m128i*> (p), v); }
+inline void storeu (Byte* p, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }
+
+// Below 64 bytes: 32, 16, 8 and 4 from the front by the bits of len, then the last one to
+// three bytes from the end.
+void copySmall (const Byte* s, Byte* d, std::size_t len)
+{
+    std::size_t at = 0;
+    if (len & 32)
+    {
+        storeu (d, loadu (s));
+        storeu (d + 16, loadu (s + 16));
+        at = 32;
+    }
+    if (len & 16)
+    {
+        storeu (d + at, loadu (s + at));
+        at += 16;
+    }
+    if (len & 8)
+    {
+        std::memcpy (d + at, s + at, 8);
+        at += 8;
+    }
+    if (len & 4)
+    {
+        std::memcpy (d + at, s + at, 4);
+        at += 4;
+    }
+    for (std::size_t i = len; i > at; --i)
+        d[i - 1] = s[i - 1];
+}
+
+bool isAligned (const void* p)
+{
+    return (reinterpret_cast<std::uintptr_t> (p) & 15) == 0;
+}
+
+// The largest cache of the descriptor vendor's leaf 2, or -1; probed on every call.
+std::int64_t cacheSize()
+{
+    if (cpuCheckVendor() == 0)
+        return -1;
+    return cpuCacheSizeFromLeaf2 (kPrimCacheDescriptorTable);
+}
+
+inline void touch (const Byte* p)
+{
+    static_cast<void> (*static_cast<const volatile Byte*> (p));
+}
+
+// Destination aligned. Each 256 KiB block is read into the cache one byte per 64 first, then
+// written around it.
+void stream (const Byte* s, Byte* d, std::size_t len)
+{
+    while (len >= kStreamBlock)
+    {
+        for (std::size_t i = 0; i < kStreamBlock; i += 64)
+            touch (s + i);
+        for (std::size_t i = 0; i < kStreamBlock; i += 16)
+            _mm_stream_si128 (reinterpret_cast<__m128i*> (d + i), loadu (s + i));
+        s += kStreamBlock;
+        d += kStreamBlock;
+        len -= kStreamBlock;
+    }
+    const std::size_t pieces = len & ~std::size_t { 15 };
+    for (std::size_t i = pieces; i >= 64; i -= 64)
+        touch (s + i - 64);
+    for (std::size_t i = 0; i < pieces; i += 16)
+        _mm_stream_si128 (reinterpret_cast<__m128i*> (d + i), loadu (s + i));
+    _mm_sfence();
+    copySmall (s + pieces, d + pieces, len - pieces);
+}
+
+// Both aligned: forwards or backwards by the distance of the addresses within a 4 KiB page,
+// so that loads do not alias the stores just made.
+void copyAligned (const Byte* s, Byte* d, std::size_t len)
+{
+    const auto dist = static_cast<std::int64_t> (reinterpret_cast<std::uintptr_t> (s) & 4095)
+                    - static_cast<std::int64_t> (reinterpret_cast<std::uintptr_t> (d) & 4095);
+    const std::size_t body = len & ~std::size_t { 63 };
+    if ((dist > 0 && dist <= 160) || dist < -3936)
+    {
+        for (std::size_t i = 0; i < body; i += 64)
+        {
+            const __m128i a = load (s + i), b = load (s + i + 16), c = load (s + i + 32), e = load (s + i + 48);
+            store (d + i, a);
+            store (d + i + 16, b);
+            store (d + i + 32, c);
+            store (d + i + 48, e);
+        }
+        copySmall (s + body, d + body, len - body);
+        return;
+    }
+    copySmall (s + body, d + body, len - body);
+    for (std::size_t i = body; i > 0; i -= 64)
+    {
+        const __m128i a = load (s + i - 64), b = load (s + i - 48), c = load (s + i - 32), e = load (s + i - 16);
+        store (d + i - 64, a);
+        store (d + i - 48, b);
+        store (d + i - 32, c);
+        store (d + i - 16, e);
+    }
+}
+
+// Source 4, 8 or 12 bytes past a 16-byte boundary, destination aligned: each destination block
+// joins two aligned source blocks. The aligned reads stop where they would pass the source's
+// last byte; the rest goes by unaligned loads.
+template <int Shift>
+std::size_t copyShifted (const Byte* s, Byte* d, std::size_t len)
+{
+    storeu (d, loadu (s));
+    const Byte* base = s - Shift;
+    std::size_t at = 16;
+    // The step at `at` reads the aligned blocks from base + at up to base + at + 80.
+    while (len - at >= 64 && at + 80 <= len + Shift)
+    {
+        const __m128i b0 = load (base + at), b1 = load (base + at + 16), b2 = load (base + at + 32);
+        const __m128i b3 = load (base + at + 48), b4 = load (base + at + 64);
+        store (d + at, _mm_alignr_epi8 (b1, b0, Shift));
+        store (d + at + 16, _mm_alignr_epi8 (b2, b1, Shift));
+        store (d + at + 32, _mm_alignr_epi8 (b3, b2, Shift));
+        store (d + at + 48, _mm_alignr_epi8 (b4, b3, Shift));
+        at += 64;
+    }
+    return at;
+}
+
+void copyUnalignedSource (const Byte* s, Byte* d, std::size_t len)
+{
+    std::size_t at = 0;
+    switch (reinterpret_cast<std::uintptr_t> (s) & 15)
+    {
+        case 4: at = copyShifted<4> (s, d, len); break;
+        case 8: at = copyShifted<8> (s, d, len); break;
+        case 12: at = copyShifted<12> (s, d, len); break;
+        default: break;
+    }
+    for (; len - at >= 64; at += 64)
+    {
+        const __m128i a = loadu (s + at), b = loadu (s + at + 16), c = loadu (s + at + 32), e = loadu (s + at + 48);
+        store (d + at, a);
+        store (d + at + 16, b);
+        store (d + at + 32, c);
+        store (d + at + 48, e);
+    }
+    copySmall (s + at, d + at, len - at);
+}
+
+void throughCache (const Byte* s, Byte* d, std::size_t len)
+{
+    if (isAligned (s))
+        copyAligned (s, d, len);
+    else
+        copyUnalignedSource (s, d, len);
+}
+
+// Whether a block of len bytes (from the probe threshold on) is at least half the cache.
+bool streams (std::size_t len)
+{
+    const std::int64_t cache = cacheSize();
+    return cache >= 0 && static_cast<std::int64_t> (len) >= cache / 2;
+}
+
+void copy (const Byte* s, Byte* d, std::size_t len)
+{
+    if (len < 64)
+    {
+        copySmall (s, d, len);
+        return;
+    }
+    if (! isAligned (d))
+    {
+        storeu (d, loadu (s));
+        const std::size_t step = 16 - (reinterpret_cast<std::uintptr_t> (d) & 15);
+        s += step;
+        d += step;
+        len -= step;
+        if (len < 64)
+        {
+            copySmall (s, d, len);
+            return;
+        }
+        if (isAligned (s))
+        {
+            copyAligned (s, d, len);
+            return;
+        }
+        if (len < kProbeFrom)
+        {
+            copyUnalignedSource (s, d, len);
+            return;
+        }
+    }
+    else if (len < kProbeFrom)
+    {
+        throughCache (s, d, len);
+        return;
+    }
+    if (streams (len))
+        stream (s, d, len);
+    else
+        throughCache (s, d, len);
+}
+} // namespace
+} // namespace cantorel_copy_sse4
+
+void* vecCopyStreaming_sse4 (const void* src, void* dst, std::int32_t bytes)
+{
+    cantorel_copy_sse4::copy (static_cast<const unsigned char*> (src), static_cast<unsigned char*> (dst),
+                              static_cast<std::size_t> (static_cast<std::int64_t> (bytes)));
+    return dst;
+}
+
+PrimStatus vecCopy_sse4 (const void* src, void* dst, std::int32_t bytes)
+{
+    if (src == nullptr || dst == nullptr)
+        return kPrimErrNullPointer;
+    if (bytes < 1)
+        return kPrimErrBadLength;
+    vecCopyStreaming_sse4 (src, dst, bytes);
+    return kPrimOk;
+}
+
+int vecCopyStreamsForTesting_sse4 (std::int32_t bytes)
+{
+    const auto len = static_cast<std::size_t> (bytes);
+    return len >= cantorel_copy_sse4::kProbeFrom && cantorel_copy_sse4::streams (len) ? 1 : 0;
+}
