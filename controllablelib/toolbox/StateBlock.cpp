@@ -257,7 +257,13 @@ std::unique_ptr<juce::XmlElement> StateBlock::read (const void* data, size_t siz
     size_t length = juce::jmin (stated, size - headerSize);
     if (const auto* zero = static_cast<const char*> (std::memchr (text, 0, length)))
         length = (size_t) (zero - text);
-    if (length == 0 || length > (size_t) std::numeric_limits<int>::max()
+    return parseText (text, length);
+}
+
+std::unique_ptr<juce::XmlElement> StateBlock::parseText (const char* text, size_t length)
+{
+    // The framework's parser can also loop for ever on text that is not UTF-8.
+    if (text == nullptr || length == 0 || length > (size_t) std::numeric_limits<int>::max()
         || ! juce::CharPointer_UTF8::isValidString (text, (int) length))
         return nullptr;
 

@@ -29,6 +29,11 @@ struct StateBlock
     // deeper than maxDepth, declares a document type or holds an entity the framework's
     // writer never writes is refused before a tree is built.
     static std::unique_ptr<juce::XmlElement> read (const void* data, size_t size);
+
+    // The same checks and parse for a document's UTF-8 text on its own (a settings file): null for
+    // text that is empty, not UTF-8, nested deeper than maxDepth, declaring a document type,
+    // holding such an entity, or not parsing.
+    static std::unique_ptr<juce::XmlElement> parseText (const char* text, size_t length);
 };
 
 } // namespace tvrControllableToolbox

@@ -1,5 +1,7 @@
 #include "controllablelib/toolbox/XmlStateSerializer.h"
 
+#include "controllablelib/toolbox/StateBlock.h"
+
 #include "controllablelib/lib/PostponedChangeScope.h"
 #include "resources/StateXmlKeys.h"
 
@@ -38,8 +40,12 @@ int XmlStateSerializer::writeToFile (const juce::File& file)
 int XmlStateSerializer::readFromFile (const juce::File& file)
 {
     const juce::ScopedLock sl (lock);
-    juce::XmlDocument document (file);
-    return restoreFromDocument (document);
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return 1;
+    // Through the state block's checks: the framework's parser alone can recurse or loop for
+    // ever on a hostile file.
+    return restoreParsed (StateBlock::parseText (static_cast<const char*> (bytes.getData()), bytes.getSize()));
 }
 
 juce::String XmlStateSerializer::writeToString()
@@ -52,8 +58,7 @@ juce::String XmlStateSerializer::writeToString()
 int XmlStateSerializer::readFromString (const juce::String& text)
 {
     const juce::ScopedLock sl (lock);
-    juce::XmlDocument document (text);
-    return restoreFromDocument (document);
+    return restoreParsed (StateBlock::parseText (text.toRawUTF8(), text.getNumBytesAsUTF8()));
 }
 
 void XmlStateSerializer::clearOutput()
@@ -108,6 +113,16 @@ int XmlStateSerializer::restoreFromDocument (juce::XmlDocument& document)
     const juce::ScopedLock sl (lock);
     auto element = document.getDocumentElement();
     // A failed parse keeps the previous root, so later writes still have a document.
+    if (element == nullptr)
+        return 1;
+    current = nullptr;
+    root = std::move (element);
+    return applyState();
+}
+
+int XmlStateSerializer::restoreParsed (std::unique_ptr<juce::XmlElement> element)
+{
+    // A refused or failed parse keeps the previous root, so later writes still have a document.
     if (element == nullptr)
         return 1;
     current = nullptr;

@@ -40,6 +40,8 @@ public:
 
 private:
     juce::String documentText() const;
+    // 1, changing nothing, for a null element; else the element becomes the root and is applied.
+    int restoreParsed (std::unique_ptr<juce::XmlElement> element);
 
     std::unique_ptr<juce::XmlElement> root;
     juce::XmlElement* current = nullptr;

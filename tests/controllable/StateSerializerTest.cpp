@@ -235,6 +235,43 @@ TEST (XmlStateSerializer, FilesRoundTripAndAFailedWriteIsReported)
     EXPECT_EQ (s->readFromFile (unreachable), 1);
 }
 
+TEST (XmlStateSerializer, HostileFilesAreRefusedAndChangeNothing)
+{
+    VoiceSettings voice;
+    XmlStateSerializer::Ptr s (new XmlStateSerializer());
+    voice.registerOn (*s);
+    juce::TemporaryFile temp (".xml");
+    ASSERT_EQ (s->writeToFile (temp.getFile()), 0);
+    juce::MemoryBlock good;
+    ASSERT_TRUE (temp.getFile().loadFileAsData (good));
+    const std::string text (static_cast<const char*> (good.getData()), good.getSize());
+    voice.tune->getValue()->setDouble (0.25);
+
+    std::string deep = "<state>";
+    for (int i = 0; i < 20000; ++i)
+        deep += "<c>";
+    // Found by fuzzing: bytes that are not UTF-8 inside a saved file made the framework's parser
+    // loop for ever, growing memory.
+    std::string notUtf8 = text;
+    notUtf8.insert (notUtf8.find ("prefix=\"") + 9, std::string (100, '\xff'));
+    const std::string doctype = "<!DOCTYPE state [<!ENTITY x \"<c/>\">]><state>&x;</state>";
+    for (const auto& bad : { deep, notUtf8, doctype })
+    {
+        ASSERT_TRUE (temp.getFile().replaceWithData (bad.data(), bad.size()));
+        EXPECT_EQ (s->readFromFile (temp.getFile()), 1);
+        EXPECT_DOUBLE_EQ (voice.tune->getValue()->getDouble(), 0.25);
+    }
+    // A string is always text (the conversion replaced the stray bytes); the other two are
+    // refused from a string as well.
+    for (const auto& bad : { deep, doctype })
+        EXPECT_EQ (s->readFromString (juce::String::fromUTF8 (bad.data(), (int) bad.size())), 1);
+    EXPECT_DOUBLE_EQ (voice.tune->getValue()->getDouble(), 0.25);
+
+    ASSERT_TRUE (temp.getFile().replaceWithData (text.data(), text.size()));
+    ASSERT_EQ (s->readFromFile (temp.getFile()), 0);
+    EXPECT_DOUBLE_EQ (voice.tune->getValue()->getDouble(), 0.5);
+}
+
 TEST (CommandLineStateSerializer, WritesChangedValuesAsEntries)
 {
     VoiceSettings voice;
