@@ -1,5 +1,7 @@
 #include "engine/CtvrJAudioFormatReaderProvider.h"
 
+#include "dsp/analysis/SoundFileLayer.h"
+
 CtvrJAudioFormatReaderProvider::CtvrJAudioFormatReaderProvider (const juce::File& fileToRead)
     : CtvrJAudioFormatReaderProviderBase (openReader (fileToRead)), file (fileToRead)
 {
@@ -9,7 +11,7 @@ juce::AudioFormatReader* CtvrJAudioFormatReaderProvider::openReader (const juce:
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    return formats.createReaderFor (f);
+    return tvrsnd::createReader (formats, f);
 }
 
 CtvrJAudioFormatReaderProviderBase* CtvrJAudioFormatReaderProvider::clone()

@@ -9,7 +9,10 @@
 
 namespace juce
 {
+class AudioFormatManager;
 class AudioFormatReader;
+class File;
+class InputStream;
 }
 
 namespace tvrsnd
@@ -46,6 +49,15 @@ bool hasReadableFrameSize (const juce::AudioFormatReader& reader);
 // its stream holds (a header may claim a data chunk of up to 4 GiB in a file of 48 bytes).
 // Other formats keep their length.
 std::int64_t framesHeld (juce::AudioFormatReader& reader);
+
+// Whether the framework's WAV reader may be given this stream: it allocates and walks the
+// sizes that "bext", "smpl", "inst" and "cue " chunks claim, so a cue chunk claiming 1.6 GB
+// in a file of 500 bytes takes minutes and gigabytes. A chunk of those kinds may claim at
+// most the whole file (a file cut short inside one still opens). Anything not RIFF or RF64
+// WAVE passes. The stream is left at its start.
+bool hasPlausibleWavChunkSizes (juce::InputStream& in);
+// formats.createReaderFor (file) for a file that passes the check above; null otherwise.
+juce::AudioFormatReader* createReader (juce::AudioFormatManager& formats, const juce::File& file);
 
 int openInput (const std::string& path);
 // Reads frames first..last (inclusive) per channel from the descriptor's position; slots

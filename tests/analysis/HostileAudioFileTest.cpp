@@ -5,6 +5,7 @@
 #include "AnalyzerTestSupport.h"
 
 #include "dsp/analysis/CtvrAudioFile.h"
+#include "dsp/analysis/SoundFileLayer.h"
 #include "support/juce/AudioFiles.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +56,21 @@ Bytes wav (std::uint32_t channels, std::uint32_t dataBytes)
     tag (b, "data");
     le (b, dataBytes, 4);
     le (b, 0x40003000, 4); // two samples
+    return b;
+}
+
+// wav (1, 4) followed by a chunk that claims `claimed` bytes and holds `present` of them, the
+// first four a count of 0x00ffffff (a cue chunk's count of cue points).
+Bytes wavWithTrailingChunk (const char* id, std::uint32_t claimed, int present)
+{
+    Bytes b = wav (1, 4);
+    tag (b, id);
+    le (b, claimed, 4);
+    le (b, 0x00ffffff, 4);
+    b.resize (b.size() + static_cast<size_t> (present - 4), 0);
+    const auto riffBytes = static_cast<std::uint32_t> (b.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        b[4 + static_cast<size_t> (i)] = static_cast<unsigned char> (riffBytes >> (8 * i));
     return b;
 }
 
@@ -171,6 +187,11 @@ TEST (HostileAudioFile, HeadersThatLieAreRefusedOrReadOnlyAsFarAsTheFileGoes)
         // spin forever.
         { "WAV of 3000 channels of 16 bits", "ch3000.wav", wav (3000, 4), refused, refused },
         { "AIFF of 64272-bit samples", "bits64272.aiff", aiffWithSampleBits (64272), refused, refused },
+        // Found by fuzzing: the framework's WAV reader allocates what a cue chunk claims and walks
+        // it (a 492-byte file took minutes and ran out of memory).
+        { "WAV whose cue chunk claims 0x64000000 bytes", "cue.wav", wavWithTrailingChunk ("cue ", 0x64000000u, 24), refused, refused },
+        { "WAV whose smpl chunk claims 0x10000000 bytes", "smpl.wav", wavWithTrailingChunk ("smpl", 0x10000000u, 60), refused, refused },
+        { "WAV cut short inside its cue chunk", "cut.wav", wavWithTrailingChunk ("cue ", 52, 28), 2, 2 },
         { "AIFF claiming 0x7fffffff frames, its sound chunk out of reach", "hidden.aiff", aiffHidingItsSoundChunk(), 33, 33 },
         { "mono FLAC whose stream header claims 3 channels", "mono3.flac",
           flacClaimingThreeChannels (folder.file ("scratch1.flac"), 1), flacFrames, refused },
@@ -189,7 +210,7 @@ TEST (HostileAudioFile, HeadersThatLieAreRefusedOrReadOnlyAsFarAsTheFileGoes)
         const auto start = std::chrono::steady_clock::now();
 
         // Through JUCE's readers, as the voices and tools/analyse read.
-        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+        std::unique_ptr<juce::AudioFormatReader> reader (tvrsnd::createReader (formats, file));
         CtvrJAudioFileWrapper wrapped;
         const bool bound = reader != nullptr && wrapped.setReader (reader.get()) == 0;
         EXPECT_EQ (bound, c.frames != refused);

@@ -4,6 +4,7 @@
 #include "dsp/analysis/CMelodyAnalyzer.h"
 #include "dsp/analysis/CPitchMarksIf.h"
 #include "dsp/analysis/CtvrJAudioFileWrapper.h"
+#include "dsp/analysis/SoundFileLayer.h"
 #include "dsp/analysis/TvrfLibrary.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -39,7 +40,7 @@ int main (int argc, char** argv)
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (tvrsnd::createReader (formats, file));
     if (reader == nullptr)
         return fail ("not an audio file this build can read", file.getFullPathName());
 

@@ -7,6 +7,7 @@
 #include "dsp/analysis/CMelodyAnalyzer.h"
 #include "dsp/analysis/CtvrAudioFile.h"
 #include "dsp/analysis/CtvrJAudioFileWrapper.h"
+#include "dsp/analysis/SoundFileLayer.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -22,7 +23,7 @@ void readThroughJuce (const juce::File& file)
 {
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
+    std::unique_ptr<juce::AudioFormatReader> reader (tvrsnd::createReader (formats, file));
     if (reader == nullptr)
         return;
     CtvrJAudioFileWrapper wrapped;
