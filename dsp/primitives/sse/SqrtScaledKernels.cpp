@@ -109,33 +109,62 @@ inline int compareWithHalf (std::uint64_t x, std::int32_t r, std::int32_t sf)
     return lhs > rhs ? 1 : lhs < rhs ? -1 : 0;
 }
 
-// One int64 (0 or more) to its rounded scaled root, 0 to 32767. The double candidate is at
-// most one off; the integer test moves it onto the nearest value, a tie onto the even one.
-inline std::int16_t sqrtInt64Lane (std::int64_t x, std::int32_t sf, double scale)
+// One int64 (1 or more) whose double root v lies within 2^-32 of a half-integer: the candidate
+// is at most one off; the integer test moves it onto the nearest value, a tie onto the even one.
+inline std::int32_t settleInt64Lane (std::uint64_t x, std::int32_t sf, std::int32_t r)
 {
-    if (x == 0 || sf >= 33)
-        return 0;
-    if (sf <= -15)
-        return 32767;
-    const double v = std::min (std::sqrt (static_cast<double> (x)) * scale, 32767.0);
-    std::int32_t r = _mm_cvtsd_si32 (_mm_set_sd (v));
-    const auto ux = static_cast<std::uint64_t> (x);
     for (;;)
     {
-        const int up = r < 32767 ? compareWithHalf (ux, r, sf) : -1;
+        const int up = r < 32767 ? compareWithHalf (x, r, sf) : -1;
         if (up > 0 || (up == 0 && (r & 1) != 0))
         {
             ++r;
             continue;
         }
-        const int down = r > 0 ? compareWithHalf (ux, r - 1, sf) : 1;
+        const int down = r > 0 ? compareWithHalf (x, r - 1, sf) : 1;
         if (down < 0 || (down == 0 && (r & 1) != 0))
         {
             --r;
             continue;
         }
-        return static_cast<std::int16_t> (r);
+        return r;
     }
+}
+
+// Four int64 to int16; returns the inputs ORed, whose sign tells a negative one. The conversion
+// and the root together are off by less than 2^-37 (v <= 32767, two roundings of 2^-53
+// relative), so only a root within 2^-32 of a half-integer needs the integers; beyond the
+// clamped scale factors no root comes that close.
+inline std::int64_t sqrtInt64Step (const std::int64_t* src, std::int16_t* dst, const Scale& s, std::int32_t sf)
+{
+    std::int64_t x[4];
+    std::memcpy (x, src, sizeof x);
+    const std::int64_t any = x[0] | x[1] | x[2] | x[3];
+    for (std::int64_t& v : x)
+        v = std::max<std::int64_t> (v, 0);
+    const __m128d d[2] = { _mm_set_pd (static_cast<double> (x[1]), static_cast<double> (x[0])), _mm_set_pd (static_cast<double> (x[3]), static_cast<double> (x[2])) };
+    __m128i r[2];
+    int near = 0;
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m128d v = _mm_min_pd (_mm_mul_pd (_mm_sqrt_pd (d[h]), s.factor), s.hi);
+        r[h] = _mm_cvtpd_epi32 (v);
+        const __m128d offset = _mm_sub_pd (v, _mm_cvtepi32_pd (r[h]));
+        const __m128d halfway = _mm_cmpge_pd (_mm_max_pd (offset, _mm_sub_pd (_mm_setzero_pd(), offset)), _mm_set1_pd (0.5 - 0x1p-32));
+        near |= _mm_movemask_pd (_mm_and_pd (halfway, _mm_cmplt_pd (v, s.hi))) << (2 * h);
+    }
+    __m128i all = _mm_unpacklo_epi64 (r[0], r[1]);
+    if (near != 0)
+    {
+        alignas (16) std::int32_t lanes[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (lanes), all);
+        for (int k = 0; k < 4; ++k)
+            if ((near >> k) & 1)
+                lanes[k] = settleInt64Lane (static_cast<std::uint64_t> (x[k]), sf, lanes[k]);
+        all = _mm_load_si128 (reinterpret_cast<const __m128i*> (lanes));
+    }
+    _mm_storel_epi64 (reinterpret_cast<__m128i*> (dst), _mm_packs_epi32 (all, all));
+    return any;
 }
 
 inline __m128i signExtendRe (__m128i pairs) { return _mm_srai_epi32 (_mm_slli_epi32 (pairs, 16), 16); }
@@ -263,16 +292,9 @@ std::int32_t vecSqrtScaledInt32ToInt16 (const std::int32_t* src, std::int16_t* d
 
 std::int32_t vecSqrtScaledInt64ToInt16 (const std::int64_t* src, std::int16_t* dst, std::int32_t len, std::int32_t sf)
 {
-    const double scale = std::ldexp (1.0, -clampScale (sf));
+    const Scale s { _mm_set1_pd (std::ldexp (1.0, -clampScale (sf))), _mm_set1_pd (32767.0) };
     std::int64_t any = 0;
-    for (std::int32_t i = 0; i < len; ++i)
-    {
-        std::int64_t x;
-        std::memcpy (&x, src + i, sizeof x);
-        any |= x;
-        const std::int16_t r = sqrtInt64Lane (std::max<std::int64_t> (x, 0), sf, scale);
-        std::memcpy (dst + i, &r, sizeof r);
-    }
+    runSteps<std::int64_t, std::int16_t, 4> (src, dst, len, [&] (const std::int64_t* a, std::int16_t* d) { any |= sqrtInt64Step (a, d, s, sf); });
     return any < 0 ? 1 : 0;
 }
 
