@@ -305,6 +305,18 @@ TEST (SqrtCases, ComplexDoubleRootsAcrossTheWholeRange)
     EXPECT_EQ (r.out[1], 0.0);
     EXPECT_EQ (r.out[8], 2.0);
     EXPECT_EQ (r.out[9], 1.0);
+    // A NaN or an infinity in one lane leaves its neighbours' shared reciprocal alone.
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const auto special = runBoth<double> (SqrtOp::ComplexDouble, std::vector<double> { 1, nan, 3, 4, inf, 1, -4, 0, 9, 0, 16, 0 });
+    EXPECT_TRUE (std::isnan (special.out[0]) || std::isnan (special.out[1]));
+    EXPECT_EQ (special.out[2], 2.0);
+    EXPECT_EQ (special.out[3], 1.0);
+    EXPECT_EQ (special.out[4], inf);
+    EXPECT_EQ (special.out[5], 0.0);
+    EXPECT_EQ (special.out[6], 0.0);
+    EXPECT_EQ (special.out[7], 2.0);
+    EXPECT_EQ (special.out[8], 3.0);
+    EXPECT_EQ (special.out[10], 4.0);
     for (std::size_t i = 0; i < in.size() / 2; ++i)
     {
         long double re, im;

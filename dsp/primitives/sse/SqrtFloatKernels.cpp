@@ -195,7 +195,6 @@ inline void vecSqrtComplexDoubleCore_sse2 (const double* src, double* dst)
     const __m128d half = _mm_set1_pd (0.5), zero = _mm_setzero_pd(), upper = _mm_set1_pd (kPlainUpper), lower = _mm_set1_pd (kPlainLower);
     // The source may be the destination: elements done on their own are read from this copy.
     double saved[8];
-    std::memcpy (saved, src, sizeof saved);
     __m128d x[2], y[2];
     int outside = 0;
     for (int h = 0; h < 2; ++h)
@@ -204,11 +203,14 @@ inline void vecSqrtComplexDoubleCore_sse2 (const double* src, double* dst)
         x[h] = _mm_unpacklo_pd (e0, e1);
         y[h] = _mm_unpackhi_pd (e0, e1);
         const __m128d big = _mm_max_pd (absPd (x[h]), absPd (y[h]));
-        // NaN compares false everywhere, so it lands outside too.
-        const __m128d plain = _mm_and_pd (_mm_cmple_pd (big, upper), _mm_or_pd (_mm_cmpge_pd (big, lower), _mm_cmpeq_pd (big, zero)));
+        // A NaN part lands outside too (the maximum may have dropped it).
+        const __m128d plain = _mm_and_pd (_mm_and_pd (_mm_cmple_pd (big, upper), _mm_cmpord_pd (x[h], y[h])),
+                                          _mm_or_pd (_mm_cmpge_pd (big, lower), _mm_cmpeq_pd (big, zero)));
         const int plainBits = _mm_movemask_pd (plain);
         if (plainBits != 3)
         {
+            if (outside == 0)
+                std::memcpy (saved, src, sizeof saved);
             outside |= (~plainBits & 3) << (2 * h);
             x[h] = selectPd (_mm_set1_pd (1.0), x[h], plain);
             y[h] = _mm_and_pd (y[h], plain);
