@@ -23,6 +23,8 @@ set(emulated_primitive_suites "Threshold*:SumKernels.*:DotProductKernels.*:${emu
 set(emulated_primitive_suites "FurtherKernels*:${emulated_primitive_suites}")
 # The division kernels for further data types (harness and named cases; not the sweeps).
 set(emulated_primitive_suites "Divide/*:DivideCases.*:${emulated_primitive_suites}")
+# The square-root kernels for further data types (harness and named cases; not the sweeps).
+set(emulated_primitive_suites "Sqrt/*:SqrtCases.*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets
