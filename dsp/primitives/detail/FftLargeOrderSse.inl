@@ -103,6 +103,72 @@ inline void storeTile (float* dst, const float* buffer, std::size_t stride, std:
     }
 }
 
+// Tiles of complex values held as separate real and imaginary arrays (value (r, c) at
+// r stride + c of each), to and from the split-block layout: per row and group of eight
+// columns 64 bytes, the real parts of columns 8g to 8g + 3, their imaginary parts, then the
+// same for 8g + 4 to 8g + 7. cols is taken in whole groups of eight, so every row must have
+// room up to the next multiple of 8. The access width is chosen once from the two starts:
+// with both 16-byte aligned, every row must be too (stride a multiple of 4).
+template <bool Aligned>
+inline void loadSplitRows (const float* re, const float* im, float* buffer, std::size_t stride, std::size_t rows,
+                           std::size_t groups)
+{
+    for (std::size_t r = 0; r < rows; ++r)
+    {
+        const float* a = re + r * stride;
+        const float* b = im + r * stride;
+        for (std::size_t c = 0; c < 8 * groups; c += 8, buffer += 16)
+        {
+            const __m128 r0 = Aligned ? _mm_load_ps (a + c) : _mm_loadu_ps (a + c);
+            const __m128 i0 = Aligned ? _mm_load_ps (b + c) : _mm_loadu_ps (b + c);
+            const __m128 r1 = Aligned ? _mm_load_ps (a + c + 4) : _mm_loadu_ps (a + c + 4);
+            const __m128 i1 = Aligned ? _mm_load_ps (b + c + 4) : _mm_loadu_ps (b + c + 4);
+            _mm_store_ps (buffer, r0);
+            _mm_store_ps (buffer + 4, i0);
+            _mm_store_ps (buffer + 8, r1);
+            _mm_store_ps (buffer + 12, i1);
+        }
+    }
+}
+
+template <bool Aligned>
+inline void storeSplitRows (float* re, float* im, const float* buffer, std::size_t stride, std::size_t rows,
+                            std::size_t groups)
+{
+    for (std::size_t r = 0; r < rows; ++r)
+    {
+        float* a = re + r * stride;
+        float* b = im + r * stride;
+        for (std::size_t c = 0; c < 8 * groups; c += 8, buffer += 16)
+        {
+            storeFour<Aligned> (a + c, _mm_load_ps (buffer));
+            storeFour<Aligned> (b + c, _mm_load_ps (buffer + 4));
+            storeFour<Aligned> (a + c + 4, _mm_load_ps (buffer + 8));
+            storeFour<Aligned> (b + c + 4, _mm_load_ps (buffer + 12));
+        }
+    }
+}
+
+inline void loadTileSplit (const float* re, const float* im, float* buffer, std::size_t stride, std::int32_t rows,
+                           std::int32_t cols)
+{
+    const auto groups = static_cast<std::size_t> (cols + 7) / 8;
+    if (aligned16 (re) && aligned16 (im))
+        loadSplitRows<true> (re, im, buffer, stride, static_cast<std::size_t> (rows), groups);
+    else
+        loadSplitRows<false> (re, im, buffer, stride, static_cast<std::size_t> (rows), groups);
+}
+
+inline void storeTileSplit (float* re, float* im, const float* buffer, std::size_t stride, std::int32_t rows,
+                            std::int32_t cols)
+{
+    const auto groups = static_cast<std::size_t> (cols + 7) / 8;
+    if (aligned16 (re) && aligned16 (im))
+        storeSplitRows<true> (re, im, buffer, stride, static_cast<std::size_t> (rows), groups);
+    else
+        storeSplitRows<false> (re, im, buffer, stride, static_cast<std::size_t> (rows), groups);
+}
+
 // ---- tile bit reversal --------------------------------------------------------------------
 
 // A unit is two complex values (16 bytes); the moves differ only in access width.

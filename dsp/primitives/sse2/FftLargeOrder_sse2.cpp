@@ -78,6 +78,18 @@ void fftStoreTile_sse2 (float* dst, const float* buffer, std::size_t stride, std
     cantorel_fft_sse2::storeTile (dst, buffer, stride, rows, cols, interleave == 1);
 }
 
+void fftLoadTileSplit_sse2 (const float* re, const float* im, float* buffer, std::size_t stride, std::int32_t rows,
+                            std::int32_t cols)
+{
+    cantorel_fft_sse2::loadTileSplit (re, im, buffer, stride, rows, cols);
+}
+
+void fftStoreTileSplit_sse2 (float* re, float* im, const float* buffer, std::size_t stride, std::int32_t rows,
+                             std::int32_t cols)
+{
+    cantorel_fft_sse2::storeTileSplit (re, im, buffer, stride, rows, cols);
+}
+
 void fftColumnPassRadix8Forward_sse2 (const float*, float* buffer, std::int32_t h, std::int32_t g, const float* table)
 {
     cantorel_fft_sse2::columnPass<8, false> (buffer, static_cast<std::size_t> (h), static_cast<std::size_t> (g), table);

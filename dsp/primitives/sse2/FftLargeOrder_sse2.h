@@ -36,6 +36,17 @@ void fftLoadTile_sse2 (const float* src, float* buffer, std::size_t stride, std:
 void fftStoreTile_sse2 (float* dst, const float* buffer, std::size_t stride, std::size_t rows, std::size_t cols,
                         std::int32_t interleave);
 
+// The same tiles from separate arrays of real and imaginary parts (value (r, c) at
+// r stride + c, stride in floats) into the split-block layout and back: per row and group of
+// eight columns, the real parts of columns 8g to 8g + 3, their imaginary parts, then those of
+// 8g + 4 to 8g + 7. cols is rounded up to whole groups of eight: every row of re and im must
+// have room up to there. With re and im both 16-byte aligned the stride must be a multiple
+// of 4. Called by no entry point.
+void fftLoadTileSplit_sse2 (const float* re, const float* im, float* buffer, std::size_t stride, std::int32_t rows,
+                            std::int32_t cols);
+void fftStoreTileSplit_sse2 (float* re, float* im, const float* buffer, std::size_t stride, std::int32_t rows,
+                             std::int32_t cols);
+
 // One column stage in place on g groups of R h positions in split blocks, reading the stage's
 // stretch of a column table. Radix 4 with g = 1 is the last stage, whose table is half stored.
 void fftColumnPassRadix8Forward_sse2 (const float* in, float* buffer, std::int32_t h, std::int32_t g, const float* table);
