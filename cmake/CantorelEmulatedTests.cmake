@@ -15,7 +15,7 @@ if(NOT QEMU_X86_64)
 endif()
 
 set(emulated_primitive_suites
-  "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:SseTranscendentals.*:SinCosLargeArg.*:Complex.Magnitude*:Complex.Phase*:FftRealSizes.*:FftRealSetup.*:FftRealTransforms.*:FftTablesSse.*:FftCodeletsSse.*:FftRadixKernelsSse.*:FftBitReversalSse.*:FftRealPassesSse.*:FftSplitKernelsSse.*:FftTwoLevelSse.*:OtherTypes.*:FftSseLargeOrders.*:-Statistics.SearchIndexExactBeyondTwoToThe24")
+  "ElementwiseHarness.*:SpecialValues.*:FloatEnvironment.*:Statistics.*:SseLevels.*:Accuracy.DivideAndSqrt*:SseTranscendentals.*:SinCosLargeArg.*:Complex.Magnitude*:Complex.Phase*:FftRealSizes.*:FftRealSetup.*:FftRealTransforms.*:FftTablesSse.*:FftCodeletsSse.*:FftRadixKernelsSse.*:FftBitReversalSse.*:FftRealPassesSse.*:FftSplitKernelsSse.*:FftTwoLevelSse.*:OtherTypes.*:FftSseLargeOrders.*:FftMoversSse.*:-Statistics.SearchIndexExactBeyondTwoToThe24")
 # The threshold kernels (harness, cases, levels against each other), the sums and dot products
 # of other element types.
 set(emulated_primitive_suites "Threshold*:SumKernels.*:DotProductKernels.*:${emulated_primitive_suites}")

@@ -157,27 +157,79 @@ inline void checkSseBinsAndRoundTrip (const FftLevel& level, int order)
         err += (static_cast<double> (back[i]) - x[i]) * (static_cast<double> (back[i]) - x[i]);
     EXPECT_LE (std::sqrt (err / sumSquares), 2e-6);
 }
-// The column table of each depth is e^(-2 pi i p / 2^k) for p below 2^(k-2), k the complex
-// order of that depth's transform (the record's order less one, then less the row bits).
+// A level table against its formula, computed here from the column-stage view: per column
+// group c0 of f columns, per stage of the plan for V row bits (radix 4 while 2, 4 or 6 bits are
+// left, else 8; work span h from f on, times the radix), per four work positions p, for the
+// factors r: the real parts, then the imaginary parts, of e^(-2 pi i r j / (R L)) with
+// L = d h / f and j = c0 + (p mod f) + d floor(p / f). The last radix 4 holds r = 1 and 2 for
+// p < h/2 only. Checks the first two groups and the last one in full, and that the whole table
+// fits its 4 2^m bytes.
+inline void checkLevelTable (const float* table, int m, int V, int B, const std::string& what)
+{
+    SCOPED_TRACE (what + " m " + std::to_string (m));
+    const std::size_t d = std::size_t { 1 } << (m - V), f = std::size_t { 1 } << (B - V);
+    const std::size_t groups = d / f;
+    std::vector<int> plan;
+    for (int off = 0; off < V;)
+    {
+        const bool four = V - off == 2 || V - off == 4 || V - off == 6;
+        plan.push_back (four ? 4 : 8);
+        off += four ? 2 : 3;
+    }
+    std::size_t perGroup = 0;
+    for (std::size_t s = 0, h = f; s < plan.size(); h *= static_cast<std::size_t> (plan[s]), ++s)
+        perGroup += s + 1 == plan.size() ? h : h * static_cast<std::size_t> (plan[s] - 1);
+    EXPECT_LE (groups * perGroup * 8, std::size_t { 4 } << m);
+
+    double worst = 0;
+    for (std::size_t group : { std::size_t { 0 }, std::size_t { 1 }, groups - 1 })
+    {
+        const float* t = table + 2 * group * perGroup;
+        const std::size_t c0 = group * f;
+        std::size_t h = f;
+        for (std::size_t s = 0; s < plan.size(); ++s)
+        {
+            const auto R = static_cast<std::size_t> (plan[s]);
+            const bool last = s + 1 == plan.size();
+            const std::size_t L = d * h / f;
+            for (std::size_t p0 = 0; p0 < (last ? h / 2 : h); p0 += 4)
+                for (std::size_t r = 1; r <= (last ? 2 : R - 1); ++r, t += 8)
+                    for (std::size_t lane = 0; lane < 4; ++lane)
+                    {
+                        const std::size_t p = p0 + lane;
+                        const std::size_t j = c0 + p % f + d * (p / f);
+                        const double a = -2 * M_PI * static_cast<double> (r * j) / static_cast<double> (R * L);
+                        worst = std::max ({ worst, std::abs (t[lane] - std::cos (a)), std::abs (t[4 + lane] - std::sin (a)) });
+                    }
+            h *= R;
+        }
+    }
+    EXPECT_LE (worst, 1e-7);
+}
+
+inline const std::int32_t* largeRowBits (const FftLevel& level)
+{
+    return std::string (level.name) == "sse4" ? kFftLargeRowBits_sse4 : kFftLargeRowBits_sse2;
+}
+
+inline const std::int32_t* largeTileBits (const FftLevel& level)
+{
+    return std::string (level.name) == "sse4" ? kFftLargeTileBits_sse4 : kFftLargeTileBits_sse2;
+}
+
+// The level table of each depth of a record (the record's order less one, then less the row
+// bits) against its formula.
 inline void checkSseColumnTables (const FftLevel& level, int order, int depths)
 {
-    const bool sse4 = std::string (level.name) == "sse4";
     auto spec = makeSpec (level, order, kFftNoScale);
     ASSERT_NE (spec, nullptr);
     int levelOrder = order - 1;
     for (int depth = 0; depth < depths; ++depth)
     {
-        const std::size_t quarter = std::size_t { 1 } << (levelOrder - 2);
-        const float* t = spec->columnTwiddles[depth];
-        ASSERT_NE (t, nullptr) << depth;
-        double worst = 0;
-        for (std::size_t p = 0; p < quarter; p += 1 + p / 64)
-        {
-            const double a = 2 * M_PI * static_cast<double> (p) / static_cast<double> (4 * quarter);
-            worst = std::max ({ worst, std::abs (t[2 * p] - std::cos (a)), std::abs (t[2 * p + 1] + std::sin (a)) });
-        }
-        EXPECT_LE (worst, 1e-7) << level.name << " order " << order << " depth " << depth;
-        levelOrder -= sse4 ? fftLargeRowBits_sse4 (levelOrder) : fftLargeRowBits_sse2 (levelOrder);
+        ASSERT_NE (spec->columnTwiddles[depth], nullptr) << depth;
+        checkLevelTable (spec->columnTwiddles[depth], levelOrder, largeRowBits (level)[levelOrder],
+                         largeTileBits (level)[levelOrder], std::string (level.name) + " depth " + std::to_string (depth));
+        levelOrder -= largeRowBits (level)[levelOrder];
     }
 }
 } // namespace fftrealtest

@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -22,6 +24,12 @@ namespace
 bool isSse4 (const FftLevel& level)
 {
     return std::string (level.name) == "sse4";
+}
+
+template <typename T>
+T* alignUp32 (T* p)
+{
+    return reinterpret_cast<T*> ((reinterpret_cast<std::uintptr_t> (p) + 31) & ~std::uintptr_t { 31 });
 }
 
 int reverseBits (int value, int bits)
@@ -76,13 +84,94 @@ TEST (FftSseLargeOrders, MethodSwitchesRoundTrip)
         }
 }
 
-// The first large order of each row-bits value; the recursing orders, whose depth-1 tables
-// are checked too, run in the slow suite.
+// One order per row and tile bits of each level; the depth-1 tables of the recursing orders
+// are checked below through the builder and in the slow suite inside their records.
 TEST (FftSseLargeOrders, ColumnTablesMatchTheirFormula)
 {
     for (const FftLevel* level : sseLevelsToRun())
-        for (int order : isSse4 (*level) ? std::vector<int> { 19, 21 } : std::vector<int> { 18, 22 })
+        for (int order : isSse4 (*level) ? std::vector<int> { 19, 20, 21 } : std::vector<int> { 18, 19, 22, 23 })
             checkSseColumnTables (*level, order, 1);
+
+    // m = 19 at SSE4.2: the first stage of the first group is a radix 4 over spans of 2^15, so
+    // its factors of r = 1 start at e^(-2 pi i c / 2^17).
+    if (levelRuns ("sse4"))
+    {
+        auto spec = makeSpec (fftLevelNamed ("sse4"), 20, kFftNoScale);
+        ASSERT_NE (spec, nullptr);
+        for (int c = 0; c < 4; ++c)
+        {
+            EXPECT_NEAR (spec->columnTwiddles[0][c], std::cos (2 * M_PI * c / 131072.0), 1e-7) << c;
+            EXPECT_NEAR (spec->columnTwiddles[0][4 + c], -std::sin (2 * M_PI * c / 131072.0), 1e-7) << c;
+        }
+    }
+}
+
+// The first recursion's rows (complex order 18 at SSE4.2, 17 at SSE2/SSE3) through the core at
+// depth 1, on one row with the tables the builder makes for that depth: the result, left in
+// split blocks, is the row's DFT; a scaling record scales each value once, bit for bit.
+TEST (FftSseLargeOrders, DepthOneCoreOnOneRow)
+{
+    for (const FftLevel* level : sseLevelsToRun())
+    {
+        const bool sse4 = isSse4 (*level);
+        const int m = sse4 ? 18 : 17;
+        const std::size_t n = std::size_t { 1 } << m;
+        SCOPED_TRACE (level->name);
+
+        std::vector<float> sine ((n / 2) + 64);
+        float* S = alignUp32 (sine.data());
+        (sse4 ? fftBuildSineTable_sse4 : fftBuildSineTable_sse2) (m + 1, S);
+        const int diff = m - largeRowBits (*level)[m];
+        std::vector<float> tables (((std::size_t { 8 } << diff) + (std::size_t { 4 } << m)) / 4 + 64);
+        FftRealSpec record {};
+        float* end = (sse4 ? fftBuildLargeTwiddles_sse4 : fftBuildLargeTwiddles_sse2) (
+            &record, m, S, m + 1, 1, alignUp32 (tables.data()), nullptr);
+        EXPECT_EQ (record.columnTwiddles[0], nullptr);
+        ASSERT_NE (record.columnTwiddles[1], nullptr);
+        EXPECT_LE (end, tables.data() + tables.size());
+        EXPECT_EQ (record.radixTwiddles, alignUp32 (tables.data()));
+        EXPECT_EQ (record.workBytes, std::max (8 << diff, 8 << largeTileBits (*level)[m]));
+        checkLevelTable (record.columnTwiddles[1], m, largeRowBits (*level)[m], largeTileBits (*level)[m], "depth 1");
+
+        const auto x = randomSignal (2 * n, 600u + static_cast<unsigned> (m));
+        testsupport::GuardedArray<float> work (static_cast<std::size_t> (record.workBytes) / 4, 0);
+        for (bool inverse : { false, true })
+        {
+            auto run = [&] (const FftRealSpec& r) {
+                std::vector<float> data (2 * n + 8);
+                float* row = alignUp32 (data.data());
+                for (std::size_t k = 0; k < n; ++k)
+                {
+                    const auto to = static_cast<std::size_t> (reverseBits (static_cast<int> (k), m));
+                    row[2 * to] = x[2 * k];
+                    row[2 * to + 1] = x[2 * k + 1];
+                }
+                const auto core = sse4 ? (inverse ? fftComplexLargeInverseCore_sse4 : fftComplexLargeForwardCore_sse4)
+                                       : (inverse ? fftComplexLargeInverseCore_sse2 : fftComplexLargeForwardCore_sse2);
+                core (&r, row, m, 1, work.data());
+                std::vector<float> natural (2 * n);
+                for (std::size_t k = 0; k < n; ++k)
+                {
+                    natural[2 * k] = row[8 * (k / 4) + k % 4];
+                    natural[2 * k + 1] = row[8 * (k / 4) + 4 + k % 4];
+                }
+                return natural;
+            };
+            const auto got = run (record);
+            const auto want = referenceDft (x.data(), n, inverse);
+            EXPECT_LE (relativeRms (got.data(), want), 1e-6) << inverse;
+
+            FftRealSpec scaling = record;
+            (inverse ? scaling.scaleInverse : scaling.scaleForward) = 1;
+            scaling.scale = std::ldexp (1.0f, -27);
+            const auto scaled = run (scaling);
+            std::size_t mismatches = 0;
+            for (std::size_t i = 0; i < 2 * n; ++i)
+                mismatches += scaled[i] != got[i] * std::ldexp (1.0f, -27);
+            EXPECT_EQ (mismatches, 0u) << inverse;
+        }
+        EXPECT_TRUE (work.guardsIntact());
+    }
 }
 
 // From the switch order on, the post and pre tables are two-level: the fine part (bins 1 to
@@ -154,7 +243,7 @@ TEST (FftSseLargeOrders, TileReversalIsTheTwelveBitReversal)
             testsupport::GuardedArray<float> tile (2 * 4096, offset);
             for (int i = 0; i < 2 * 4096; ++i)
                 tile[static_cast<std::size_t> (i)] = static_cast<float> (i);
-            (isSse4 (*level) ? fftBitReverseTile_sse4 : fftBitReverseTile_sse2) (tile.data(), swapList.data());
+            (isSse4 (*level) ? fftBitReverseTile_sse4 : fftBitReverseTile_sse2) (tile.data(), 4096, swapList.data());
             int wrong = 0;
             for (int i = 0; i < 4096; ++i)
             {

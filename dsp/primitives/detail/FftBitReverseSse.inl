@@ -40,12 +40,14 @@ inline void storeTransposed (float* a, std::size_t quarter, std::size_t at, cons
     }
 }
 
+// Single points by memcpy: the arrays may be 4-byte aligned only, too little for a double.
 inline void swapPoints (float* a, std::size_t i, std::size_t j)
 {
-    const __m128d x = _mm_load_sd (reinterpret_cast<const double*> (a + 2 * i));
-    const __m128d y = _mm_load_sd (reinterpret_cast<const double*> (a + 2 * j));
-    _mm_store_sd (reinterpret_cast<double*> (a + 2 * i), y);
-    _mm_store_sd (reinterpret_cast<double*> (a + 2 * j), x);
+    std::uint64_t x, y;
+    std::memcpy (&x, a + 2 * i, 8);
+    std::memcpy (&y, a + 2 * j, 8);
+    std::memcpy (a + 2 * i, &y, 8);
+    std::memcpy (a + 2 * j, &x, 8);
 }
 
 // Entry M of the bit-reverse table over 2 is the first point of the partner block.
@@ -89,7 +91,7 @@ inline void bitReverseCopy (const float* src, float* dst, std::size_t n, const s
     {
         const std::size_t order[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
         for (std::size_t i = 0; i < 8; ++i)
-            _mm_store_sd (reinterpret_cast<double*> (dst + 2 * i), _mm_load_sd (reinterpret_cast<const double*> (src + 2 * order[i])));
+            std::memcpy (dst + 2 * i, src + 2 * order[i], 8);
         return;
     }
     const std::size_t quarter = n / 4;

@@ -153,47 +153,83 @@ inline float* buildPostOrPreTable (std::int32_t order, const float* S, std::int3
     return buildRealTable (order, S, s, dst, post);
 }
 
-// Column table of one level of the large method, complex order m: e^(-2 pi i p / 2^m) as
-// (cos, -sin) for p = 0 to 2^(m-2) - 1. Every column stage of the level reads it, the earlier
-// stages with a stride; the last stage's upper half is a quarter turn of the lower.
-inline float* buildColumnTable (std::int32_t m, const float* S, std::int32_t s, float* dst)
+// Level table of the large method for complex order m with V row bits and tile bits B: for
+// each group of f = 2^(B-V) columns in order, for each column stage of the group (radix 4
+// while the bits left are 2, 4 or 6, else radix 8; span h from A = 2^(m-V) on, times the
+// radix), for q below h/A and the group's columns c in blocks of four, for k = 1 to R - 1:
+// the four real parts of e^(-2 pi i k p / (R h)), p = c + A q, then the four imaginary parts.
+// The last stage, a radix 4, keeps k = 1 and 2 for the first half of q only.
+inline void buildLevelTable (std::int32_t m, const float* S, std::int32_t s, float* t)
 {
-    const std::uint64_t n = std::uint64_t { 1 } << m;
-    for (std::uint64_t p = 0; p < n / 4; ++p)
+    const std::int32_t V = Level::rowBits (m);
+    const std::uint64_t A = std::uint64_t { 1 } << (m - V);
+    const std::uint64_t f = std::uint64_t { 1 } << (Level::tileBits (m) - V);
+    for (std::uint64_t G = 0; G < A; G += f)
     {
-        float c, sn;
-        angle (S, s, n, p, c, sn);
-        dst[2 * p] = c;
-        dst[2 * p + 1] = -sn;
+        std::uint64_t h = A;
+        for (std::int32_t done = m - V; done < m;)
+        {
+            const std::int32_t left = m - done;
+            const bool four = left == 2 || left == 4 || left == 6;
+            const std::uint64_t R = four ? 4 : 8;
+            done += four ? 2 : 3;
+            const bool last = done == m;
+            const std::uint64_t spans = last ? h / A / 2 : h / A;
+            const std::uint64_t factors = last ? 2 : R - 1;
+            for (std::uint64_t q = 0; q < spans; ++q)
+                for (std::uint64_t c = G; c < G + f; c += 4)
+                    for (std::uint64_t k = 1; k <= factors; ++k, t += 8)
+                        for (std::uint64_t lane = 0; lane < 4; ++lane)
+                        {
+                            float cosValue, sinValue;
+                            angle (S, s, R * h, k * (c + lane + A * q), cosValue, sinValue);
+                            t[lane] = cosValue;
+                            t[4 + lane] = -sinValue;
+                        }
+            h *= R;
+        }
     }
-    return alignedEnd (dst + n / 2);
 }
 
-// The large method's tables of complex order m: the permutation (the whole-array bit-reverse
-// table, or the tile permutation with its 12-bit swap list), the innermost rows' radix
-// twiddles, then one column table per depth, outermost first.
-inline void* buildLargeTables (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, void* dst)
+// The twiddles of the large method from depth on: the innermost rows' radix twiddles (or the
+// next depth's tables when the rows are long enough to recurse), then this depth's level
+// table. Sets workBytes from the row and column tiles; returns the level table's start +
+// 4 2^m bytes.
+inline float* buildLargeTwiddles (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, std::int32_t depth,
+                                  float* dst, void* /*scratch*/)
+{
+    const std::int32_t diff = m - Level::rowBits (m);
+    float* level = nullptr;
+    if (diff < Level::kRecursionFrom)
+    {
+        spec->radixTwiddles = dst;
+        level = buildRadixTwiddles (diff, S, s, dst);
+        spec->workBytes = static_cast<std::int32_t> (roundUp32 (std::int64_t { 8 } << diff));
+    }
+    else
+    {
+        level = buildLargeTwiddles (spec, diff, S, s, depth + 1, dst, nullptr);
+    }
+    spec->columnTwiddles[depth] = level;
+    buildLevelTable (m, S, s, level);
+    spec->workBytes = std::max (spec->workBytes, std::int32_t { 8 } << Level::tileBits (m));
+    return level + (std::size_t { 1 } << m);
+}
+
+// The permutation lists of complex order m (the whole-array bit-reverse table, or the tile
+// table with its 12-bit swap list), then the twiddles; the work area holds the two
+// permutation tiles from the first tiled order on.
+inline void* buildLargeTables (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, void* dst,
+                               void* scratch)
 {
     auto* perm = static_cast<std::int32_t*> (dst);
     spec->bitReverseTable = perm;
     auto* reached = reinterpret_cast<float*> (m <= Level::kWholeArrayPermutationUpTo
                                                   ? fftBuildBitReverseTable (m, perm)
                                                   : fftBuildPermutationTables (m, 6, perm));
-    std::int32_t orders[2] = { m, 0 };
-    std::int32_t depths = 1;
-    std::int32_t inner = m - Level::rowBits (m);
-    while (inner >= Level::kRecursionFrom)
-    {
-        orders[depths++] = inner;
-        inner -= Level::rowBits (inner);
-    }
-    spec->radixTwiddles = reached;
-    reached = buildRadixTwiddles (inner, S, s, reached);
-    for (std::int32_t d = 0; d < depths; ++d)
-    {
-        spec->columnTwiddles[d] = reached;
-        reached = buildColumnTable (orders[d], S, s, reached);
-    }
+    reached = buildLargeTwiddles (spec, m, S, s, 0, reached, scratch);
+    if (m >= Level::kWorkAtLeast64KFrom)
+        spec->workBytes = std::max (spec->workBytes, std::int32_t { 65536 });
     return reached;
 }
 
@@ -345,10 +381,7 @@ inline PrimStatus initTables (FftRealSpec** out, std::int32_t order, std::int32_
     }
     else if (order > Level::kLargestRadixOrder)
     {
-        reached = static_cast<float*> (buildLargeTables (spec, m, sine, s, behindHeader));
-        std::int64_t unusedSpec = 0, unusedInit = 0, work = 0;
-        largeSizes (m, &unusedSpec, &unusedInit, &work);
-        spec->workBytes = static_cast<std::int32_t> (work);
+        reached = static_cast<float*> (buildLargeTables (spec, m, sine, s, behindHeader, nullptr));
     }
     else
     {

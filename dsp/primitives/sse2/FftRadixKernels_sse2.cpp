@@ -4,6 +4,8 @@
 // points go straight from the source to the destination without a working buffer.
 #include "dsp/primitives/sse2/FftRadixKernels_sse2.h"
 
+#include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 namespace cantorel_fft_sse2

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <immintrin.h>
 
+// Row bits V and tile bits B of the large-order plan by complex order m (0 below the method).
+const std::int32_t kFftLargeRowBits_sse2[29] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 4, 4, 6, 8, 8, 8, 8, 8, 8, 8 };
+const std::int32_t kFftLargeTileBits_sse2[29] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 10, 10, 10, 13, 15, 15, 15, 15, 15, 15, 15 };
+
 namespace cantorel_fft_sse2
 {
 namespace
@@ -23,8 +27,8 @@ struct Level
     static constexpr std::int32_t kRecursionFrom = 17;
     static constexpr std::int32_t kWholeArrayPermutationUpTo = 19;
     static constexpr std::int32_t kWorkAtLeast64KFrom = 20;
-    static std::int32_t rowBits (std::int32_t m) { return m <= 20 ? 4 : m == 21 ? 6 : 8; }
-    static std::int32_t tileBits (std::int32_t m) { return m == 17 ? 9 : m <= 20 ? 10 : m == 21 ? 13 : 15; }
+    static std::int32_t rowBits (std::int32_t m) { return kFftLargeRowBits_sse2[m]; }
+    static std::int32_t tileBits (std::int32_t m) { return kFftLargeTileBits_sse2[m]; }
     static std::int32_t plan (std::int32_t m, std::int32_t* radices) { return fftRadixPlan_sse2 (m, radices); }
     static void zeroKernel (void* p, std::int32_t bytes) { vecZeroKernel_sse2 (p, bytes); }
 
@@ -94,12 +98,14 @@ void fftLargeTableSizesCore_sse2 (std::int32_t m, std::int32_t depth, std::int64
     largeSizesCore (m, depth, specBytes, initBytes, workBytes);
 }
 
-std::int32_t fftLargeRowBits_sse2 (std::int32_t m)
+void* fftBuildLargeTables_sse2 (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, void* dst,
+                              void* scratch)
 {
-    return Level::rowBits (m);
+    return buildLargeTables (spec, m, S, s, dst, scratch);
 }
 
-std::int32_t fftLargeTileBits_sse2 (std::int32_t m)
+float* fftBuildLargeTwiddles_sse2 (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, std::int32_t depth,
+                                  float* dst, void* scratch)
 {
-    return Level::tileBits (m);
+    return buildLargeTwiddles (spec, m, S, s, depth, dst, scratch);
 }

@@ -3,6 +3,8 @@
 // points per offset from 1024 points on, and the permuted kernels prefetch.
 #include "dsp/primitives/sse4/FftRadixKernels_sse4.h"
 
+#include <cstdint>
+#include <cstring>
 #include <immintrin.h>
 
 namespace cantorel_fft_sse4

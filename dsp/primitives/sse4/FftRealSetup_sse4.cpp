@@ -12,6 +12,10 @@
 #include <cmath>
 #include <immintrin.h>
 
+// Row bits V and tile bits B of the large-order plan by complex order m (0 below the method).
+const std::int32_t kFftLargeRowBits_sse4[29] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 8, 8, 8, 8, 8, 8, 8, 8, 8 };
+const std::int32_t kFftLargeTileBits_sse4[29] = { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 10, 10, 14, 14, 14, 14, 14, 14, 14, 14, 14 };
+
 namespace cantorel_fft_sse4
 {
 namespace
@@ -23,8 +27,8 @@ struct Level
     static constexpr std::int32_t kRecursionFrom = 18;
     static constexpr std::int32_t kWholeArrayPermutationUpTo = 18;
     static constexpr std::int32_t kWorkAtLeast64KFrom = 19;
-    static std::int32_t rowBits (std::int32_t m) { return m <= 19 ? 4 : 8; }
-    static std::int32_t tileBits (std::int32_t m) { return m <= 19 ? 10 : 14; }
+    static std::int32_t rowBits (std::int32_t m) { return kFftLargeRowBits_sse4[m]; }
+    static std::int32_t tileBits (std::int32_t m) { return kFftLargeTileBits_sse4[m]; }
     static std::int32_t plan (std::int32_t m, std::int32_t* radices) { return fftRadixPlan_sse4 (m, radices); }
     static void zeroKernel (void* p, std::int32_t bytes) { vecZeroKernel_sse4 (p, bytes); }
 
@@ -91,12 +95,14 @@ void fftLargeTableSizesCore_sse4 (std::int32_t m, std::int32_t depth, std::int64
     largeSizesCore (m, depth, specBytes, initBytes, workBytes);
 }
 
-std::int32_t fftLargeRowBits_sse4 (std::int32_t m)
+void* fftBuildLargeTables_sse4 (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, void* dst,
+                              void* scratch)
 {
-    return Level::rowBits (m);
+    return buildLargeTables (spec, m, S, s, dst, scratch);
 }
 
-std::int32_t fftLargeTileBits_sse4 (std::int32_t m)
+float* fftBuildLargeTwiddles_sse4 (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, std::int32_t depth,
+                                  float* dst, void* scratch)
 {
-    return Level::tileBits (m);
+    return buildLargeTwiddles (spec, m, S, s, depth, dst, scratch);
 }

@@ -36,7 +36,16 @@ void fftLargeTableSizes_sse4 (std::int32_t m, std::int64_t* specBytes, std::int6
 void fftLargeTableSizesCore_sse4 (std::int32_t m, std::int32_t depth, std::int64_t* specBytes, std::int64_t* initBytes,
                                   std::int64_t* workBytes);
 
-// Row bits R and tile-work exponent of the large-order plan of complex order m (the
+// The large-order builders: the permutation lists at dst, then the twiddles from depth 0;
+// the twiddles of one depth (innermost radix twiddles or the next depth first, then the level
+// table, whose start + 4 2^m bytes is returned). Both set the record's table pointers and
+// workBytes. scratch is passed along and not used.
+void* fftBuildLargeTables_sse4 (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, void* dst,
+                              void* scratch);
+float* fftBuildLargeTwiddles_sse4 (FftRealSpec* spec, std::int32_t m, const float* S, std::int32_t s, std::int32_t depth,
+                                  float* dst, void* scratch);
+
+// Row bits V and tile bits B of the large-order plan, indexed by complex order m (this
 // level's own values; no other level reads them).
-std::int32_t fftLargeRowBits_sse4 (std::int32_t m);
-std::int32_t fftLargeTileBits_sse4 (std::int32_t m);
+extern const std::int32_t kFftLargeRowBits_sse4[29];
+extern const std::int32_t kFftLargeTileBits_sse4[29];
