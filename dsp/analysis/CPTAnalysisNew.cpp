@@ -13,6 +13,22 @@ namespace
 {
 constexpr float kFloor = 1e-25f;
 constexpr double kPi = 3.14159265358979323846;
+
+// A long sum in double through eight running sums: one chain of dependent additions would
+// keep the adder waiting on itself. The float the callers round it to comes out the same
+// but in the rarest case (the orders differ by a few units in the double's last place).
+template <class Term>
+double sumInDouble (int count, Term term)
+{
+    double lane[8] = {};
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+        for (int j = 0; j < 8; ++j)
+            lane[j] += term (k + j);
+    for (; k < count; ++k)
+        lane[k & 7] += term (k);
+    return ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
+}
 } // namespace
 
 int CPTAnalysisNew::create (CPTAnalysisNew** out, float sampleRate, int fftSize, int windowLength)
@@ -148,9 +164,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     const float binHz = sampleRate / static_cast<float> (n);
 
     // 1. Level (only samples above the floor count with their square).
-    double squares = 0.0;
-    for (int j = 0; j < w; ++j)
-        squares += x[j] > 1e-24f ? static_cast<double> (x[j]) * x[j] : 1e-24;
+    const double squares = sumInDouble (w, [x] (int j) { return x[j] > 1e-24f ? static_cast<double> (x[j]) * x[j] : 1e-24; });
     level = static_cast<float> (std::sqrt (squares / w));
     levelChange = (level - previousLevel) / (level + 1e-32f);
     previousLevel = level;
@@ -369,9 +383,8 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
             int harmonics = 0;
             for (int k = a; k < n / 4; k += a, ++harmonics)
                 atHarmonics += magnitude[k];
-            double all = 0.0;
-            for (int k = a; k < half; ++k)
-                all += magnitude[k];
+            const float* const above = magnitude + a;
+            const double all = sumInDouble (half - a, [above] (int k) { return static_cast<double> (above[k]); });
             const double meanAll = all / (half - a);
             t = meanAll > 0.0 ? static_cast<float> ((atHarmonics / harmonics) / meanAll) : 0.0f;
         }
