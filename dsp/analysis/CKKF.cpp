@@ -79,6 +79,11 @@ void CKKF::correlate (const float* x, const float* y, int count)
         tvrfZero (result, from);
     if (length - from - written > 0)
         tvrfZero (result + from + written, length - from - written);
+    if (ccf->getTransformLength() == length)
+    {
+        ccf->computeTimesTransformLength (result + from, x, y, lengths);
+        return;
+    }
     ccf->compute (result + from, x, y, lengths);
     tvrfMultiplyConstant (result + from, static_cast<float> (length), written);
 }

@@ -77,6 +77,16 @@ CtvrfCcf_If::~CtvrfCcf_If()
 
 void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int* lengths)
 {
+    correlate (out, x, y, lengths, true);
+}
+
+void CtvrfCcf_If::computeTimesTransformLength (float* out, const float* x, const float* y, const int* lengths)
+{
+    correlate (out, x, y, lengths, false);
+}
+
+void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const int* lengths, bool scaled)
+{
     if (x == nullptr || y == nullptr || lengths == nullptr)
         return;
     const int a = lengths[0], b = lengths[1];
@@ -100,9 +110,10 @@ void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int
 
     fft->forward (bufferX, bufferX);
     fft->forward (bufferY, bufferY);
-    tvrfConjugateSpectrum (bufferY, n);
-    tvrfMultiplySpectrum (bufferX, bufferY, n / 2);
-    tvrfMultiplyConstant (bufferX, 1.0f / static_cast<float> (n), n);
+    multiplyByConjugate (bufferX, bufferY, n);
+    // Scaling by 1/n is a power of two: leaving it out gives exactly n times the values.
+    if (scaled)
+        tvrfMultiplyConstant (bufferX, 1.0f / static_cast<float> (n), n);
     if (normalise != 0)
         tvrfMultiplyConstant (bufferX, 1.0f / (static_cast<float> (m) * sdX * sdY), n);
     fft->inverse (bufferX, bufferX);
@@ -112,4 +123,20 @@ void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int
     // Lags -(m-1) .. -1 sit at the end of the circular result.
     std::memcpy (out, bufferX + n - m + 1, static_cast<std::size_t> (m - 1) * sizeof (float));
     std::memcpy (out + m - 1, bufferX, static_cast<std::size_t> (longest) * sizeof (float));
+}
+
+void CtvrfCcf_If::multiplyByConjugate (float* x, const float* y, int n) noexcept
+{
+    // x * conj (y) over the packed spectrum (bins 0 and n/2 real, in the first two floats).
+    // Written out, a * (-b) and a - (-b) round exactly as -(a * b) and a + b do, so this is
+    // bit for bit the conjugation followed by the spectrum product, in one pass.
+    x[0] *= y[0];
+    x[1] *= y[1];
+    for (int k = 1; k < n / 2; ++k)
+    {
+        const float ar = x[2 * k], ai = x[2 * k + 1];
+        const float br = y[2 * k], bi = y[2 * k + 1];
+        x[2 * k] = ar * br + ai * bi;
+        x[2 * k + 1] = ai * br - ar * bi;
+    }
 }

@@ -17,12 +17,17 @@ public:
     // length(x) + length(y) - 1 values: the min - 1 negative lags, then lags 0 to
     // max(length) - 1. out may be null. Lengths out of range leave everything untouched.
     void compute (float* out, const float* x, const float* y, const int* lengths);
+    // As compute, with every value the transform length times larger (not normalised). The
+    // factor is a power of two, so these are exactly compute's values times it.
+    void computeTimesTransformLength (float* out, const float* x, const float* y, const int* lengths);
 
     int getTransformLength() const noexcept { return transformLength; }
 
 private:
     CtvrfCcf_If (int maxLength, int transformLength, int normalise);
     int init();
+    void correlate (float* out, const float* x, const float* y, const int* lengths, bool scaled);
+    static void multiplyByConjugate (float* x, const float* y, int n) noexcept;
 
     int transformLength;
     int maxLength;
