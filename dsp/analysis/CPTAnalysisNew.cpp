@@ -79,7 +79,6 @@ CPTAnalysisNew::~CPTAnalysisNew()
     tvrfFreeAndClear (&sum);
     tvrfFreeAndClear (&combined);
     tvrfFreeAndClear (&harmonicCount);
-    tvrfFreeAndClear (&zeros);
     delete[] thirdBin;
     delete[] twoThirdsBin;
 }
@@ -96,13 +95,11 @@ int CPTAnalysisNew::build()
     sum = tvrfAllocFloats (fftSize);
     combined = tvrfAllocFloats (fftSize);
     harmonicCount = tvrfAllocFloats (fftSize / 2);
-    zeros = tvrfAllocFloats (fftSize / 2 + 1);
     thirdBin = new (std::nothrow) int[static_cast<std::size_t> (fftSize / 2)];
     twoThirdsBin = new (std::nothrow) int[static_cast<std::size_t> (fftSize / 2)];
     if (hann == nullptr || spectrum == nullptr || product == nullptr || sum == nullptr || combined == nullptr
-        || harmonicCount == nullptr || zeros == nullptr || thirdBin == nullptr || twoThirdsBin == nullptr)
+        || harmonicCount == nullptr || thirdBin == nullptr || twoThirdsBin == nullptr)
         return tvrfErrOutOfMemory;
-    tvrfZero (zeros, fftSize / 2 + 1);
     harmonicCount[0] = 0.0f;
     for (int i = 0; i < fftSize / 2; ++i)
     {
@@ -195,10 +192,15 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
 
     // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
     correlationFft->forward (combined, combined);
+    // Squared and packed in one pass: real parts only, the top bin 0.
     tvrfMagnitudeSpectrum (sum, combined, half);
-    tvrfMultiply (sum, sum, half);
-    sum[half] = 0.0f;
-    tvrfPackSpectrum (combined, sum, zeros, n);
+    combined[0] = sum[0] * sum[0];
+    combined[1] = 0.0f;
+    for (int k = 1; k < half; ++k)
+    {
+        combined[2 * k] = sum[k] * sum[k];
+        combined[2 * k + 1] = 0.0f;
+    }
     correlationFft->inverse (combined, combined);
 
     // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital

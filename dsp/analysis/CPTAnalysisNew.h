@@ -54,7 +54,6 @@ private:
     float* harmonicCount = nullptr;  // N/2: the harmonics the sum takes at each bin
     int* thirdBin = nullptr;          // N/2: the bins a third and two thirds of each bin's
     int* twoThirdsBin = nullptr;      // frequency, as the sum's correction rounds them
-    float* zeros = nullptr;           // N/2 + 1, never written: the autocorrelation's imaginary part
     int productCandidate = 0;
     int sumCandidate = 0;
     float harmonicity = 0.0f;
