@@ -154,6 +154,62 @@ float CPTAnalysisNew::refinePeak (int a) const
     return static_cast<float> (a - 1) + offset;
 }
 
+void CPTAnalysisNew::findSumCandidate()
+{
+    // Reads the combined array as the product step leaves it (zero from N/2 on).
+    const int n = fftSize, half = n / 2;
+    const float* const s = combined;
+    // Bin i sums its first b = min (9, (n - 1) / i) harmonics, k = 1 first. The bins go
+    // through in chunks, harmonic by harmonic, with the stride a constant so that the
+    // compiler divides several bins at a time; each bin still adds its terms in order.
+    const int sumEnd = std::min (half, static_cast<int> (std::floor (n * 4000.0 / sampleRate)));
+    const int sumStart = std::max (sumBin, 1);
+    constexpr int kChunk = 256;
+    float correction[kChunk];
+    for (int from = sumStart; from < sumEnd; from += kChunk)
+    {
+        const int count = std::min (kChunk, sumEnd - from);
+        float* const t = sum + from;
+        std::fill (t, t + count, 0.0f);
+        auto addHarmonic = [&] (auto harmonic)
+        {
+            constexpr int k = decltype (harmonic)::value;
+            constexpr float weight = 30.0f + static_cast<float> (k);
+            // Only bins with k * i <= n - 1 take this harmonic.
+            const int last = std::min (count, (n - 1) / k - from + 1);
+            if (last <= 0)
+                return;
+            const float* const at = s + k * from;
+            for (int j = 0; j < last; ++j)
+                t[j] += at[k * j] * 31.0f / weight;
+        };
+        addHarmonic (std::integral_constant<int, 1> {});
+        addHarmonic (std::integral_constant<int, 2> {});
+        addHarmonic (std::integral_constant<int, 3> {});
+        addHarmonic (std::integral_constant<int, 4> {});
+        addHarmonic (std::integral_constant<int, 5> {});
+        addHarmonic (std::integral_constant<int, 6> {});
+        addHarmonic (std::integral_constant<int, 7> {});
+        addHarmonic (std::integral_constant<int, 8> {});
+        addHarmonic (std::integral_constant<int, 9> {});
+        for (int j = 0; j < count; ++j)
+        {
+            const int i = from + j;
+            correction[j] = 0.25f * s[i / 2] + 0.1f * s[twoThirdsBin[i]] + 0.1f * s[thirdBin[i]];
+        }
+        for (int j = 0; j < count; ++j)
+            t[j] = (t[j] - correction[j]) / harmonicCount[from + j];
+    }
+    // The first bin of the largest sum.
+    sumCandidate = sumBin;
+    if (sumStart < sumEnd)
+    {
+        float bestSum = 0.0f;
+        tvrfMaxIndex (sum + sumStart, &bestSum, &sumCandidate, sumEnd - sumStart);
+        sumCandidate += sumStart;
+    }
+}
+
 void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
 {
     const int n = fftSize, half = n / 2, w = windowLength;
@@ -253,56 +309,8 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     float best = 0.0f;
     tvrfMaxIndex (product, &best, &productCandidate, half);
 
-    // 8. Harmonic sum candidate.
-    // Bin i sums its first b = min (9, (n - 1) / i) harmonics, k = 1 first. The bins go
-    // through in chunks, harmonic by harmonic, with the stride a constant so that the
-    // compiler divides several bins at a time; each bin still adds its terms in order.
-    const int sumEnd = std::min (half, static_cast<int> (std::floor (n * 4000.0 / sampleRate)));
-    const int sumStart = std::max (sumBin, 1);
-    constexpr int kChunk = 256;
-    float correction[kChunk];
-    for (int from = sumStart; from < sumEnd; from += kChunk)
-    {
-        const int count = std::min (kChunk, sumEnd - from);
-        float* const t = sum + from;
-        std::fill (t, t + count, 0.0f);
-        auto addHarmonic = [&] (auto harmonic)
-        {
-            constexpr int k = decltype (harmonic)::value;
-            constexpr float weight = 30.0f + static_cast<float> (k);
-            // Only bins with k * i <= n - 1 take this harmonic.
-            const int last = std::min (count, (n - 1) / k - from + 1);
-            if (last <= 0)
-                return;
-            const float* const at = s + k * from;
-            for (int j = 0; j < last; ++j)
-                t[j] += at[k * j] * 31.0f / weight;
-        };
-        addHarmonic (std::integral_constant<int, 1> {});
-        addHarmonic (std::integral_constant<int, 2> {});
-        addHarmonic (std::integral_constant<int, 3> {});
-        addHarmonic (std::integral_constant<int, 4> {});
-        addHarmonic (std::integral_constant<int, 5> {});
-        addHarmonic (std::integral_constant<int, 6> {});
-        addHarmonic (std::integral_constant<int, 7> {});
-        addHarmonic (std::integral_constant<int, 8> {});
-        addHarmonic (std::integral_constant<int, 9> {});
-        for (int j = 0; j < count; ++j)
-        {
-            const int i = from + j;
-            correction[j] = 0.25f * s[i / 2] + 0.1f * s[twoThirdsBin[i]] + 0.1f * s[thirdBin[i]];
-        }
-        for (int j = 0; j < count; ++j)
-            t[j] = (t[j] - correction[j]) / harmonicCount[from + j];
-    }
-    // The first bin of the largest sum.
-    sumCandidate = sumBin;
-    if (sumStart < sumEnd)
-    {
-        float bestSum = 0.0f;
-        tvrfMaxIndex (sum + sumStart, &bestSum, &sumCandidate, sumEnd - sumStart);
-        sumCandidate += sumStart;
-    }
+    // 8. The harmonic sum candidate is only read by the octave check below, which most
+    // frames never reach: it is worked out there, when asked for.
 
     // 9. Octave check against the last two reported frequencies.
     int a = productCandidate;
@@ -311,6 +319,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
         if (static_cast<float> (a) * binHz > 0.9f * (beforeLast + history[0]) || octaveFlag)
         {
             octaveFlag = false;
+            findSumCandidate();
             if (sumCandidate > octaveBin && std::abs (a - 2 * sumCandidate) <= 0.3f * static_cast<float> (a))
             {
                 a = sumCandidate;

@@ -37,6 +37,9 @@ private:
     CPTAnalysisNew (float sampleRate, int fftSize, int windowLength);
     int build();
     float refinePeak (int bin) const;
+    // The first bin of the largest harmonic sum over the combined array: the octave check's
+    // alternative to the product candidate.
+    void findSumCandidate();
 
     float sampleRate;
     int fftSize;
