@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 int CtvrfCcf_If::create (CtvrfCcf_If** handle, int maxLength, int normalise)
 {
@@ -77,15 +78,16 @@ CtvrfCcf_If::~CtvrfCcf_If()
 
 void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int* lengths)
 {
-    correlate (out, x, y, lengths, true);
+    correlate (out, x, y, lengths, true, false);
 }
 
-void CtvrfCcf_If::computeTimesTransformLength (float* out, const float* x, const float* y, const int* lengths)
+void CtvrfCcf_If::computeTimesTransformLength (float* out, const float* x, const float* y, const int* lengths,
+                                               bool xIsLastY)
 {
-    correlate (out, x, y, lengths, false);
+    correlate (out, x, y, lengths, false, xIsLastY);
 }
 
-void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const int* lengths, bool scaled)
+void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const int* lengths, bool scaled, bool xIsLastY)
 {
     if (x == nullptr || y == nullptr || lengths == nullptr)
         return;
@@ -95,10 +97,19 @@ void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const i
     const int m = std::min (a, b);
     const int longest = std::max (a, b);
     const int n = transformLength;
+    // The same values give the same transform, so x's may be the last call's y transform,
+    // kept conjugated in bufferY: conjugating it again restores it exactly.
+    const bool reuse = xIsLastY && lastYLength == a && normalise == 0;
+    lastYLength = 0;
 
-    std::memcpy (bufferX, x, static_cast<std::size_t> (a) * sizeof (float));
+    if (reuse)
+        std::swap (bufferX, bufferY);
+    else
+    {
+        std::memcpy (bufferX, x, static_cast<std::size_t> (a) * sizeof (float));
+        tvrfZero (bufferX + a, n - a);
+    }
     std::memcpy (bufferY, y, static_cast<std::size_t> (b) * sizeof (float));
-    tvrfZero (bufferX + a, n - a);
     tvrfZero (bufferY + b, n - b);
 
     float sdX = 0.0f, sdY = 0.0f;
@@ -108,9 +119,14 @@ void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const i
         tvrfStdDev (bufferY, &sdY, b);
     }
 
-    fft->forward (bufferX, bufferX);
+    if (reuse)
+        tvrfConjugateSpectrum (bufferX, n);
+    else
+        fft->forward (bufferX, bufferX);
     fft->forward (bufferY, bufferY);
-    multiplyByConjugate (bufferX, bufferY, n);
+    tvrfConjugateSpectrum (bufferY, n);
+    tvrfMultiplySpectrum (bufferX, bufferY, n / 2);
+    lastYLength = b;
     // Scaling by 1/n is a power of two: leaving it out gives exactly n times the values.
     if (scaled)
         tvrfMultiplyConstant (bufferX, 1.0f / static_cast<float> (n), n);
@@ -123,20 +139,4 @@ void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const i
     // Lags -(m-1) .. -1 sit at the end of the circular result.
     std::memcpy (out, bufferX + n - m + 1, static_cast<std::size_t> (m - 1) * sizeof (float));
     std::memcpy (out + m - 1, bufferX, static_cast<std::size_t> (longest) * sizeof (float));
-}
-
-void CtvrfCcf_If::multiplyByConjugate (float* x, const float* y, int n) noexcept
-{
-    // x * conj (y) over the packed spectrum (bins 0 and n/2 real, in the first two floats).
-    // Written out, a * (-b) and a - (-b) round exactly as -(a * b) and a + b do, so this is
-    // bit for bit the conjugation followed by the spectrum product, in one pass.
-    x[0] *= y[0];
-    x[1] *= y[1];
-    for (int k = 1; k < n / 2; ++k)
-    {
-        const float ar = x[2 * k], ai = x[2 * k + 1];
-        const float br = y[2 * k], bi = y[2 * k + 1];
-        x[2 * k] = ar * br + ai * bi;
-        x[2 * k + 1] = ai * br - ar * bi;
-    }
 }
