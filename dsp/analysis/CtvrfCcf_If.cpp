@@ -62,7 +62,8 @@ int CtvrfCcf_If::init()
         return status;
     bufferX = tvrfAllocFloats (transformLength);
     bufferY = tvrfAllocFloats (transformLength);
-    if (bufferX == nullptr || bufferY == nullptr)
+    lastY = tvrfAllocFloats (transformLength);
+    if (bufferX == nullptr || bufferY == nullptr || lastY == nullptr)
         return tvrfErrOutOfMemory;
     return tvrfOk;
 }
@@ -74,6 +75,7 @@ CtvrfCcf_If::~CtvrfCcf_If()
         CtvrfFFT_If::destroyOwn (&fft);
     tvrfFreeAndClear (&bufferX);
     tvrfFreeAndClear (&bufferY);
+    tvrfFreeAndClear (&lastY);
 }
 
 void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int* lengths)
@@ -98,12 +100,12 @@ void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const i
     const int longest = std::max (a, b);
     const int n = transformLength;
     // The same values give the same transform, so x's may be the last call's y transform,
-    // kept conjugated in bufferY: conjugating it again restores it exactly.
+    // kept in lastY.
     const bool reuse = xIsLastY && lastYLength == a && normalise == 0;
     lastYLength = 0;
 
     if (reuse)
-        std::swap (bufferX, bufferY);
+        std::swap (bufferX, lastY);
     else
     {
         std::memcpy (bufferX, x, static_cast<std::size_t> (a) * sizeof (float));
@@ -119,11 +121,10 @@ void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const i
         tvrfStdDev (bufferY, &sdY, b);
     }
 
-    if (reuse)
-        tvrfConjugateSpectrum (bufferX, n);
-    else
+    if (! reuse)
         fft->forward (bufferX, bufferX);
     fft->forward (bufferY, bufferY);
+    std::memcpy (lastY, bufferY, static_cast<std::size_t> (n) * sizeof (float));
     tvrfConjugateSpectrum (bufferY, n);
     tvrfMultiplySpectrum (bufferX, bufferY, n / 2);
     lastYLength = b;

@@ -37,5 +37,6 @@ private:
     float* bufferY = nullptr;
     CtvrfFFT_If* fft = nullptr;
     int normalise;
-    int lastYLength = 0;  // > 0 while bufferY holds the conjugated transform of the last y
+    float* lastY = nullptr;  // the transform of the last y
+    int lastYLength = 0;     // its length; 0 when there is none
 };
