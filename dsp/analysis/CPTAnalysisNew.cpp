@@ -289,23 +289,33 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     const float* const s = combined;
 
     // 7. Harmonic product candidate.
-    for (int m = 0; m < half; ++m)
-        product[m] = 2.0f * s[m];
-    // Bins whose harmonic lies beyond the spectrum take the floor alone. Split loops with a
-    // constant stride let the compiler divide several bins at a time.
-    auto harmonicFactor = [&] (auto stride)
+    // One pass over three ranges: bins whose second or third harmonic lies beyond the
+    // spectrum take the floor alone for it. Each bin still multiplies in the same order.
     {
-        constexpr int j = decltype (stride)::value;
-        constexpr float jf = static_cast<float> (j);
-        const int limit = half / j;
-        for (int m = 0; m < limit; ++m)
-            product[m] *= (s[j * m] + 0.15f) / jf;
-        const float beyond = 0.15f / jf;
-        for (int m = limit; m < half; ++m)
-            product[m] *= beyond;
-    };
-    harmonicFactor (std::integral_constant<int, 2> {});
-    harmonicFactor (std::integral_constant<int, 3> {});
+        const float beyond2 = 0.15f / 2.0f, beyond3 = 0.15f / 3.0f;
+        const int limit3 = half / 3, limit2 = half / 2;
+        for (int m = 0; m < limit3; ++m)
+        {
+            float p = 2.0f * s[m];
+            p *= (s[2 * m] + 0.15f) / 2.0f;
+            p *= (s[3 * m] + 0.15f) / 3.0f;
+            product[m] = p;
+        }
+        for (int m = limit3; m < limit2; ++m)
+        {
+            float p = 2.0f * s[m];
+            p *= (s[2 * m] + 0.15f) / 2.0f;
+            p *= beyond3;
+            product[m] = p;
+        }
+        for (int m = limit2; m < half; ++m)
+        {
+            float p = 2.0f * s[m];
+            p *= beyond2;
+            p *= beyond3;
+            product[m] = p;
+        }
+    }
     float best = 0.0f;
     tvrfMaxIndex (product, &best, &productCandidate, half);
 
