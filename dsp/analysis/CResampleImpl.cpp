@@ -168,16 +168,19 @@ const float* CResampleImpl<float>::tapsFor (std::int64_t phi, int dh, int& left,
         tapCounts.assign (2 * kTapSlots, 0);
         tapPhases.assign (kTapSlots, -1);
         tapsStep = dh;
+        lastPhase = -1;
     }
     // A few hundred phases recur for a rate ratio of small whole numbers; others only cost
     // working the taps out again.
     const auto slot = static_cast<std::size_t> ((static_cast<std::uint64_t> (phi) * 0x9E3779B97F4A7C15ull) >> 55);
     float* const at = taps.data() + slot * static_cast<std::size_t> (tapsStride);
     int* const counts = tapCounts.data() + 2 * slot;
+    lastPhase = phi;
+    lastTaps = at;
     if (tapPhases[slot] == phi)
     {
-        left = counts[0];
-        right = counts[1];
+        left = lastLeft = counts[0];
+        right = lastRight = counts[1];
         return at;
     }
     // The same taps as the filter works out, in the order it uses them.
@@ -198,8 +201,8 @@ const float* CResampleImpl<float>::tapsFor (std::int64_t phi, int dh, int& left,
         *v++ = table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
     }
     right = static_cast<int> (v - at) - left;
-    counts[0] = left;
-    counts[1] = right;
+    counts[0] = lastLeft = left;
+    counts[1] = lastRight = right;
     tapPhases[slot] = phi;
     return at;
 }
@@ -209,8 +212,9 @@ float CResampleImpl<float>::filterOne (const float* x, double t, int dh, double 
 {
     const int i0 = static_cast<int> (std::floor (t));
     const auto phi = static_cast<std::int64_t> ((t - i0) * kFractionOne);
-    int left = 0, right = 0;
-    const float* v = tapsFor (phi, dh, left, right);
+    // A whole-number rate ratio puts every output on one phase: its taps need no look-up.
+    int left = lastLeft, right = lastRight;
+    const float* v = phi == lastPhase && dh == tapsStep ? lastTaps : tapsFor (phi, dh, left, right);
     float sum = 0.0f;
     for (int k = 0; k < left; ++k)
         sum += v[k] * x[i0 - k];

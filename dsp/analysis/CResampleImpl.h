@@ -35,6 +35,7 @@ protected:
     void forgetTaps() const
     {
         tapsStep = 0;
+        lastPhase = -1;
         taps.clear();
         tapCounts.clear();
         tapPhases.clear();
@@ -62,5 +63,9 @@ protected:
     mutable std::vector<std::int64_t> tapPhases;  // per slot: the phase held, or -1
     mutable int tapsStride = 0;
     mutable int tapsStep = 0;
+    mutable std::int64_t lastPhase = -1;  // the phase of the last taps handed out
+    mutable const float* lastTaps = nullptr;
+    mutable int lastLeft = 0;
+    mutable int lastRight = 0;
 };
 
