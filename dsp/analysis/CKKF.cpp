@@ -65,7 +65,7 @@ int CKKF::setLength (int n)
     return tvrfOk;
 }
 
-void CKKF::correlate (const float* x, const float* y, int count)
+void CKKF::correlate (const float* x, const float* y, int count, bool xIsLastY)
 {
     const int half = length / 2;
     count = std::clamp (count, 1, half);
@@ -79,6 +79,11 @@ void CKKF::correlate (const float* x, const float* y, int count)
         tvrfZero (result, from);
     if (length - from - written > 0)
         tvrfZero (result + from + written, length - from - written);
+    if (ccf->getTransformLength() == length)
+    {
+        ccf->computeTimesTransformLength (result + from, x, y, lengths, xIsLastY);
+        return;
+    }
     ccf->compute (result + from, x, y, lengths);
     tvrfMultiplyConstant (result + from, static_cast<float> (length), written);
 }

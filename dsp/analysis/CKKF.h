@@ -23,7 +23,9 @@ public:
 
     // Correlates x and y (count values each, at most N/2): afterwards the value for lag k,
     // N * sum x[n+k] y[n], sits at index N/2 + k for |k| < count, every other index 0.
-    void correlate (const float* x, const float* y, int count);
+    // xIsLastY: x holds the values y held in the call just before, with the same count; the
+    // transform of those values is then not taken again.
+    void correlate (const float* x, const float* y, int count, bool xIsLastY = false);
 
     // The lag of the largest floor(10000 * value) within previousLag +- range (the span moved
     // as a whole into -limit-1 .. limit-1); the first of equal maxima, only values of at

@@ -211,6 +211,7 @@ void CPSOLAAnalysis::consume (int n)
 
 void CPSOLAAnalysis::clearBuffer()
 {
+    lastCorrelated = nullptr;
     tvrfZero (storage, 2 * bufferLength);
     buffer = storage;
     fill = 0;
@@ -266,7 +267,15 @@ int CPSOLAAnalysis::findLag()
     if (peak < 1e-24f)
         return 0;
     const int count = std::min (analysisLength, selected->getLength() / 2);
-    selected->correlate (buffer, buffer + halfLength, count);
+    // When the last mark moved on by exactly the last half length, the stretch now at the
+    // buffer start is the one the same correlator took as its second input last time.
+    const bool xIsLastY = selected == lastCorrelated && count == lastCorrelatedCount && lastMark == lastCorrelatedStart;
+    selected->correlate (buffer, buffer + halfLength, count, xIsLastY);
+    lastCorrelated = selected;
+    lastCorrelatedCount = count;
+    // Only a stretch that lay wholly within the input can be taken again: past the fill the
+    // buffer has yet to receive its samples.
+    lastCorrelatedStart = halfLength + count <= fill ? lastMark + halfLength : -1;
     const int k = selected->findPeak (halfLength - 1, previousLag, searchRange);
     lagFraction = fractionOfLag (k);
     return k;

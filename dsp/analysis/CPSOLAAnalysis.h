@@ -114,6 +114,11 @@ protected:
     int fill = 0;
     int previousLag = 0;
     float lagFraction = 0.0f;  // sub-sample part of the last lag found
+    // The correlator of the last correlation, its count and the absolute position of its
+    // second stretch (-1 when that stretch cannot be taken again).
+    tvrSPAdapter::CKKF* lastCorrelated = nullptr;
+    int lastCorrelatedCount = 0;
+    std::int64_t lastCorrelatedStart = -1;
     std::int64_t periodsProcessed = 0;
     int minPeriod = 0;
     int previousPeriodLength = 0;

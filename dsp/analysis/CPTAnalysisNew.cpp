@@ -13,6 +13,22 @@ namespace
 {
 constexpr float kFloor = 1e-25f;
 constexpr double kPi = 3.14159265358979323846;
+
+// A long sum in double through eight running sums: one chain of dependent additions would
+// keep the adder waiting on itself. The float the callers round it to comes out the same
+// but in the rarest case (the orders differ by a few units in the double's last place).
+template <class Term>
+double sumInDouble (int count, Term term)
+{
+    double lane[8] = {};
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+        for (int j = 0; j < 8; ++j)
+            lane[j] += term (k + j);
+    for (; k < count; ++k)
+        lane[k & 7] += term (k);
+    return ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
+}
 } // namespace
 
 int CPTAnalysisNew::create (CPTAnalysisNew** out, float sampleRate, int fftSize, int windowLength)
@@ -63,7 +79,6 @@ CPTAnalysisNew::~CPTAnalysisNew()
     tvrfFreeAndClear (&sum);
     tvrfFreeAndClear (&combined);
     tvrfFreeAndClear (&harmonicCount);
-    tvrfFreeAndClear (&zeros);
     delete[] thirdBin;
     delete[] twoThirdsBin;
 }
@@ -80,13 +95,11 @@ int CPTAnalysisNew::build()
     sum = tvrfAllocFloats (fftSize);
     combined = tvrfAllocFloats (fftSize);
     harmonicCount = tvrfAllocFloats (fftSize / 2);
-    zeros = tvrfAllocFloats (fftSize / 2 + 1);
     thirdBin = new (std::nothrow) int[static_cast<std::size_t> (fftSize / 2)];
     twoThirdsBin = new (std::nothrow) int[static_cast<std::size_t> (fftSize / 2)];
     if (hann == nullptr || spectrum == nullptr || product == nullptr || sum == nullptr || combined == nullptr
-        || harmonicCount == nullptr || zeros == nullptr || thirdBin == nullptr || twoThirdsBin == nullptr)
+        || harmonicCount == nullptr || thirdBin == nullptr || twoThirdsBin == nullptr)
         return tvrfErrOutOfMemory;
-    tvrfZero (zeros, fftSize / 2 + 1);
     harmonicCount[0] = 0.0f;
     for (int i = 0; i < fftSize / 2; ++i)
     {
@@ -141,103 +154,11 @@ float CPTAnalysisNew::refinePeak (int a) const
     return static_cast<float> (a - 1) + offset;
 }
 
-void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
+void CPTAnalysisNew::findSumCandidate()
 {
-    const int n = fftSize, half = n / 2, w = windowLength;
-    const float lastReported = result.frequency;
-    const float binHz = sampleRate / static_cast<float> (n);
-
-    // 1. Level (only samples above the floor count with their square).
-    double squares = 0.0;
-    for (int j = 0; j < w; ++j)
-        squares += x[j] > 1e-24f ? static_cast<double> (x[j]) * x[j] : 1e-24;
-    level = static_cast<float> (std::sqrt (squares / w));
-    levelChange = (level - previousLevel) / (level + 1e-32f);
-    previousLevel = level;
-
-    // 2. Magnitude spectrum of the Hann-windowed frame.
-    tvrfMultiply (x, hann, w);
-    std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
-    if (n > w)
-        tvrfZero (spectrum + w, n - w);
-    spectrumFft->forward (spectrum, spectrum);
-    tvrfMagnitudeSpectrum (spectrum, spectrum, half);
-    float* const magnitude = spectrum;
-
-    // 3. Keep the low peaks with their neighbourhoods, everything above 200 Hz.
-    // Everything from top - 4 to half is copied below; the rest starts at zero.
-    const int top = static_cast<int> (std::floor (n * 200.0 / sampleRate));
-    const int copiedFrom = std::min (half, std::max (0, top - 4));
-    tvrfZero (combined, copiedFrom);
-    tvrfZero (combined + half, half);
-    const int low = std::max (bin25Hz, 6);
-    for (int k = 0; k < low; ++k)
-        magnitude[k] = kFloor;
-    for (int i = low; i < top && i + 4 < half; ++i)
-        if (magnitude[i] > magnitude[i - 1] && ! (magnitude[i] < magnitude[i + 1]))
-            std::memcpy (combined + i - 4, magnitude + i - 4, 9 * sizeof (float));
-    for (int k = copiedFrom; k < half; ++k)
-        combined[k] = magnitude[k];
-
-    // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
-    correlationFft->forward (combined, combined);
-    tvrfMagnitudeSpectrum (sum, combined, half);
-    tvrfMultiply (sum, sum, half);
-    sum[half] = 0.0f;
-    tvrfPackSpectrum (combined, sum, zeros, n);
-    correlationFft->inverse (combined, combined);
-
-    // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital
-    // silence from dividing zero by zero.
-    // The largest values come from the toolkit's vector scan: the same value as a loop finds.
-    auto largestAbove = [half] (const float* x, float floor)
-    {
-        float largest = floor;
-        if (half > 1)
-            tvrfMaxIndex (x + 1, &largest, nullptr, half - 1);
-        return std::max (floor, largest);
-    };
-    const float maxMagnitude = largestAbove (magnitude, kFloor);
-    tvrfMultiplyConstant (magnitude, 1.0f / maxMagnitude, half);
-    const float maxCombined = largestAbove (combined, kFloor);
-    for (int k = 0; k < half; ++k)
-        combined[k] = 0.25f * magnitude[k] + combined[k] / maxCombined;
-
-    // 6. Nothing below the first dip (or 25 Hz) is a candidate.
-    int firstMinimum = 0;
-    if (n >= 16)
-        for (int i = 1; i < n / 8; ++i)
-            if (combined[i] < combined[i - 1] && combined[i] < combined[i + 1])
-            {
-                firstMinimum = i;
-                break;
-            }
-    tvrfZero (combined + half, half);
-    tvrfZero (combined, std::max (bin25Hz, firstMinimum));
+    // Reads the combined array as the product step leaves it (zero from N/2 on).
+    const int n = fftSize, half = n / 2;
     const float* const s = combined;
-
-    // 7. Harmonic product candidate.
-    for (int m = 0; m < half; ++m)
-        product[m] = 2.0f * s[m];
-    // Bins whose harmonic lies beyond the spectrum take the floor alone. Split loops with a
-    // constant stride let the compiler divide several bins at a time.
-    auto harmonicFactor = [&] (auto stride)
-    {
-        constexpr int j = decltype (stride)::value;
-        constexpr float jf = static_cast<float> (j);
-        const int limit = half / j;
-        for (int m = 0; m < limit; ++m)
-            product[m] *= (s[j * m] + 0.15f) / jf;
-        const float beyond = 0.15f / jf;
-        for (int m = limit; m < half; ++m)
-            product[m] *= beyond;
-    };
-    harmonicFactor (std::integral_constant<int, 2> {});
-    harmonicFactor (std::integral_constant<int, 3> {});
-    float best = 0.0f;
-    tvrfMaxIndex (product, &best, &productCandidate, half);
-
-    // 8. Harmonic sum candidate.
     // Bin i sums its first b = min (9, (n - 1) / i) harmonics, k = 1 first. The bins go
     // through in chunks, harmonic by harmonic, with the stride a constant so that the
     // compiler divides several bins at a time; each bin still adds its terms in order.
@@ -287,6 +208,119 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
         tvrfMaxIndex (sum + sumStart, &bestSum, &sumCandidate, sumEnd - sumStart);
         sumCandidate += sumStart;
     }
+}
+
+void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
+{
+    const int n = fftSize, half = n / 2, w = windowLength;
+    const float lastReported = result.frequency;
+    const float binHz = sampleRate / static_cast<float> (n);
+
+    // 1. Level (only samples above the floor count with their square).
+    const double squares = sumInDouble (w, [x] (int j) { return x[j] > 1e-24f ? static_cast<double> (x[j]) * x[j] : 1e-24; });
+    level = static_cast<float> (std::sqrt (squares / w));
+    levelChange = (level - previousLevel) / (level + 1e-32f);
+    previousLevel = level;
+
+    // 2. Magnitude spectrum of the Hann-windowed frame.
+    tvrfMultiply (x, hann, w);
+    std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
+    if (n > w)
+        tvrfZero (spectrum + w, n - w);
+    spectrumFft->forward (spectrum, spectrum);
+    tvrfMagnitudeSpectrum (spectrum, spectrum, half);
+    float* const magnitude = spectrum;
+
+    // 3. Keep the low peaks with their neighbourhoods, everything above 200 Hz.
+    // Everything from top - 4 to half is copied below; the rest starts at zero.
+    const int top = static_cast<int> (std::floor (n * 200.0 / sampleRate));
+    const int copiedFrom = std::min (half, std::max (0, top - 4));
+    tvrfZero (combined, copiedFrom);
+    tvrfZero (combined + half, half);
+    const int low = std::max (bin25Hz, 6);
+    for (int k = 0; k < low; ++k)
+        magnitude[k] = kFloor;
+    for (int i = low; i < top && i + 4 < half; ++i)
+        if (magnitude[i] > magnitude[i - 1] && ! (magnitude[i] < magnitude[i + 1]))
+            std::memcpy (combined + i - 4, magnitude + i - 4, 9 * sizeof (float));
+    for (int k = copiedFrom; k < half; ++k)
+        combined[k] = magnitude[k];
+
+    // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
+    correlationFft->forward (combined, combined);
+    // Squared and packed in one pass: real parts only, the top bin 0.
+    tvrfMagnitudeSpectrum (sum, combined, half);
+    combined[0] = sum[0] * sum[0];
+    combined[1] = 0.0f;
+    for (int k = 1; k < half; ++k)
+    {
+        combined[2 * k] = sum[k] * sum[k];
+        combined[2 * k + 1] = 0.0f;
+    }
+    correlationFft->inverse (combined, combined);
+
+    // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital
+    // silence from dividing zero by zero.
+    // The largest values come from the toolkit's vector scan: the same value as a loop finds.
+    auto largestAbove = [half] (const float* x, float floor)
+    {
+        float largest = floor;
+        if (half > 1)
+            tvrfMaxIndex (x + 1, &largest, nullptr, half - 1);
+        return std::max (floor, largest);
+    };
+    const float maxMagnitude = largestAbove (magnitude, kFloor);
+    tvrfMultiplyConstant (magnitude, 1.0f / maxMagnitude, half);
+    const float maxCombined = largestAbove (combined, kFloor);
+    for (int k = 0; k < half; ++k)
+        combined[k] = 0.25f * magnitude[k] + combined[k] / maxCombined;
+
+    // 6. Nothing below the first dip (or 25 Hz) is a candidate.
+    int firstMinimum = 0;
+    if (n >= 16)
+        for (int i = 1; i < n / 8; ++i)
+            if (combined[i] < combined[i - 1] && combined[i] < combined[i + 1])
+            {
+                firstMinimum = i;
+                break;
+            }
+    tvrfZero (combined + half, half);
+    tvrfZero (combined, std::max (bin25Hz, firstMinimum));
+    const float* const s = combined;
+
+    // 7. Harmonic product candidate.
+    // One pass over three ranges: bins whose second or third harmonic lies beyond the
+    // spectrum take the floor alone for it. Each bin still multiplies in the same order.
+    {
+        const float beyond2 = 0.15f / 2.0f, beyond3 = 0.15f / 3.0f;
+        const int limit3 = half / 3, limit2 = half / 2;
+        for (int m = 0; m < limit3; ++m)
+        {
+            float p = 2.0f * s[m];
+            p *= (s[2 * m] + 0.15f) / 2.0f;
+            p *= (s[3 * m] + 0.15f) / 3.0f;
+            product[m] = p;
+        }
+        for (int m = limit3; m < limit2; ++m)
+        {
+            float p = 2.0f * s[m];
+            p *= (s[2 * m] + 0.15f) / 2.0f;
+            p *= beyond3;
+            product[m] = p;
+        }
+        for (int m = limit2; m < half; ++m)
+        {
+            float p = 2.0f * s[m];
+            p *= beyond2;
+            p *= beyond3;
+            product[m] = p;
+        }
+    }
+    float best = 0.0f;
+    tvrfMaxIndex (product, &best, &productCandidate, half);
+
+    // 8. The harmonic sum candidate is only read by the octave check below, which most
+    // frames never reach: it is worked out there, when asked for.
 
     // 9. Octave check against the last two reported frequencies.
     int a = productCandidate;
@@ -295,6 +329,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
         if (static_cast<float> (a) * binHz > 0.9f * (beforeLast + history[0]) || octaveFlag)
         {
             octaveFlag = false;
+            findSumCandidate();
             if (sumCandidate > octaveBin && std::abs (a - 2 * sumCandidate) <= 0.3f * static_cast<float> (a))
             {
                 a = sumCandidate;
@@ -369,9 +404,8 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
             int harmonics = 0;
             for (int k = a; k < n / 4; k += a, ++harmonics)
                 atHarmonics += magnitude[k];
-            double all = 0.0;
-            for (int k = a; k < half; ++k)
-                all += magnitude[k];
+            const float* const above = magnitude + a;
+            const double all = sumInDouble (half - a, [above] (int k) { return static_cast<double> (above[k]); });
             const double meanAll = all / (half - a);
             t = meanAll > 0.0 ? static_cast<float> ((atHarmonics / harmonics) / meanAll) : 0.0f;
         }

@@ -37,6 +37,9 @@ private:
     CPTAnalysisNew (float sampleRate, int fftSize, int windowLength);
     int build();
     float refinePeak (int bin) const;
+    // The first bin of the largest harmonic sum over the combined array: the octave check's
+    // alternative to the product candidate.
+    void findSumCandidate();
 
     float sampleRate;
     int fftSize;
@@ -54,7 +57,6 @@ private:
     float* harmonicCount = nullptr;  // N/2: the harmonics the sum takes at each bin
     int* thirdBin = nullptr;          // N/2: the bins a third and two thirds of each bin's
     int* twoThirdsBin = nullptr;      // frequency, as the sum's correction rounds them
-    float* zeros = nullptr;           // N/2 + 1, never written: the autocorrelation's imaginary part
     int productCandidate = 0;
     int sumCandidate = 0;
     float harmonicity = 0.0f;

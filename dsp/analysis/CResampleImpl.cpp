@@ -15,6 +15,7 @@ constexpr int kFractionOne = 1 << kFractionBits;
 constexpr double kPi = 3.14159265358979323846;
 // The history covers a filter stretched by at most this much (downsampling factor).
 constexpr int kMaxStretch = 1000;
+constexpr int kTapSlots = 512;
 
 // Modified Bessel function of order 0 by its power series.
 double besselI0 (double x)
@@ -111,7 +112,7 @@ int CResampleImpl<Sample>::buildFilterTable()
     for (int i = 0; i + 1 < tableLength; ++i)
         difference[i] = static_cast<Coefficient> (table[i + 1] - table[i]);
     difference[tableLength - 1] = 0;
-    tapsPhase = lastPhase = -1;
+    forgetTaps();
     return tvrfOk;
 }
 
@@ -157,28 +158,53 @@ int CResampleImpl<Sample>::neededInput (int outputCount, double inputRate, doubl
 }
 
 template <>
-void CResampleImpl<float>::makeTaps (std::int64_t phi, int dh) const
+const float* CResampleImpl<float>::tapsFor (std::int64_t phi, int dh, int& left, int& right) const
 {
-    // The same taps as filterOne works out, in the order it uses them.
+    // Each wing takes at most 128 * tableLength / dh + 1 taps.
+    if (dh != tapsStep)
+    {
+        tapsStride = 2 * (128 * tableLength / dh + 2);
+        taps.assign (static_cast<std::size_t> (kTapSlots) * static_cast<std::size_t> (tapsStride), 0.0f);
+        tapCounts.assign (2 * kTapSlots, 0);
+        tapPhases.assign (kTapSlots, -1);
+        tapsStep = dh;
+        lastPhase = -1;
+    }
+    // A few hundred phases recur for a rate ratio of small whole numbers; others only cost
+    // working the taps out again.
+    const auto slot = static_cast<std::size_t> ((static_cast<std::uint64_t> (phi) * 0x9E3779B97F4A7C15ull) >> 55);
+    float* const at = taps.data() + slot * static_cast<std::size_t> (tapsStride);
+    int* const counts = tapCounts.data() + 2 * slot;
+    lastPhase = phi;
+    lastTaps = at;
+    if (tapPhases[slot] == phi)
+    {
+        left = lastLeft = counts[0];
+        right = lastRight = counts[1];
+        return at;
+    }
+    // The same taps as the filter works out, in the order it uses them.
     const std::int64_t leftEnd = 128 * static_cast<std::int64_t> (tableLength);
     const std::int64_t rightEnd = 128 * static_cast<std::int64_t> (tableLength - 1);
-    taps.clear();
+    float* v = at;
     std::int64_t p = (phi * dh) >> kFractionBits;
     for (; p < leftEnd; p += dh)
     {
         const auto idx = static_cast<int> (p >> 7);
-        taps.push_back (table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx]);
+        *v++ = table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
     }
-    leftTaps = static_cast<int> (taps.size());
+    left = static_cast<int> (v - at);
     p = phi == 0 ? dh : (((kFractionOne - phi) * dh) >> kFractionBits);
     for (; p < rightEnd; p += dh)
     {
         const auto idx = static_cast<int> (p >> 7);
-        taps.push_back (table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx]);
+        *v++ = table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
     }
-    rightTaps = static_cast<int> (taps.size()) - leftTaps;
-    tapsPhase = phi;
-    tapsStep = dh;
+    right = static_cast<int> (v - at) - left;
+    counts[0] = lastLeft = left;
+    counts[1] = lastRight = right;
+    tapPhases[slot] = phi;
+    return at;
 }
 
 template <>
@@ -186,38 +212,15 @@ float CResampleImpl<float>::filterOne (const float* x, double t, int dh, double 
 {
     const int i0 = static_cast<int> (std::floor (t));
     const auto phi = static_cast<std::int64_t> ((t - i0) * kFractionOne);
-    const bool samePhase = phi == lastPhase;
-    lastPhase = phi;
-    if (samePhase)
-    {
-        if (phi != tapsPhase || dh != tapsStep)
-            makeTaps (phi, dh);
-        float sum = 0.0f;
-        const float* v = taps.data();
-        for (int k = 0; k < leftTaps; ++k)
-            sum += v[k] * x[i0 - k];
-        v += leftTaps;
-        for (int k = 0; k < rightTaps; ++k)
-            sum += v[k] * x[i0 + 1 + k];
-        return static_cast<float> (sum * gain);
-    }
-    const std::int64_t leftEnd = 128 * static_cast<std::int64_t> (tableLength);
-    const std::int64_t rightEnd = 128 * static_cast<std::int64_t> (tableLength - 1);
+    // A whole-number rate ratio puts every output on one phase: its taps need no look-up.
+    int left = lastLeft, right = lastRight;
+    const float* v = phi == lastPhase && dh == tapsStep ? lastTaps : tapsFor (phi, dh, left, right);
     float sum = 0.0f;
-    std::int64_t p = (phi * dh) >> kFractionBits;
-    for (int k = 0; p < leftEnd; ++k, p += dh)
-    {
-        const auto idx = static_cast<int> (p >> 7);
-        const float v = table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
-        sum += v * x[i0 - k];
-    }
-    p = phi == 0 ? dh : (((kFractionOne - phi) * dh) >> kFractionBits);
-    for (int k = 0; p < rightEnd; ++k, p += dh)
-    {
-        const auto idx = static_cast<int> (p >> 7);
-        const float v = table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
-        sum += v * x[i0 + 1 + k];
-    }
+    for (int k = 0; k < left; ++k)
+        sum += v[k] * x[i0 - k];
+    v += left;
+    for (int k = 0; k < right; ++k)
+        sum += v[k] * x[i0 + 1 + k];
     return static_cast<float> (sum * gain);
 }
 

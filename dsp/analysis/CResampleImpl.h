@@ -29,9 +29,17 @@ protected:
 
     int processPiece (const Sample* input, Sample* output, double factor, int n);
     Sample filterOne (const Sample* x, double time, int dh, double gain) const;
-    // The filter's taps for one phase and step, kept while outputs keep falling on that phase
-    // (a whole-number rate ratio puts every output there).
-    void makeTaps (std::int64_t phase, int dh) const;
+    // The filter's taps for one phase and step (left of the output time first, then right,
+    // with their counts), kept for the phases met most recently.
+    const float* tapsFor (std::int64_t phase, int dh, int& left, int& right) const;
+    void forgetTaps() const
+    {
+        tapsStep = 0;
+        lastPhase = -1;
+        taps.clear();
+        tapCounts.clear();
+        tapPhases.clear();
+    }
     void growHistory (int length);
 
     int quality;
@@ -50,11 +58,14 @@ protected:
     double time = 0.0;         // in input samples, as an index into the buffer
     std::int64_t takenIn = 0;
     bool firstCall = true;
-    mutable std::vector<Coefficient> taps;  // left of the output time, then right of it
-    mutable int leftTaps = 0;
-    mutable int rightTaps = 0;
-    mutable std::int64_t tapsPhase = -1;
-    mutable std::int64_t lastPhase = -1;
+    mutable std::vector<float> taps;            // per slot: tapsStride floats
+    mutable std::vector<int> tapCounts;         // per slot: left and right
+    mutable std::vector<std::int64_t> tapPhases;  // per slot: the phase held, or -1
+    mutable int tapsStride = 0;
     mutable int tapsStep = 0;
+    mutable std::int64_t lastPhase = -1;  // the phase of the last taps handed out
+    mutable const float* lastTaps = nullptr;
+    mutable int lastLeft = 0;
+    mutable int lastRight = 0;
 };
 

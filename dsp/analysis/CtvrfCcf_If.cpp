@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 int CtvrfCcf_If::create (CtvrfCcf_If** handle, int maxLength, int normalise)
 {
@@ -61,7 +62,8 @@ int CtvrfCcf_If::init()
         return status;
     bufferX = tvrfAllocFloats (transformLength);
     bufferY = tvrfAllocFloats (transformLength);
-    if (bufferX == nullptr || bufferY == nullptr)
+    lastY = tvrfAllocFloats (transformLength);
+    if (bufferX == nullptr || bufferY == nullptr || lastY == nullptr)
         return tvrfErrOutOfMemory;
     return tvrfOk;
 }
@@ -73,9 +75,21 @@ CtvrfCcf_If::~CtvrfCcf_If()
         CtvrfFFT_If::destroyOwn (&fft);
     tvrfFreeAndClear (&bufferX);
     tvrfFreeAndClear (&bufferY);
+    tvrfFreeAndClear (&lastY);
 }
 
 void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int* lengths)
+{
+    correlate (out, x, y, lengths, true, false);
+}
+
+void CtvrfCcf_If::computeTimesTransformLength (float* out, const float* x, const float* y, const int* lengths,
+                                               bool xIsLastY)
+{
+    correlate (out, x, y, lengths, false, xIsLastY);
+}
+
+void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const int* lengths, bool scaled, bool xIsLastY)
 {
     if (x == nullptr || y == nullptr || lengths == nullptr)
         return;
@@ -85,10 +99,19 @@ void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int
     const int m = std::min (a, b);
     const int longest = std::max (a, b);
     const int n = transformLength;
+    // The same values give the same transform, so x's may be the last call's y transform,
+    // kept in lastY.
+    const bool reuse = xIsLastY && lastYLength == a && normalise == 0;
+    lastYLength = 0;
 
-    std::memcpy (bufferX, x, static_cast<std::size_t> (a) * sizeof (float));
+    if (reuse)
+        std::swap (bufferX, lastY);
+    else
+    {
+        std::memcpy (bufferX, x, static_cast<std::size_t> (a) * sizeof (float));
+        tvrfZero (bufferX + a, n - a);
+    }
     std::memcpy (bufferY, y, static_cast<std::size_t> (b) * sizeof (float));
-    tvrfZero (bufferX + a, n - a);
     tvrfZero (bufferY + b, n - b);
 
     float sdX = 0.0f, sdY = 0.0f;
@@ -98,11 +121,16 @@ void CtvrfCcf_If::compute (float* out, const float* x, const float* y, const int
         tvrfStdDev (bufferY, &sdY, b);
     }
 
-    fft->forward (bufferX, bufferX);
+    if (! reuse)
+        fft->forward (bufferX, bufferX);
     fft->forward (bufferY, bufferY);
+    std::memcpy (lastY, bufferY, static_cast<std::size_t> (n) * sizeof (float));
     tvrfConjugateSpectrum (bufferY, n);
     tvrfMultiplySpectrum (bufferX, bufferY, n / 2);
-    tvrfMultiplyConstant (bufferX, 1.0f / static_cast<float> (n), n);
+    lastYLength = b;
+    // Scaling by 1/n is a power of two: leaving it out gives exactly n times the values.
+    if (scaled)
+        tvrfMultiplyConstant (bufferX, 1.0f / static_cast<float> (n), n);
     if (normalise != 0)
         tvrfMultiplyConstant (bufferX, 1.0f / (static_cast<float> (m) * sdX * sdY), n);
     fft->inverse (bufferX, bufferX);

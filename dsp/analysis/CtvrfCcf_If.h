@@ -17,12 +17,19 @@ public:
     // length(x) + length(y) - 1 values: the min - 1 negative lags, then lags 0 to
     // max(length) - 1. out may be null. Lengths out of range leave everything untouched.
     void compute (float* out, const float* x, const float* y, const int* lengths);
+    // As compute, with every value the transform length times larger (not normalised). The
+    // factor is a power of two, so these are exactly compute's values times it. xIsLastY
+    // says that x holds the same values as the y of the call just before on this object
+    // (same length): its transform is then taken from that call.
+    void computeTimesTransformLength (float* out, const float* x, const float* y, const int* lengths,
+                                      bool xIsLastY = false);
 
     int getTransformLength() const noexcept { return transformLength; }
 
 private:
     CtvrfCcf_If (int maxLength, int transformLength, int normalise);
     int init();
+    void correlate (float* out, const float* x, const float* y, const int* lengths, bool scaled, bool xIsLastY);
 
     int transformLength;
     int maxLength;
@@ -30,4 +37,6 @@ private:
     float* bufferY = nullptr;
     CtvrfFFT_If* fft = nullptr;
     int normalise;
+    float* lastY = nullptr;  // the transform of the last y
+    int lastYLength = 0;     // its length; 0 when there is none
 };

@@ -94,7 +94,7 @@ constexpr TvrfLevelOps kAvxOps {
     &phaseSpectrum,
     &tvrfsse::addProductSpectrum,
     &magnitudeSpectrum,
-    &tvrfportable::conjugateSpectrum,
+    &tvrfsse::conjugateSpectrum,
     &tvrfavx::wrapPhase,
     &sinCos,
     &CtvrfFFTAVX::create,

@@ -75,7 +75,7 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
             &ns::dotProduct, &ns::thresholdLess, &ns::thresholdGreater, &tvrfportable::packSpectrum,        \
             &tvrfportable::unpackSpectrum, &tvrfportable::addComplex, &ns::multiplySpectrum,                \
             &tvrfportable::reserved, &ns::phaseSpectrum, &tvrfsse::addProductSpectrum,                      \
-            &ns::magnitudeSpectrum, &tvrfportable::conjugateSpectrum, &tvrfsse::wrapPhase,                  \
+            &ns::magnitudeSpectrum, &tvrfsse::conjugateSpectrum, &tvrfsse::wrapPhase,                       \
             &ns::sinCos, &fft::create, &fft::destroy,                                                       \
     }
 

@@ -139,6 +139,37 @@ std::vector<float> phrase (double rate, double baseMidi, bool noiseFloor)
     return signal;
 }
 
+// Leaps of an octave and more, and a tone without its fundamental: the tracker's octave check
+// against its harmonic-sum candidate comes into play here, which a stepwise line never asks.
+std::vector<float> leaps (double rate)
+{
+    using testsupport::NoteSpec;
+    const std::vector<NoteSpec> notes { { 48.0, 0.05, 0.4, 0.5 }, { 60.0, 0.5, 0.35, 0.5 }, { 48.0, 0.9, 0.3, 0.5 },
+                                        { 67.0, 1.25, 0.3, 0.4 }, { 43.0, 1.6, 0.4, 0.5 } };
+    auto signal = testsupport::noteSequence (notes, rate, 2.1);
+    // One note three ways, each after the full tone: without its fundamental, and with faint
+    // odd partials (so that it reads as its octave in most frames).
+    testsupport::ToneSpec full;
+    full.frequencyHz = testsupport::midiToHz (50.0);
+    full.amplitude = 0.5;
+    const auto length = static_cast<std::int64_t> (0.6 * rate);
+    const auto whole = testsupport::harmonicTone (full, rate, length);
+    testsupport::ToneSpec first = full;
+    first.harmonics = 1;
+    const auto fundamental = testsupport::harmonicTone (first, rate, length);
+    testsupport::ToneSpec octave = full;
+    octave.frequencyHz *= 2.0;
+    const auto upper = testsupport::harmonicTone (octave, rate, length);
+    signal.insert (signal.end(), whole.begin(), whole.end());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        signal.push_back (whole[i] - fundamental[i]);
+    signal.insert (signal.end(), whole.begin(), whole.end());
+    for (std::size_t i = 0; i < whole.size(); ++i)
+        signal.push_back (upper[i] + 0.15f * whole[i]);
+    signal.resize (signal.size() + static_cast<std::size_t> (0.2 * rate), 0.0f);
+    return signal;
+}
+
 struct FrozenCase
 {
     const char* name;
@@ -158,7 +189,7 @@ class AnalysisFingerprint : public ::testing::TestWithParam<FrozenCase>
 TEST_P (AnalysisFingerprint, OutputIsUnchanged)
 {
     const FrozenCase c = GetParam();
-    const Fingerprint print = analyse (phrase (c.rate, c.baseMidi, c.noiseFloor), c.rate);
+    const Fingerprint print = analyse (c.baseMidi > 0.0 ? phrase (c.rate, c.baseMidi, c.noiseFloor) : leaps (c.rate), c.rate);
     // The figures were taken with the AVX transforms; other levels round differently.
     if (tvrfGetInstalledLevel() != tvrfLevelAVX)
         GTEST_SKIP() << "frozen for the AVX level only";
@@ -176,7 +207,10 @@ INSTANTIATE_TEST_SUITE_P (Recordings, AnalysisFingerprint,
                                              FrozenCase { "mid48k", 48000.0, 57.0, false, 920, 6, 0x7b51eb69fe8bb1dcull, 0xc4bcaf43e23ae80eull },
                                              FrozenCase { "high96k", 96000.0, 79.0, false, 3291, 6, 0xe60042c2b09730c1ull, 0xb034a649f8494305ull },
                                              FrozenCase { "noisy44k", 44100.0, 62.0, true, 1239, 6, 0x48202d536a01a623ull, 0x2436391e33004fc3ull },
-                                             FrozenCase { "noisy96k", 96000.0, 50.0, true, 618, 6, 0xb8b263c2aa4e7485ull, 0xb26d3f195eb424cfull }),
+                                             FrozenCase { "noisy96k", 96000.0, 50.0, true, 618, 6, 0xb8b263c2aa4e7485ull, 0xb26d3f195eb424cfull },
+                                             // No base pitch: the octave leaps.
+                                             FrozenCase { "leaps44k", 44100.0, 0.0, false, 919, 8, 0x7e57546bec731a2dull, 0x6721f2879e54c4bfull },
+                                             FrozenCase { "leaps48k", 48000.0, 0.0, false, 914, 8, 0x210d1e813816e66aull, 0x80474dc85c5ded8cull }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
 } // namespace

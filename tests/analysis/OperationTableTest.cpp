@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <random>
 #include <thread>
@@ -567,6 +568,18 @@ TEST_P (SpectrumOps, OwnSimdCodeMatchesThePortableLevelBitForBit)
         tvrfAddProductSpectrum (got.data(), a.data(), b.data(), n);
         portable.addProductSpectrum (want.data(), a.data(), b.data(), n);
         EXPECT_EQ (got, want) << "n=" << n;
+    }
+
+    // Conjugates compared as bits, signed zeros included, over lengths around the SIMD width.
+    for (int n : { 2, 3, 4, 5, 6, 7, 8, 9, 10, 33, 34 })
+    {
+        auto got = randomFloats (n, -3, 3, static_cast<unsigned> (20 * n));
+        for (int i = 0; i < n; i += 3)
+            got[static_cast<std::size_t> (i)] = i % 2 == 0 ? 0.0f : -0.0f;
+        auto want = got;
+        tvrfConjugateSpectrum (got.data(), n);
+        portable.conjugateSpectrum (want.data(), n);
+        EXPECT_EQ (std::memcmp (got.data(), want.data(), sizeof (float) * got.size()), 0) << "conjugate n=" << n;
     }
 }
 

@@ -1,5 +1,5 @@
 // The toolkit's own SSE code (compiled with the SSE2/SSE3 level's flags, so it runs on any
-// processor level): two entries that every processor level installs, and the sine and
+// processor level): three entries that every processor level installs, and the sine and
 // cosine body of the SSE levels.
 #pragma once
 
@@ -11,6 +11,10 @@ namespace tvrfsse
 // Nyquist as real products, bins 1 to n-1 as complex products, rounded as the portable
 // level rounds them.
 int addProductSpectrum (float* acc, const float* a, const float* b, int n);
+
+// The packed spectrum's conjugate in place: the sign of every bin's imaginary part flipped
+// (floats 3, 5, 7, ...), DC and Nyquist untouched.
+int conjugateSpectrum (float* srcDst, int numFloats);
 
 // dst[i] = src[i] wrapped into [-pi, pi] by whole turns, as the AVX level does it (values
 // strictly inside stay; the floor of a negative quotient is its truncation minus one).
