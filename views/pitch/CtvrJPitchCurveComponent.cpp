@@ -54,12 +54,15 @@ juce::Path CtvrJPitchCurveComponent::createCurve (juce::Rectangle<int> clip, juc
     float lastPitch = -1.0f, lastVoiced = 0.0f, slope = 0.0f;
     int voicedSum = 0, gapSum = 0;
 
-    auto addPoint = [&p] (float x, float y, bool newSubPath)
+    // A path holding only a start point counts as empty, so whether one was started is kept here.
+    bool started = false;
+    auto addPoint = [&p, &started] (float x, float y, bool newSubPath)
     {
-        if (newSubPath || p.isEmpty())
+        if (newSubPath || ! started)
             p.startNewSubPath (x, y);
         else
             p.lineTo (x, y);
+        started = true;
     };
 
     const juce::ScopedLock sl (owner->getLock());

@@ -41,6 +41,7 @@ CtvrJPitchDisplay::CtvrJPitchDisplay (juce::UndoManager* undoManagerIn, CtvrJMix
     pitchCurve->setAlwaysOnTop (true);
     pitchCurve->setInterceptsMouseClicks (false, false);
     addAndMakeVisible (pitchCurve);
+    pitchCurve->setBounds (getLocalBounds());
 
     setWantsKeyboardFocus (true);
     addChangeListener (this);
@@ -357,7 +358,8 @@ void CtvrJPitchDisplay::paint (juce::Graphics& g)
 
 void CtvrJPitchDisplay::resized()
 {
-    pitchCurve->setBounds (getLocalBounds());
+    if (pitchCurve != nullptr)
+        pitchCurve->setBounds (getLocalBounds());
     CtvrJMainDisplay::resized();
 }
 
