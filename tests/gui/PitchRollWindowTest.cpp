@@ -91,7 +91,8 @@ struct PianoRollWindow : ::testing::Test
     void addVoice (int track, std::initializer_list<NoteSpec> notes)
     {
         auto& fake = *fakes.emplace_back (std::make_unique<FakeVoiceAnalysis>());
-        fake.addMarks (0, (int) (2.0 * rate), spacing, [] (int p) { return 60.0f + 0.3f * std::sin ((float) p * 0.0002f); });
+        const float sung = notes.begin()->pitch;
+        fake.addMarks (0, (int) (2.0 * rate), spacing, [sung] (int p) { return sung + 0.3f * std::sin ((float) p * 0.0002f); });
         auto* voice = new TestPSOLAVoice (fake, 2.0);
         for (auto& n : notes)
             PitchRollFixture::addNote (*voice, n);
