@@ -39,6 +39,16 @@ TEST_F (PitchDisplay, ConstructionValues)
     EXPECT_FALSE (self || children);
 }
 
+TEST_F (PitchDisplay, APitchCurveSwitchedOffStaysOffThroughPaints)
+{
+    display.setPitchCurveVisible (false);
+    paintToImage (display);
+    EXPECT_FALSE (display.isPitchCurveVisible());
+    display.setPitchCurveVisible (true);
+    paintToImage (display);
+    EXPECT_TRUE (display.isPitchCurveVisible());
+}
+
 TEST_F (PitchDisplay, KeyRowsAndTheirLines)
 {
     const juce::Colour white (250, 240, 200), black (90, 90, 120), stroke (10, 160, 10), octave (200, 30, 30);
