@@ -1,0 +1,77 @@
+// The piano-roll canvas: a main display whose rows are the 128 MIDI pitches (127 at the top)
+// and whose display objects are the notes of the current mixer's voices, one note object per
+// note. It draws the piano-key rows under the notes, keeps the note objects bound to the
+// engine's notes, holds the edit modes and the pitch-curve overlay.
+#pragma once
+
+#include "engine/CtvrJMessageBroadcaster.h"
+#include "views/arrangement/CtvrJMainDisplay.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+class CtvrJPitchCurveComponent;
+class CtvrJPitchDisplayObject;
+class CtvrJPositionablePSOLASource;
+
+class CtvrJPitchDisplay : public CtvrJMainDisplay,
+                          public CtvrJMessageListener
+{
+public:
+    CtvrJPitchDisplay (juce::UndoManager* undoManager, CtvrJMixerManager* mixerManager);
+    ~CtvrJPitchDisplay() override;
+
+    //==============================================================================
+    void addTrack (juce::PositionableAudioSource* voice) override;
+    bool addOrUpdateTrack (juce::PositionableAudioSource* voice) override;
+    void replaceTrackSource (juce::PositionableAudioSource* oldVoice, juce::PositionableAudioSource* newVoice) override;
+    void removeTrack (juce::PositionableAudioSource* voice) override;
+    void removeAllTracks() override;
+    void updateAdditionalBar() override;
+
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+    void handleMessage (const juce::String& name, void* source, float value, int number) override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    //==============================================================================
+    virtual bool isAdvancedEditMode() const { return advancedEdit != 0; }
+    virtual void setAdvancedEditMode (bool shouldBeOn);
+    virtual void setVibratoEditMode (bool shouldBeOn);
+    virtual bool isVibratoEditMode() const { return vibratoEdit != 0; }
+    virtual bool isTrackActive (int track);
+    // Nonzero when the track was active already.
+    virtual int activateTrack (int track);
+    virtual CtvrJPitchCurveComponent* getPitchCurveComponent() const { return pitchCurve; }
+    virtual void createTrackObjects (DisplayTrack& track, int trackIndex);
+    virtual bool updateTrackObjects (DisplayTrack& track, int trackIndex);
+    virtual void setPitchCurveVisible (bool shouldBeVisible);
+    virtual bool isPitchCurveVisible() const;
+    virtual DisplayTrack* findTrackOfNote (CtvrJPitchDisplayObject* note);
+    virtual void drawKeyRows (juce::Graphics&);
+    // One note object re-read from its model, or (null) every track rebuilt and refreshed.
+    virtual void refreshNotes (CtvrJPitchDisplayObject* note);
+
+    //==============================================================================
+    CtvrJPositionablePSOLASource* getVoiceOfTrack (int trackIndex) const;
+    CtvrJPitchDisplayObject* getNoteObject (int trackIndex, int noteIndex) const;
+    float getCurveThreshold() const noexcept { return curveThreshold; }
+    juce::BubbleMessageComponent* getActivationBubble() const noexcept { return bubble.get(); }
+
+protected:
+    // A new note object bound to note i of the voice, listened to by the display.
+    CtvrJPitchDisplayObject* makeNoteObject (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex);
+    void deleteNoteObject (CtvrJAudioDisplayObject* object);
+
+    std::unique_ptr<juce::BubbleMessageComponent> bubble;
+    CtvrJPitchCurveComponent* pitchCurve = nullptr;   // owned child
+    bool pitchCurveWanted = true;
+    int advancedEdit = 0;
+    int vibratoEdit = 0;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJPitchDisplay)
+};
