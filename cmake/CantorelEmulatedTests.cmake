@@ -5,7 +5,9 @@
 # exercise the levels run, to keep the time small.
 # The sanitizer build leaves them out: its shadow memory makes the emulated runs crawl, and
 # what they prove (the instructions each level uses) does not depend on the sanitizers.
-if(CANTOREL_SANITIZE)
+# The 32-bit build runs on the processor itself only: the emulated runs cover the levels, and
+# they are the same sources.
+if(CANTOREL_SANITIZE OR CANTOREL_X86_32)
   return()
 endif()
 find_program(QEMU_X86_64 qemu-x86_64)
