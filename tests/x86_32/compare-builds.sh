@@ -5,9 +5,12 @@
 #   compare-builds.sh harmony HARM32 HARM64 ARGS...     chords and voice rows, text for text
 #   compare-builds.sh cache DUMP32 DUMP64 LEVEL         side-car cache written by one, read by the other
 #   compare-builds.sh state STATE32 STATE64             the plug-in's state block across the builds
+# CANTOREL_X86_32_RUN, when set, is the emulator the 32-bit programs run under.
 set -euo pipefail
-kind=$1 a=$2 b=$3
+kind=$1 prog32=$2 prog64=$3
 shift 3
+a() { ${CANTOREL_X86_32_RUN:-} "$prog32" "$@"; }
+b() { "$prog64" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -23,8 +26,8 @@ same() {  # same FILE32 FILE64 WHAT
 
 case $kind in
   analysis)
-    "$a" analysis "$1" > "$work/32.txt"
-    "$b" analysis "$1" > "$work/64.txt"
+    a analysis "$1" > "$work/32.txt"
+    b analysis "$1" > "$work/64.txt"
     same "$work/32.txt" "$work/64.txt" "analysis at level $1"
     ;;
   harmony)
@@ -33,22 +36,22 @@ case $kind in
       "62 4 4.5" "62 4.5 5" "62 5 6" "64 6 6.5" "67 6.5 7" "67 7 8" "64 8 8.5" "62 8.5 9" \
       "60 9 9.25" "62 9.25 9.5" "64 9.5 10" "65 10 10.5" "69 10.5 11" "71 11 11.5" "72 11.5 12" \
       "62 12 12.5" "64 12.5 13" "62 13 13.5" "60 13.5 15.5" > "$work/melody.txt"
-    "$a" "$@" "$work/melody.txt" > "$work/32.txt"
-    "$b" "$@" "$work/melody.txt" > "$work/64.txt"
+    a "$@" "$work/melody.txt" > "$work/32.txt"
+    b "$@" "$work/melody.txt" > "$work/64.txt"
     same "$work/32.txt" "$work/64.txt" "harmony $*"
     ;;
   cache)
     level=$1
     # One build analyses and writes the cache; the other must take its results from that
     # cache and leave its bytes as they were; then the other way round. Both write the same.
-    "$a" wav "$work/phrase.wav"
+    a wav "$work/phrase.wav"
     for pass in 1 2; do
-      if [ $pass = 1 ]; then writer=$a reader=$b; else writer=$b reader=$a; fi
+      if [ $pass = 1 ]; then writer=a reader=b; else writer=b reader=a; fi
       rm -f "$work/phrase.wav.tva"
-      "$writer" cache "$work/phrase.wav" "$level" > "$work/written.txt"
+      $writer cache "$work/phrase.wav" "$level" > "$work/written.txt"
       grep -q "^from analysis" "$work/written.txt" || { echo "pass $pass: the writer did not analyse"; exit 1; }
       cp "$work/phrase.wav.tva" "$work/cache$pass.tva"
-      "$reader" cache "$work/phrase.wav" "$level" > "$work/read.txt"
+      $reader cache "$work/phrase.wav" "$level" > "$work/read.txt"
       grep -q "^from cache" "$work/read.txt" || { echo "pass $pass: the reader did not take the other build's cache"; exit 1; }
       same "$work/phrase.wav.tva" "$work/cache$pass.tva" "pass $pass: cache bytes after the other build read them"
       tail -n +2 "$work/written.txt" > "$work/w.txt"
@@ -59,11 +62,11 @@ case $kind in
     ;;
   state)
     # A project saved by one build, restored and saved by the other, and back: the same bytes.
-    "$a" write "$work/a.state"
-    "$b" rewrite "$work/a.state" "$work/b.state"
+    a write "$work/a.state"
+    b rewrite "$work/a.state" "$work/b.state"
     same "$work/a.state" "$work/b.state" "state block of the 32-bit build saved again by the 64-bit build"
-    "$b" write "$work/c.state"
-    "$a" rewrite "$work/c.state" "$work/d.state"
+    b write "$work/c.state"
+    a rewrite "$work/c.state" "$work/d.state"
     same "$work/c.state" "$work/d.state" "state block of the 64-bit build saved again by the 32-bit build"
     ;;
   *)
