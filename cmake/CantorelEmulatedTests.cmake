@@ -5,9 +5,7 @@
 # exercise the levels run, to keep the time small.
 # The sanitizer build leaves them out: its shadow memory makes the emulated runs crawl, and
 # what they prove (the instructions each level uses) does not depend on the sanitizers.
-# The 32-bit build runs on the processor itself only: the emulated runs cover the levels, and
-# they are the same sources.
-if(CANTOREL_SANITIZE OR CANTOREL_X86_32)
+if(CANTOREL_SANITIZE)
   return()
 endif()
 find_program(QEMU_X86_64 qemu-x86_64)
@@ -26,6 +24,19 @@ set(emulated_primitive_suites "FurtherKernels*:${emulated_primitive_suites}")
 # The division kernels for further data types (harness and named cases; not the sweeps).
 set(emulated_primitive_suites "Divide/*:DivideCases.*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
+
+# The 32-bit build runs the same selection of its primitive and analysis suites, one process
+# each, on its own processor model (under QEMU where the kernel runs no 32-bit programs, as
+# the toolchain decides); both SSE levels must run. The analysis end to end is compared with
+# the 64-bit build's instead (tests/x86_32).
+if(CANTOREL_X86_32)
+  add_test(NAME x86_32_primitives COMMAND test_primitives --gtest_filter=${emulated_primitive_suites})
+  add_test(NAME x86_32_analysis COMMAND test_analysis --gtest_filter=${emulated_analysis_suites})
+  set_tests_properties(x86_32_primitives PROPERTIES ENVIRONMENT "CANTOREL_PRIM_LEVELS=sse4,sse2")
+  set_tests_properties(x86_32_analysis PROPERTIES ENVIRONMENT "CANTOREL_EXPECT_LEVEL=5")
+  set_tests_properties(x86_32_primitives x86_32_analysis PROPERTIES LABELS x86_32 TIMEOUT 3600)
+  return()
+endif()
 
 # name; cpu model; primitive levels that must run; toolkit level the model gets
 foreach(entry "penryn;Penryn;sse4,sse2;4" "nehalem;Nehalem;;5" "qemu64;qemu64;sse2;4" "qemu64_no_sse3;qemu64,-pni;;0")

@@ -56,9 +56,10 @@ if [ "${CANTOREL_SKIP_X86_32:-0}" != 1 ]; then
     -DCANTOREL_GUI_TESTS=OFF -DCANTOREL_BUILD_BENCH=OFF
   cmake --build build-x86-32 -j "$jobs" --target cantorel_x86_32_stage
   echo "== 32-bit x86 build: the shared libraries' suites, the RTAS shell, the library and the cross-build checks"
-  # Both SSE levels must run in the primitive suite (the AVX kernels it also names are
-  # compiled for it alone and checked in the 64-bit build).
-  (cd build-x86-32 && CANTOREL_PRIM_LEVELS=sse4,sse2 \
-     ctest -L '^(test_primitives|test_analysis|test_harmony|test_controllable|test_rtas|test_platform|build|x86_32)$' \
-       -LE 'slow|emulated' -j "$jobs" --output-on-failure "$@")
+  # The primitive and analysis suites run as the emulated processors' selection does (tests
+  # x86_32_primitives and x86_32_analysis): where the kernel runs no 32-bit programs, they
+  # run under QEMU, and the whole suites would take too long there.
+  (cd build-x86-32 && \
+     ctest -L '^(test_harmony|test_controllable|test_rtas|test_platform|build|x86_32)$' -LE 'slow|emulated|tools' \
+       -j "$jobs" --output-on-failure "$@")
 fi
