@@ -5,12 +5,15 @@
 #   compare-builds.sh harmony HARM32 HARM64 ARGS...     chords and voice rows, text for text
 #   compare-builds.sh cache DUMP32 DUMP64 LEVEL         side-car cache written by one, read by the other
 #   compare-builds.sh state STATE32 STATE64             the plug-in's state block across the builds
-# CANTOREL_X86_32_RUN, when set, is the emulator the 32-bit programs run under.
+# CANTOREL_X86_32_RUN, when set, is the emulator the 32-bit programs run under, and
+# CANTOREL_X86_64_RUN the same emulator's 64-bit side on the same processor model: emulated,
+# the processor's reciprocal estimates are exact quotients, so the 64-bit side must be
+# emulated too for the two builds to meet the same arithmetic.
 set -euo pipefail
 kind=$1 prog32=$2 prog64=$3
 shift 3
 a() { ${CANTOREL_X86_32_RUN:-} "$prog32" "$@"; }
-b() { "$prog64" "$@"; }
+b() { ${CANTOREL_X86_64_RUN:-} "$prog64" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
