@@ -27,38 +27,43 @@ same() {  # same FILE32 FILE64 WHAT
   fi
 }
 
+# close FILE32 FILE64 WHAT: the analysis dumps agree bit for bit or, where the 32-bit C
+# library's float and double functions (logarithms, powers: x87 code) round one or two units
+# differently, every count, position and key matches and every float field is within a few
+# units in the last place.
+close() {
+  if cmp -s "$1" "$2"; then
+    echo "same: $3, bit for bit"
+    return 0
+  fi
+  awk -v max_ulp=16 -v what="$3" '
+    function hex(s,   v, k) { v = 0; for (k = 1; k <= length(s); ++k) v = v * 16 + index("0123456789abcdef", substr(s, k, 1)) - 1; return v }
+    function ulp(x, y) { x = hex(x); y = hex(y)
+      if ((x >= 2147483648) != (y >= 2147483648)) return (x % 2147483648) + (y % 2147483648)
+      return x > y ? x - y : y - x }
+    FNR == NR { ref[FNR] = $0; nref = FNR; next }
+    {
+      n = split(ref[FNR], r, " "); m = split($0, t, " ")
+      if (n != m || r[1] != t[1]) { print "line " FNR " differs in shape: " ref[FNR] " | " $0; bad = 1; next }
+      for (i = 1; i <= n; ++i) {
+        if (r[i] == t[i]) continue
+        float = (t[1] == "mark" && i >= 3) || (t[1] == "note" && (i == 2 || i == 3)) || (t[1] == "marks" && i == 6)
+        if (! float) { print "line " FNR " field " i ": " ref[FNR] " | " $0; bad = 1; continue }
+        d = ulp(r[i], t[i]); if (d > worst) worst = d; ++fields
+        if (d > max_ulp) { print "line " FNR " field " i " off by " d " ulp: " ref[FNR] " | " $0; bad = 1 }
+      }
+    }
+    END {
+      if (FNR != nref) { print "different numbers of lines"; bad = 1 }
+      printf "%s: %d float fields differ, by at most %d ulp; counts, positions and keys equal\n", what, fields, worst
+      exit bad }' "$1" "$2"
+}
+
 case $kind in
   analysis)
     a analysis "$1" > "$work/32.txt"
     b analysis "$1" > "$work/64.txt"
-    if cmp -s "$work/32.txt" "$work/64.txt"; then
-      echo "same: analysis at level $1, bit for bit"
-    else
-      # The 32-bit C library's float and double functions (logarithms, powers) are x87 code
-      # and round some results one or two units differently: every count, position and key
-      # must still match, and every float field within a few units in the last place.
-      awk -v max_ulp=16 -v level="$1" '
-        function hex(s,   v, k) { v = 0; for (k = 1; k <= length(s); ++k) v = v * 16 + index("0123456789abcdef", substr(s, k, 1)) - 1; return v }
-        function ulp(x, y) { x = hex(x); y = hex(y)
-          if ((x >= 2147483648) != (y >= 2147483648)) return (x % 2147483648) + (y % 2147483648)
-          return x > y ? x - y : y - x }
-        FNR == NR { ref[FNR] = $0; nref = FNR; next }
-        {
-          n = split(ref[FNR], r, " "); m = split($0, t, " ")
-          if (n != m || r[1] != t[1]) { print "line " FNR " differs in shape: " ref[FNR] " | " $0; bad = 1; next }
-          for (i = 1; i <= n; ++i) {
-            if (r[i] == t[i]) continue
-            float = (t[1] == "mark" && i >= 3) || (t[1] == "note" && (i == 2 || i == 3)) || (t[1] == "marks" && i == 6)
-            if (! float) { print "line " FNR " field " i ": " ref[FNR] " | " $0; bad = 1; continue }
-            d = ulp(r[i], t[i]); if (d > worst) worst = d; ++fields
-            if (d > max_ulp) { print "line " FNR " field " i " off by " d " ulp: " ref[FNR] " | " $0; bad = 1 }
-          }
-        }
-        END {
-          if (FNR != nref) { print "different numbers of lines"; bad = 1 }
-          printf "analysis at level %s: %d float fields differ, by at most %d ulp; counts, positions and keys equal\n", level, fields, worst
-          exit bad }' "$work/32.txt" "$work/64.txt"
-    fi
+    close "$work/32.txt" "$work/64.txt" "analysis at level $1"
     ;;
   harmony)
     # Four bars in C major: quarters, eighths and a closing half note.
@@ -84,11 +89,11 @@ case $kind in
       $reader cache "$work/phrase.wav" "$level" > "$work/read.txt"
       grep -q "^from cache" "$work/read.txt" || { echo "pass $pass: the reader did not take the other build's cache"; exit 1; }
       same "$work/phrase.wav.tva" "$work/cache$pass.tva" "pass $pass: cache bytes after the other build read them"
-      tail -n +2 "$work/written.txt" > "$work/w.txt"
+      tail -n +2 "$work/written.txt" > "$work/w$pass.txt"
       tail -n +2 "$work/read.txt" > "$work/r.txt"
-      same "$work/w.txt" "$work/r.txt" "pass $pass: results read from the other build's cache"
+      same "$work/w$pass.txt" "$work/r.txt" "pass $pass: results read from the other build's cache"
     done
-    same "$work/cache1.tva" "$work/cache2.tva" "the cache each build writes"
+    close "$work/w1.txt" "$work/w2.txt" "what each build writes into the cache"
     ;;
   state)
     # A project saved by one build, restored and saved by the other, and back: the same bytes.
