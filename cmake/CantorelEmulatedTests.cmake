@@ -27,6 +27,19 @@ set(emulated_primitive_suites "Divide/*:DivideCases.*:${emulated_primitive_suite
 set(emulated_primitive_suites "Sqrt/*:SqrtCases.*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
 
+# The 32-bit build runs the same selection of its primitive and analysis suites, one process
+# each, on its own processor model (under QEMU where the kernel runs no 32-bit programs, as
+# the toolchain decides); both SSE levels must run. The analysis end to end is compared with
+# the 64-bit build's instead (tests/x86_32).
+if(CANTOREL_X86_32)
+  add_test(NAME x86_32_primitives COMMAND test_primitives --gtest_filter=${emulated_primitive_suites})
+  add_test(NAME x86_32_analysis COMMAND test_analysis --gtest_filter=${emulated_analysis_suites})
+  set_tests_properties(x86_32_primitives PROPERTIES ENVIRONMENT "CANTOREL_PRIM_LEVELS=sse4,sse2")
+  set_tests_properties(x86_32_analysis PROPERTIES ENVIRONMENT "CANTOREL_EXPECT_LEVEL=5")
+  set_tests_properties(x86_32_primitives x86_32_analysis PROPERTIES LABELS x86_32 TIMEOUT 3600)
+  return()
+endif()
+
 # name; cpu model; primitive levels that must run; toolkit level the model gets
 foreach(entry "penryn;Penryn;sse4,sse2;4" "nehalem;Nehalem;;5" "qemu64;qemu64;sse2;4" "qemu64_no_sse3;qemu64,-pni;;0")
   list(GET entry 0 name)

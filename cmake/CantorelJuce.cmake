@@ -1,7 +1,19 @@
 # JUCE 7.0.5 from Debian, compiled once into one static library that every target links,
 # so that tests and the plug-in share one copy of the modules and of their settings.
 
-find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
+if(CANTOREL_X86_32)
+  # JUCE's package holds module sources and a host tool, nothing built for one architecture,
+  # but its version file turns away a consumer whose pointer size differs from the host's:
+  # the 32-bit build reads the config file itself.
+  file(GLOB CANTOREL_JUCE_CONFIG /usr/lib/*/cmake/JUCE-7.0.5/JUCEConfig.cmake /usr/lib/cmake/JUCE-7.0.5/JUCEConfig.cmake)
+  if(NOT CANTOREL_JUCE_CONFIG)
+    message(FATAL_ERROR "JUCE 7.0.5's CMake config not found (Debian package juce-modules-source)")
+  endif()
+  list(GET CANTOREL_JUCE_CONFIG 0 CANTOREL_JUCE_CONFIG)
+  include(${CANTOREL_JUCE_CONFIG})
+else()
+  find_package(JUCE 7.0.5 EXACT CONFIG REQUIRED)
+endif()
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CANTOREL_CODECS REQUIRED IMPORTED_TARGET flac vorbis vorbisenc vorbisfile ogg)
 

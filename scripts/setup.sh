@@ -22,7 +22,25 @@ packages=(
   # An outside pitch and onset tracker that measures the rendered voices.
   aubio-tools
   fonts-liberation fonts-liberation2 fonts-comfortaa fonts-quicksand fonts-dejavu-core
+  # The 32-bit x86 build (cmake/toolchain-x86-32.cmake): the compiler's 32-bit side and the
+  # i386 libraries JUCE, the codecs, the tests' FFT reference and the benchmarks link
+  # (multiarch; GoogleTest is built from the googletest sources above).
+  g++-multilib file
+  libasound2-dev:i386 libfreetype-dev:i386 libpng-dev:i386 libjpeg-dev:i386 zlib1g-dev:i386
+  libflac-dev:i386 libvorbis-dev:i386 libogg-dev:i386 libfftw3-dev:i386 libbenchmark-dev:i386
+  # JUCE opens the X libraries at run time.
+  libx11-6:i386 libxext6:i386 libxrandr2:i386 libxinerama1:i386 libxcursor1:i386 libxrender1:i386
+  libxcomposite1:i386
 )
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+
+# The :i386 packages need the architecture known to dpkg and its package lists fetched.
+if ! dpkg --print-foreign-architectures | grep -qx i386; then
+  $SUDO dpkg --add-architecture i386
+fi
 
 missing=()
 for p in "${packages[@]}"; do
@@ -36,9 +54,6 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
 echo "setup: installing ${missing[*]}"
 $SUDO apt-get update -qq
 $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The whole test suite on a fresh machine: install packages, configure, build, test; then the
 # same for the address+undefined sanitizer build of the suites that need no windows.
-# Extra arguments go to both ctest runs (e.g. -R Fft). Set CANTOREL_SKIP_SANITIZE=1 to skip
-# the sanitizer build locally, CANTOREL_SKIP_FUZZ=1 to skip the fuzz build and its runs.
+# Last, the 32-bit x86 build and its suites. Extra arguments go to every ctest run but the
+# fuzz targets' (e.g. -R Fft). Set CANTOREL_SKIP_SANITIZE=1 to skip the sanitizer build
+# locally, CANTOREL_SKIP_FUZZ=1 to skip the fuzz build and its runs, CANTOREL_SKIP_X86_32=1 to
+# skip the 32-bit build and its suites.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -41,7 +43,23 @@ if [ "${CANTOREL_SKIP_FUZZ:-0}" != 1 ]; then
 fi
 
 echo "== main build, whole suite"
-cd build
 # The GUI suite's launcher starts an X server for each of its test processes; nothing else
 # needs a display.
-ctest -LE slow -j "$jobs" --output-on-failure "$@"
+(cd build && ctest -LE slow -j "$jobs" --output-on-failure "$@")
+
+if [ "${CANTOREL_SKIP_X86_32:-0}" != 1 ]; then
+  # The 32-bit library (no AVX level, the RTAS shell inside) and the suites of the libraries
+  # it shares with the 64-bit one, built once; the cross-build checks run the 64-bit build's
+  # programs from build/ next to the 32-bit ones.
+  cmake -S . -B build-x86-32 -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86-32.cmake -DCANTOREL_X86_64_BUILD="$root/build" \
+    -DCANTOREL_GUI_TESTS=OFF -DCANTOREL_BUILD_BENCH=OFF
+  cmake --build build-x86-32 -j "$jobs" --target cantorel_x86_32_stage
+  echo "== 32-bit x86 build: the shared libraries' suites, the RTAS shell, the library and the cross-build checks"
+  # The primitive and analysis suites run as the emulated processors' selection does (tests
+  # x86_32_primitives and x86_32_analysis): where the kernel runs no 32-bit programs, they
+  # run under QEMU, and the whole suites would take too long there.
+  (cd build-x86-32 && \
+     ctest -L '^(test_harmony|test_controllable|test_rtas|test_platform|build|x86_32)$' -LE 'slow|emulated|tools' \
+       -j "$jobs" --output-on-failure "$@")
+fi

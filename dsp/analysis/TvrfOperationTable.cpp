@@ -2,7 +2,9 @@
 
 #include "dsp/analysis/CtvrfCcf_If.h"
 #include "dsp/analysis/CtvrfFFTGen.h"
+#ifndef CANTOREL_NO_AVX_LEVEL
 #include "dsp/analysis/TvrfAvxLevel.h"
+#endif
 #include "dsp/analysis/TvrfPortable.h"
 #include "dsp/analysis/TvrfSseLevels.h"
 
@@ -65,9 +67,11 @@ std::atomic<int> gInstalledLevel { tvrfLevelUnset };
 // Processor levels compiled into this library, best first. Each row names the feature bit
 // the level needs and the function that returns its entries. The SSE2 row needs SSE3 as
 // well: its entry points use SSE3 instructions, so a processor with SSE2 alone keeps the
-// portable level.
+// portable level. The 32-bit build has no AVX level: SSE4.2 is its best.
 constexpr TvrfProcessorLevel kBuiltInLevels[] = {
+#ifndef CANTOREL_NO_AVX_LEVEL
     { tvrfLevelAVX, tvrfFeatureAVX, &tvrfAvxOps },
+#endif
     { tvrfLevelSSE42, tvrfFeatureSSE42, &tvrfSse4Ops },
     { tvrfLevelSSE3, tvrfFeatureSSE3, &tvrfSse3Ops },
     { tvrfLevelSSE2, tvrfFeatureSSE3, &tvrfSse2Ops },

@@ -44,10 +44,19 @@ struct FftRealSpec
     void* reserved3;
 };
 
+// With 4-byte pointers the record is shorter, but the block keeps the full header's room, so
+// the tables sit where they sit in the 64-bit build and the sizes a caller is told match.
+#if UINTPTR_MAX > 0xFFFFFFFFu
 static_assert (sizeof (FftRealSpec) == kFftSpecHeaderBytes, "the header is shared by every level");
 static_assert (offsetof (FftRealSpec, bitReverseTable) == 40, "header layout");
 static_assert (offsetof (FftRealSpec, postTable) == 72, "header layout");
 static_assert (offsetof (FftRealSpec, columnTwiddles) == 112, "header layout");
+#else
+static_assert (sizeof (FftRealSpec) == 88, "the header is shared by every level");
+static_assert (offsetof (FftRealSpec, bitReverseTable) == 40, "header layout");
+static_assert (offsetof (FftRealSpec, postTable) == 56, "header layout");
+static_assert (offsetof (FftRealSpec, columnTwiddles) == 76, "header layout");
+#endif
 
 // Invalidates a live record and frees its block when the library allocated it.
 PrimStatus fftRealFreeSpec (FftRealSpec* spec);

@@ -624,7 +624,12 @@ TEST (ProcessorLevelSelection, LevelFollowsTheProcessorsFeatures)
         std::uint32_t ecx, edx;
         int request, features, level;
     } cases[] = {
+#ifndef CANTOREL_NO_AVX_LEVEL
         { "AVX", sse3 | ssse3 | sse41 | sse42 | osxsave | avx, sse | sse2, -1, 31, tvrfLevelAVX },
+#else
+        // The build without the AVX level gives an AVX processor its best SSE level.
+        { "AVX", sse3 | ssse3 | sse41 | sse42 | osxsave | avx, sse | sse2, -1, 31, tvrfLevelSSE42 },
+#endif
         { "SSE4.2", sse3 | ssse3 | sse41 | sse42, sse | sse2, -1, 15, tvrfLevelSSE42 },
         { "AVX without OS support", sse3 | ssse3 | sse41 | sse42 | avx, sse | sse2, -1, 15, tvrfLevelSSE42 },
         { "SSE4.1 only", sse3 | ssse3 | sse41, sse | sse2, -1, 7, tvrfLevelSSE3 },

@@ -1,6 +1,8 @@
 #include "InstalledLevels.h"
 
+#ifndef CANTOREL_NO_AVX_LEVEL
 #include "dsp/analysis/CtvrfFFTAVX.h"
+#endif
 #include "dsp/analysis/CtvrfFFTGen.h"
 #include "dsp/analysis/CtvrfFFTSSE2.h"
 #include "dsp/analysis/CtvrfFFTSSE3.h"
@@ -153,7 +155,9 @@ TEST (RealFftFactory, EachLevelMakesItsOwnClassAndDestroysOnlyThat)
         { tvrfLevelSSE2, typeid (CtvrfFFTSSE2), &CtvrfFFTSSE2::destroy },
         { tvrfLevelSSE3, typeid (CtvrfFFTSSE3), &CtvrfFFTSSE3::destroy },
         { tvrfLevelSSE42, typeid (CtvrfFFTSSE4), &CtvrfFFTSSE4::destroy },
+#ifndef CANTOREL_NO_AVX_LEVEL
         { tvrfLevelAVX, typeid (CtvrfFFTAVX), &CtvrfFFTAVX::destroy },
+#endif
     };
     const auto installable = analysistest::installableLevels();
     for (const Row& row : rows)

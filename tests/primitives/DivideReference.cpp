@@ -33,9 +33,9 @@ template <typename T> T get (const void* p, std::size_t i)
 }
 template <typename T> void put (void* p, std::size_t i, T v) { std::memcpy (static_cast<unsigned char*> (p) + i * sizeof (T), &v, sizeof v); }
 
-std::int64_t zeroRule (__int128 num, std::int64_t lo, std::int64_t hi) { return num > 0 ? hi : num < 0 ? lo : 0; }
+std::int64_t zeroRule (cantorel_prim::Int128 num, std::int64_t lo, std::int64_t hi) { return num > 0 ? hi : num < 0 ? lo : 0; }
 
-std::int64_t scaled (__int128 num, __int128 den, std::int32_t sf, std::int64_t lo, std::int64_t hi, bool& zero)
+std::int64_t scaled (cantorel_prim::Int128 num, cantorel_prim::Int128 den, std::int32_t sf, std::int64_t lo, std::int64_t hi, bool& zero)
 {
     if (den == 0)
     {
@@ -67,7 +67,7 @@ double ulpOf (double x)
 }
 } // namespace
 
-std::int64_t exactScaledQuotient (__int128 num, __int128 den, std::int32_t sf, std::int64_t lo, std::int64_t hi)
+std::int64_t exactScaledQuotient (cantorel_prim::Int128 num, cantorel_prim::Int128 den, std::int32_t sf, std::int64_t lo, std::int64_t hi)
 {
     // Beyond these scales every non-zero quotient saturates or rounds to 0 without a tie.
     if (sf > 100)
@@ -98,15 +98,15 @@ std::int64_t exactScaledQuotient (__int128 num, __int128 den, std::int32_t sf, s
         return std::min (std::max (q, lo), hi);
     }
     if (sf >= 0)
-        den *= static_cast<__int128> (1) << sf;
+        den *= static_cast<cantorel_prim::Int128> (1) << sf;
     else
-        num *= static_cast<__int128> (1) << -sf;
+        num *= static_cast<cantorel_prim::Int128> (1) << -sf;
     if (den < 0)
     {
         num = -num;
         den = -den;
     }
-    __int128 q = num / den, r = num % den;
+    cantorel_prim::Int128 q = num / den, r = num % den;
     if (r < 0)
     {
         q -= 1;
@@ -125,8 +125,8 @@ void integerReference (DivOp op, const void* a, const void* b, std::size_t i, st
 {
     using I16 = std::int16_t;
     constexpr std::int64_t i16lo = -32768, i16hi = 32767;
-    const auto complexParts = [&] (__int128 nr, __int128 ni, __int128 dr, __int128 di) {
-        const __int128 m = dr * dr + di * di;
+    const auto complexParts = [&] (cantorel_prim::Int128 nr, cantorel_prim::Int128 ni, cantorel_prim::Int128 dr, cantorel_prim::Int128 di) {
+        const cantorel_prim::Int128 m = dr * dr + di * di;
         if (m == 0)
         {
             zero = true;

@@ -3,6 +3,7 @@
 // the quotient in higher precision and the bound each kernel is held to.
 #pragma once
 
+#include "dsp/primitives/detail/WideInt.h"
 #include "primitives/DivideKernels.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@ namespace primtest
 {
 
 // num * 2^-sf / den (den non-zero), rounded to nearest with ties to even, saturated to lo..hi.
-std::int64_t exactScaledQuotient (__int128 num, __int128 den, std::int32_t sf, std::int64_t lo, std::int64_t hi);
+std::int64_t exactScaledQuotient (cantorel_prim::Int128 num, cantorel_prim::Int128 den, std::int32_t sf, std::int64_t lo, std::int64_t hi);
 
 // The expected bytes of element i of an integer kernel (dstBytes of them), from its arrays a
 // and b (typed as the kernel's), sf and constant; zero is set when the element's divisor is zero.

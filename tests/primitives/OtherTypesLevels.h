@@ -5,6 +5,7 @@
 #pragma once
 
 #include "dsp/primitives/avx/OtherTypesKernels_avx.h"
+#include "dsp/primitives/detail/WideInt.h"
 #include "dsp/primitives/sse2/OtherTypesKernels_sse2.h"
 #include "dsp/primitives/sse4/OtherTypesKernels_sse4.h"
 #include "primitives/PrimitiveLevels.h"
@@ -151,17 +152,17 @@ inline std::int32_t exactScaledMagnitude (std::int64_t re, std::int64_t im, int 
         return 0;
     // v = √(p·4^-s); compare 4·p·4^-s with (2q + 1)² over a common power of four.
     const int shiftP = s < 0 ? -2 * s : 0, shiftQ = s > 0 ? 2 * s : 0;
-    const unsigned __int128 P = static_cast<unsigned __int128> (p) << (shiftP + 2);
+    const cantorel_prim::UInt128 P = static_cast<cantorel_prim::UInt128> (p) << (shiftP + 2);
     // A start from extended precision, then exact steps to floor(v).
-    auto fits = [&] (std::uint64_t c) { return ((static_cast<unsigned __int128> (c) * c) << (shiftQ + 2)) <= P; };
+    auto fits = [&] (std::uint64_t c) { return ((static_cast<cantorel_prim::UInt128> (c) * c) << (shiftQ + 2)) <= P; };
     auto q = static_cast<std::uint64_t> (std::sqrt (static_cast<long double> (p)) * std::ldexp (1.0L, -s));
     while (q > 0 && ! fits (q))
         --q;
     while (fits (q + 1))
         ++q;
     // q = floor(v); round up when v > q + ½, or equal and q odd.
-    const unsigned __int128 odd = 2 * static_cast<unsigned __int128> (q) + 1;
-    const unsigned __int128 rhs = (odd * odd) << shiftQ;
+    const cantorel_prim::UInt128 odd = 2 * static_cast<cantorel_prim::UInt128> (q) + 1;
+    const cantorel_prim::UInt128 rhs = (odd * odd) << shiftQ;
     if (P > rhs || (P == rhs && (q & 1) != 0))
         ++q;
     return q > 32767 ? 32767 : static_cast<std::int32_t> (q);

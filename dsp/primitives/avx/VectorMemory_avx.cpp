@@ -327,7 +327,15 @@ void stringMove (const Byte*& s, Byte*& d, std::size_t units)
     if (units == 0)
         return;
     if constexpr (Width == 8)
+    {
+#if defined(__x86_64__)
         asm volatile ("rep movsq" : "+S"(s), "+D"(d), "+c"(units) : : "memory");
+#else
+        // No 8-byte string move in 32-bit mode (the primitive tests build this level there).
+        units *= 2;
+        asm volatile ("rep movsl" : "+S"(s), "+D"(d), "+c"(units) : : "memory");
+#endif
+    }
     else if constexpr (Width == 4)
         asm volatile ("rep movsl" : "+S"(s), "+D"(d), "+c"(units) : : "memory");
     else if constexpr (Width == 2)

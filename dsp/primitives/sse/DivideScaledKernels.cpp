@@ -1,5 +1,7 @@
 #include "dsp/primitives/sse/DivideScaledKernels.h"
 
+#include "dsp/primitives/detail/WideInt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -67,9 +69,9 @@ inline __m128i signExtendHi16 (__m128i x) { return _mm_srai_epi32 (_mm_unpackhi_
 inline int zeroBits32 (__m128i d) { return _mm_movemask_epi8 (_mm_cmpeq_epi32 (d, _mm_setzero_si128())); }
 
 // Rounds num / den (den > 0) to an integer in the current rounding mode and saturates it.
-inline std::int64_t roundExact (__int128 num, __int128 den, std::int64_t lo, std::int64_t hi)
+inline std::int64_t roundExact (cantorel_prim::Int128 num, cantorel_prim::Int128 den, std::int64_t lo, std::int64_t hi)
 {
-    __int128 q = num / den, r = num % den;
+    cantorel_prim::Int128 q = num / den, r = num % den;
     if (r < 0)
     {
         q -= 1;
@@ -86,17 +88,17 @@ inline std::int64_t roundExact (__int128 num, __int128 den, std::int64_t lo, std
                 q += 1;
             break;
     }
-    return static_cast<std::int64_t> (std::min<__int128> (std::max<__int128> (q, lo), hi));
+    return static_cast<std::int64_t> (std::min<cantorel_prim::Int128> (std::max<cantorel_prim::Int128> (q, lo), hi));
 }
 
 // One int32 quotient by integers: n * 2^-sf / d with d non-zero and sf above -64.
 inline std::int32_t int32Exact (std::int32_t d, std::int32_t n, std::int32_t sf)
 {
-    __int128 num = n, den = d;
+    cantorel_prim::Int128 num = n, den = d;
     if (sf <= 0)
-        num *= static_cast<__int128> (1) << -sf;
+        num *= static_cast<cantorel_prim::Int128> (1) << -sf;
     else
-        den *= static_cast<__int128> (1) << std::min (sf, 100);
+        den *= static_cast<cantorel_prim::Int128> (1) << std::min (sf, 100);
     if (den < 0)
     {
         num = -num;
