@@ -9,6 +9,8 @@
 //   is the bound.
 #include "primitives/SqrtReference.h"
 
+#include "dsp/primitives/detail/WideInt.h"
+
 #include "support/core/Ulp.h"
 
 #include <algorithm>
@@ -28,15 +30,29 @@ template <typename T> T get (const void* p, std::size_t i)
 }
 template <typename T> void put (void* p, std::size_t i, T v) { std::memcpy (static_cast<unsigned char*> (p) + i * sizeof (T), &v, sizeof v); }
 
-using U128 = unsigned __int128;
+using U128 = cantorel_prim::UInt128;
+
+constexpr long double twoTo64 = 18446744073709551616.0L;
+
+// Through the limbs, so that the 32-bit build's stand-in type serves as well.
+long double toLongDouble (U128 x)
+{
+    return static_cast<long double> (static_cast<std::uint64_t> (x >> 64)) * twoTo64 + static_cast<long double> (static_cast<std::uint64_t> (x));
+}
+
+U128 fromLongDouble (long double v)
+{
+    const long double high = std::floor (v / twoTo64);
+    return (U128 (static_cast<std::uint64_t> (high)) << 64) | U128 (static_cast<std::uint64_t> (v - high * twoTo64));
+}
 
 U128 isqrt (U128 x)
 {
-    U128 r = static_cast<U128> (std::sqrt (static_cast<long double> (x)));
+    U128 r = fromLongDouble (std::sqrt (toLongDouble (x)));
     while (r * r > x)
-        --r;
+        r = r - 1;
     while ((r + 1) * (r + 1) <= x)
-        ++r;
+        r = r + 1;
     return r;
 }
 
@@ -86,7 +102,7 @@ std::int64_t exactScaledRoot (std::uint64_t x, std::int32_t sf, std::int64_t hi)
     const U128 t = (2 * f + 1) << sf;
     const U128 lhs = static_cast<U128> (x) << 2, rhs = t * t;
     if (lhs > rhs || (lhs == rhs && (f & 1) != 0))
-        ++f;
+        f = f + 1;
     return std::min (static_cast<std::int64_t> (f), hi);
 }
 

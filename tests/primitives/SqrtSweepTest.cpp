@@ -6,6 +6,8 @@
 #include "primitives/SqrtKernels.h"
 #include "primitives/SqrtReference.h"
 
+#include "dsp/primitives/detail/WideInt.h"
+
 #include <cstring>
 #include <gtest/gtest.h>
 #include <random>
@@ -99,9 +101,10 @@ TEST (SqrtSweeps, Int64AroundTheSaturationEdgeAndItsShifts)
     for (std::int32_t sf = 1; sf <= 31; ++sf)
         for (std::int64_t r : std::vector<std::int64_t> { 0, 1, 2, 1000, 32766 })
         {
-            const unsigned __int128 t = static_cast<unsigned __int128> (2 * r + 1) << (sf - 1);
-            const unsigned __int128 tie = t * t;
-            if (tie < (static_cast<unsigned __int128> (1) << 63) - 1)
+            using cantorel_prim::UInt128;
+            const UInt128 t = UInt128 (2 * r + 1) << (sf - 1);
+            const UInt128 tie = t * t;
+            if (tie < (UInt128 (1) << 63) - 1)
                 for (std::int64_t d : std::vector<std::int64_t> { -1, 0, 1 })
                     values.push_back (static_cast<std::int64_t> (tie) + d);
         }

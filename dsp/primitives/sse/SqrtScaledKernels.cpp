@@ -1,5 +1,7 @@
 #include "dsp/primitives/sse/SqrtScaledKernels.h"
 
+#include "dsp/primitives/detail/WideInt.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -100,8 +102,9 @@ inline std::int32_t sqrtInt32Step (const std::int32_t* src, std::int16_t* dst, c
 // (x < 2^63, r < 2^15, -15 < sf < 33: every term fits 128 bits).
 inline int compareWithHalf (std::uint64_t x, std::int32_t r, std::int32_t sf)
 {
-    unsigned __int128 lhs = static_cast<unsigned __int128> (x) << 2;
-    unsigned __int128 rhs = static_cast<unsigned __int128> (2 * static_cast<std::uint64_t> (r) + 1) * (2 * static_cast<std::uint64_t> (r) + 1);
+    using cantorel_prim::UInt128;
+    UInt128 lhs = UInt128 (x) << 2;
+    UInt128 rhs = UInt128 (2 * static_cast<std::uint64_t> (r) + 1) * UInt128 (2 * static_cast<std::uint64_t> (r) + 1);
     if (sf >= 0)
         rhs <<= 2 * sf;
     else
