@@ -52,6 +52,9 @@ public:
     virtual void setOutputKeyIndex (int key) = 0;
     virtual CtvrJHarmonizerBaseObj* clone() { return nullptr; }
 
+    // The root offset (semitones) the output key gave note k; k must name a note.
+    virtual float getNoteRootOffset (int k) = 0;
+
     // The manager the voice belongs to (not owned).
     virtual void setHarmonizationManager (CtvrJHarmonizationManager* manager) = 0;
     virtual CtvrJHarmonizationManager* getHarmonizationManager() = 0;

@@ -1,8 +1,17 @@
 #include "engine/CtvrJHarmonizerControllerFactory.h"
 
-CtvrJHarmonizerMainControllerBase* CtvrJHarmonizerControllerFactory::createMainController() { return nullptr; }
+#include "engine/CtvrJHarmonizerQuorvaneCtrl.h"
+#include "engine/CtvrJHarmonizerQuorvaneSubCtrl.h"
 
-CtvrJHarmonizerSubCtrlBase* CtvrJHarmonizerControllerFactory::createSubController() { return nullptr; }
+CtvrJHarmonizerMainControllerBase* CtvrJHarmonizerControllerFactory::createMainController()
+{
+    return new CtvrJHarmonizerQuorvaneCtrl();
+}
+
+CtvrJHarmonizerSubCtrlBase* CtvrJHarmonizerControllerFactory::createSubController()
+{
+    return new CtvrJHarmonizerQuorvaneSubCtrl();
+}
 
 CtvrJHarmonizerControllerFactory& CtvrJHarmonizerControllerFactory::getDefault()
 {

@@ -60,6 +60,7 @@ public:
     void setNoteHarmonyShift (int k, float shift, float transposition) override;
     void setNoteEnabled (int k, bool shouldBeEnabled) override;
     void notesChanged() override;
+    float getNoteRootOffset (int k) override { return notes.getUnchecked (k)->getRootOffset(); }
     float getOriginalTuningFreq() const override { return CtvrJPositionablePSOLASource::getOriginalTuningFreq(); }
     // Ignores a frequency that is not finite or not above 0 (the tuning offsets divide by it).
     void setOriginalTuningFreq (float hz) override;
