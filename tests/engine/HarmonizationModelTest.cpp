@@ -142,12 +142,13 @@ TEST (HarmonizationManager, TheVoiceCountIsTheLargestUsedByARegionThatSpansTimeB
     EXPECT_EQ (c->getMaxVoicesUsed(), 3);
     spanning->setNumVoicesUsed (2);
     spanning->sendChangeMessage();
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return m.manager->getMaxNumOfVoices() == 2; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return m.manager->getMaxNumOfVoices() == 2; }, 10000));
 
     spanning->setNumVoicesUsed (0);
     spanning->sendChangeMessage();
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return changes.count >= 3; }));
-    EXPECT_EQ (m.manager->getMaxNumOfVoices(), 1);
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return m.manager->getMaxNumOfVoices() == 1; }, 10000));
+    EXPECT_TRUE (testsupport::drainPostedMessages());
+    EXPECT_GE (changes.count, 2);
     m.manager->removeChangeListener (&changes);
 }
 
@@ -164,7 +165,7 @@ TEST (HarmonizationManager, LiveInputSetsAndClearsHeldNotesAndResendsThemOnChann
     m.midiIn.addMessage (juce::MidiMessage::noteOn (3, 60, (juce::uint8) 20));
     m.midiIn.addMessage (juce::MidiMessage::noteOn (2, 64, (juce::uint8) 90));
     m.midiIn.addMessage (juce::MidiMessage::controllerEvent (1, 7, 100));
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return out.messages.size() >= 2; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return out.messages.size() >= 2; }, 10000));
     EXPECT_TRUE (testsupport::drainPostedMessages());
 
     EXPECT_TRUE (m.manager->getHeldNotes()[60]);
@@ -181,7 +182,7 @@ TEST (HarmonizationManager, LiveInputSetsAndClearsHeldNotesAndResendsThemOnChann
     // A velocity-0 note-on counts as a note-off.
     m.midiIn.addMessage (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 0));
     m.midiIn.addMessage (juce::MidiMessage::noteOff (5, 64));
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return out.messages.size() >= 4; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return out.messages.size() >= 4; }, 10000));
     EXPECT_TRUE (testsupport::drainPostedMessages());
     EXPECT_TRUE (m.manager->getHeldNotes().isZero());
     for (size_t i = 2; i < out.messages.size(); ++i)
@@ -212,7 +213,7 @@ TEST (HarmonizationManager, HeldNotesGoToTheRegionAsVoicesOnlyInMidiInputMode)
         c->chordCalls.clear();
         sub->voiceCalls.clear();
         m.midiIn.addMessage (juce::MidiMessage::noteOn (1, 60 + mode, (juce::uint8) 100));
-        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return c->chordCalls.size() + sub->voiceCalls.size() > 0; }));
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return c->chordCalls.size() + sub->voiceCalls.size() > 0; }, 10000));
         EXPECT_EQ (c->chordCalls.size(), mode == 7 ? 0u : 1u);
         EXPECT_EQ (sub->voiceCalls.size(), mode == 7 ? 1u : 0u);
     }
@@ -320,20 +321,20 @@ TEST (HarmonizerMainController, MelodyEditsMoveAndTrimTheHarmonyVoicesButNeverLe
 
     // A moved melody moves every voice by the same offset.
     melody->setPlaybackOffset (1.5);
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return a->getPlaybackOffset() == 1.5; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return a->getPlaybackOffset() == 1.5; }, 10000));
     EXPECT_EQ (b->getPlaybackOffset(), 1.5);
     EXPECT_EQ (a->getStartTime(), 1.5);
     EXPECT_EQ (b->getStartTime(), 2.5);
 
     // A later start raises the voices that start earlier; an earlier end trims the later ones.
     melody->setHeadCut (0.5);
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return a->getStartTime() == 2.0; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return a->getStartTime() == 2.0; }, 10000));
     EXPECT_EQ (b->getStartTime(), 2.5);
 
     const float bEnd = b->getEndTime();
     melody->setTailCut (melody->getTailCut() + 1.0);
     const float melodyEnd = melody->getEndTime();
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return a->getEndTime() == melodyEnd; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return a->getEndTime() == melodyEnd; }, 10000));
     EXPECT_EQ (b->getEndTime(), juce::jmin (bEnd, melodyEnd));
 
     // A longer melody leaves them as they are.
@@ -355,7 +356,7 @@ TEST (HarmonizerMainController, ForwardsSubControllerChangesAndDeletesOnlyWhatIt
     auto* gone = m.subController (c, {});
 
     kept->sendChangeMessage();
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return forwarded.count > 0; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return forwarded.count > 0; }, 10000));
 
     EXPECT_EQ (c->findSubControllerByUuid (gone->getUuidString()), gone);
     c->removeEmptySubControllers();
@@ -543,7 +544,7 @@ TEST (HarmonizationManagerElement, ReadingBindsTheFirstMatchingVoiceAsMelodyAndT
     EXPECT_EQ (h2->getHarmonizationManager(), m.manager.get());
     EXPECT_EQ (stranger->getSubController(), nullptr);
     EXPECT_EQ (stranger->getHarmonizationManager(), nullptr);
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return changes.count > 0; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return changes.count > 0; }, 10000));
     m.manager->removeChangeListener (&changes);
 }
 

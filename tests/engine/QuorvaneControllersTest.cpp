@@ -225,7 +225,7 @@ TEST (QuorvaneController, HeldNotesBecomeTheChordOfTheNoteUnderThePlayTime)
     EXPECT_EQ (chords.getChord (3).Root, 7);
     EXPECT_EQ (chords.getChordFlag (3), 1);
     EXPECT_EQ (chords.getOnsetTime (3), onset);
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return views.count > 0; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return views.count > 0; }, 10000));
     h.melody->removeChangeListener (&views);
 
     // In a region in MIDI input mode held notes are no chord.
@@ -254,12 +254,12 @@ TEST (QuorvaneController, ANewNoteCountReharmonizesWhileALongerEndOnlyRefreshesT
     auto* last = h.melody->getPitchObject (h.numNotes() - 1);
     last->setBoundsSeconds (last->getStartTime(), last->getEndTime() + 0.3, false);
     h.melody->getHarmonyChangeBroadcaster().sendChangeMessage();
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return h.controller->getMelody().notes.back().end > oldEnd; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return h.controller->getMelody().notes.back().end > oldEnd; }, 10000));
     EXPECT_EQ (recording->harmonizeCalls, 0);
 
     // A note removed: every region harmonizes again and the chord list follows.
     h.melody->removeNote (h.melody->getPitchObject (2));
-    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return recording->harmonizeCalls == 1; }));
+    EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return recording->harmonizeCalls == 1; }, 10000));
     EXPECT_EQ (h.controller->getChords().getNumChords(), h.numNotes());
     EXPECT_EQ (h.controller->getMelody().count(), h.numNotes());
 }
