@@ -4,6 +4,7 @@
 #include "engine/CtvrJAudioClipboard.h"
 #include "engine/CtvrJCantorelControllableWiring.h"
 #include "engine/CtvrJCantorelProjectManager.h"
+#include "engine/CtvrJHarmonizationManager.h"
 #include "engine/CtvrJLoopableTransportSource.h"
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
@@ -65,6 +66,9 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
     audioClipboard = std::make_unique<CtvrJAudioClipboard> (mixerManager.get());
     transport = std::make_unique<CtvrJLoopableTransportSource>();
     transport->setSource (arrangement, 0, 0.0);
+
+    harmonizationManager = std::make_unique<CtvrJHarmonizationManager> (arrangement, transport.get(), midiInputCollector.get());
+    midiOutputCollector->addListener (harmonizationManager.get());
     addChangeListener (this);
 
     if (auto added = addedHook.load())
@@ -105,6 +109,9 @@ CtvrJCantorelAudioProcessor::~CtvrJCantorelAudioProcessor()
     // Before the mixers: it asks them which of its copies they hold.
     audioClipboard.reset();
     mixerManager.reset();
+    // After the voices: a melody voice takes its main controller out of the manager.
+    midiOutputCollector->removeListener (harmonizationManager.get());
+    harmonizationManager.reset();
     midiOutputCollector.reset();
     midiInputCollector.reset();
     projectManager.reset();

@@ -19,6 +19,7 @@
 class CtvrJAudioClipboard;
 class CtvrJCantorelControllableWiring;
 class CtvrJCantorelProjectManager;
+class CtvrJHarmonizationManager;
 class CtvrJLoopableTransportSource;
 class CtvrJMixerManager;
 class CtvrJPositionableMixerAudioSource;
@@ -102,6 +103,7 @@ public:
     juce::UndoManager& getUndoManager() noexcept { return *undoManager; }
     CtvrJAudioClipboard& getAudioClipboard() noexcept { return *audioClipboard; }
     CtvrJCantorelControllableWiring& getWiring() noexcept { return *wiring; }
+    CtvrJHarmonizationManager& getHarmonizationManager() noexcept { return *harmonizationManager; }
 
     int getEditorWidth() const noexcept { return editorWidth; }
     int getEditorHeight() const noexcept { return editorHeight; }
@@ -117,6 +119,7 @@ private:
     std::unique_ptr<juce::UndoManager> undoManager;
     std::unique_ptr<CtvrJAudioClipboard> audioClipboard;
     std::unique_ptr<CtvrJLoopableTransportSource> transport;
+    std::unique_ptr<CtvrJHarmonizationManager> harmonizationManager;
     std::unique_ptr<CtvrJCantorelControllableWiring> wiring;
     std::unique_ptr<CtvrJCantorelProjectManager> projectManager;
 

@@ -120,7 +120,7 @@ public:
     // index gives repeated notes; an index naming no note is skipped).
     CtvrJMovableStretchableAudioFormatReaderSource* createCopyOfNotes (const juce::Array<int>& indices) override;
     // A new note restored from a note element, placed after every note that starts no later.
-    CtvrJPitchControllerObject* addNoteFromXml (const juce::XmlElement* element);
+    virtual CtvrJPitchControllerObject* addNoteFromXml (const juce::XmlElement* element);
     CtvrJPitchControllerObject* insertPitchObjectFromXml (const juce::XmlElement* element) { return addNoteFromXml (element); }
 
     // flag: with notes.

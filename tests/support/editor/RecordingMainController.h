@@ -25,6 +25,10 @@ public:
     float getFloatSetting (int kind) override { return kind == 2 ? standardPitch : kind == 4 ? tempo : 0.0f; }
     void setIntSetting (int kind, int value) override { intWrites.push_back ({ kind, value }); }
     int getIntSetting (int) override { return 0; }
+    void updateMelody (int, int) override {}
+    void pushChordsToEngine() override {}
+    void refreshHarmonization() override {}
+    void resetOutputScaleToInput() override {}
 
     float standardPitch = 440.0f;
     float tempo = 120.0f;
