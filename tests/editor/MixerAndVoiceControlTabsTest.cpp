@@ -456,7 +456,7 @@ TEST (VoiceControlTab, SlidersAndFieldsEditTheSameParameter)
     auto& shape = f.column (2).getSliderContainer (3);
     shape.getValueField().setText ("-2", false);
     testsupport::sendKey (shape.getValueField(), juce::KeyPress (juce::KeyPress::returnKey));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return f.detail (2)->getShapeParameter()->getValue()->getDouble() == -2.0; }, 10000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return std::abs (f.detail (2)->getShapeParameter()->getValue()->getDouble() + 2.0) < 1e-5; }, 10000));
     EXPECT_TRUE (runMessageLoopUntil ([&] { return shape.getValueField().getText() == "-2.0st"; }, 10000));
 }
 
