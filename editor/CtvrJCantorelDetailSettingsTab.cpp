@@ -11,9 +11,17 @@ CtvrJCantorelDetailSettingsTab::CSliderContainer::CSliderContainer (const juce::
 {
     caption.setFont (getArialFont (10));
     caption.setColour (juce::Label::textColourId, juce::Colour (80, 81, 90).darker (0.2f));
+    // The embedded face reports its whole 11.5 px as ascent, so in the 10 px box its baseline
+    // would fall below the bottom edge: start the line 3 px above the box.
+    caption.setBorderSize ({ -3, 0, 0, 0 });
+    caption.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (caption);
 
     applyValueEditorLook (valueField);
+    // 12 px high: the default indents would push the text out of it.
+    valueField.setIndents (0, 0);
+    valueField.setBorder ({});
+    valueField.setJustification (juce::Justification::centredRight);
     addAndMakeVisible (valueField);
 
     popup = std::make_unique<tvrControllableToolbox::TextEditorDesktopOverlay> (parameterName, valueField);
