@@ -1,6 +1,6 @@
 // The per-voice settings and what keeps them in step with the engine: for each of the four
-// voice tracks a volume and a detail settings object, the listeners that carry the volume
-// settings into the mixer, the solo and mute mirror, and the "state" serializer through which
+// voice tracks a volume and a detail settings object, the listeners that carry them into the
+// mixer and the voices, the solo and mute mirror, and the "state" serializer through which
 // the plug-in state saves and restores all eight. The editor binds its widgets to the same
 // settings objects when it joins.
 #pragma once
