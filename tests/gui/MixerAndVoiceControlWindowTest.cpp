@@ -47,12 +47,6 @@ struct TabsWindow : public juce::Component, public CtvrJContextInfo::ContainingC
     RecordingInfo info;
 };
 
-bool pressOnPopup (tvrControllableToolbox::TextEditorDesktopOverlay& overlay, const juce::KeyPress& key)
-{
-    auto* peer = overlay.getTextEditor().getPeer();
-    return peer != nullptr && peer->handleKeyPress (key);
-}
-
 struct CountingPad : CtvrJCantorelStereoMixer
 {
     CountingPad() : CtvrJCantorelStereoMixer (1) { setSize (151, 151); }
@@ -252,7 +246,9 @@ TEST (MixerAndVoiceControlWindow, StoppedMetersFallAndStopRepainting)
         pad.setLevels (0.0f, 0.0f);
         ++ticks;
         if (pad.getLeftLevel() > 0.01f || pad.getRightLevel() > 0.01f)
+        {
             EXPECT_TRUE (runMessageLoopUntil ([&] { return pad.paints > before; }, 5000)) << "tick " << ticks;
+        }
         ASSERT_LT (ticks, 100);
     }
     EXPECT_NEAR (pad.getLeftLevel(), 0.8f * std::pow (0.9f, (float) ticks), 1e-4f);
