@@ -2,6 +2,7 @@
 
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
+#include "resources/CtvrJInputState.h"
 
 namespace
 {
@@ -126,7 +127,8 @@ void CtvrJCantorelWidgetWiring::GainSliderListener::parameterChanged (juce::Refe
 
 void CtvrJCantorelWidgetWiring::GainSliderListener::mouseUp (const juce::MouseEvent& e)
 {
-    if (! e.mods.isCommandDown() || e.mouseWasDraggedSinceMouseDown())
+    // The keys held now, as the views ask for them.
+    if (! CtvrJInputState::getCurrentModifiers().isCommandDown() || e.mouseWasDraggedSinceMouseDown())
         return;
 
     if (auto handle = gainDb->getAutomationHandle())

@@ -153,12 +153,8 @@ TEST (MixerAndVoiceControlWindow, ControlClickOnAGainFaderResetsZeroDecibelsButA
     window.moveMouse (content.at (f.pad (2), { 60, 60 }));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return f.faders (2).isVisible(); }, 5000));
 
-    // JUCE takes the keys of a mouse event from what the windowing code last saw held.
-    struct HeldKeys
-    {
-        HeldKeys() { juce::ModifierKeys::currentModifiers = juce::ModifierKeys::ctrlModifier; }
-        ~HeldKeys() { juce::ModifierKeys::currentModifiers = {}; }
-    } control;
+    // The control key, held as the product asks for it.
+    ScopedInputState control (juce::ModifierKeys::ctrlModifier);
 
     // A control-drag moves the fader and is not a reset.
     window.moveMouse (content.at (fader, { 13, 100 }), juce::ModifierKeys::ctrlModifier);
@@ -166,7 +162,6 @@ TEST (MixerAndVoiceControlWindow, ControlClickOnAGainFaderResetsZeroDecibelsButA
     window.dragMouse (content.at (fader, { 13, 130 }), ctrlLeft);
     window.releaseMouse (content.at (fader, { 13, 130 }));
     drainPostedMessages();
-    // Control makes the drag a fine one: it moves less than the mouse.
     EXPECT_LT (gainDb->getValue()->getDouble(), -6.1) << "moved down, not reset";
     EXPECT_TRUE (f.mixer().isTrackActive (2)) << "a drag start makes the track active";
 
