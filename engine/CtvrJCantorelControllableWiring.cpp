@@ -1,5 +1,7 @@
 #include "engine/CtvrJCantorelControllableWiring.h"
 
+#include "engine/CtvrJMixerManager.h"
+
 namespace
 {
 constexpr int numVoiceTracks = 4;
@@ -33,6 +35,13 @@ CtvrJCantorelControllableWiring::CtvrJCantorelControllableWiring (CtvrJMixerMana
     {
         CtvrJCantorelDetailSettings::Ptr settings (new CtvrJCantorelDetailSettings());
         detailSettings.add (settings);
+
+        auto* listener = detailChangeListeners.add (new CtvrJCantorelDetailSettings::ChangeListener (i, mixerManager, settings));
+        for (auto parameter : { settings->getTuneParameter(), settings->getDriftParameter(), settings->getTimingParameter(),
+                                settings->getShapeParameter() })
+            parameter->addListener (listener, false);
+        mixerManager->addChangeListener (listener);
+
         serializer->addControllable (settings.get(), "track" + juce::String (i) + ".detail");
     }
 
@@ -45,11 +54,19 @@ CtvrJCantorelControllableWiring::CtvrJCantorelControllableWiring (CtvrJMixerMana
 
 CtvrJCantorelControllableWiring::~CtvrJCantorelControllableWiring()
 {
+    attachment = nullptr; // the bindings go before what they bind
     serializer = nullptr;
     soloMuteMirror.clear();
-    mixerChangeListeners.clear(); // each unregisters itself
+    detailChangeListeners.clear(); // each unregisters itself
     detailSettings.clear();
+    mixerChangeListeners.clear(); // each unregisters itself
     volumeSettings.clear();
+}
+
+void CtvrJCantorelControllableWiring::setAttachment (std::unique_ptr<Attachment> newAttachment)
+{
+    attachment = nullptr;
+    attachment = std::move (newAttachment);
 }
 
 std::unique_ptr<juce::XmlElement> CtvrJCantorelControllableWiring::createStateXml()

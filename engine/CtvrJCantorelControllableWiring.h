@@ -1,6 +1,6 @@
 // The per-voice settings and what keeps them in step with the engine: for each of the four
-// voice tracks a volume and a detail settings object, the listeners that carry the volume
-// settings into the mixer, the solo and mute mirror, and the "state" serializer through which
+// voice tracks a volume and a detail settings object, the listeners that carry them into the
+// mixer and the voices, the solo and mute mirror, and the "state" serializer through which
 // the plug-in state saves and restores all eight. The editor binds its widgets to the same
 // settings objects when it joins.
 #pragma once
@@ -17,6 +17,14 @@ class CtvrJMixerManager;
 class CtvrJCantorelControllableWiring
 {
 public:
+    // What the editor builds over these settings (its widget bindings). Held here so that it
+    // goes before the settings, whoever drops the wiring.
+    class Attachment
+    {
+    public:
+        virtual ~Attachment() = default;
+    };
+
     explicit CtvrJCantorelControllableWiring (CtvrJMixerManager* mixerManager);
     ~CtvrJCantorelControllableWiring();
 
@@ -24,6 +32,13 @@ public:
     // Null outside 0 .. getNumTracks() - 1.
     CtvrJCantorelVolumeSettings::Ptr getVolumeSettings (int track) const { return volumeSettings[track]; }
     CtvrJCantorelDetailSettings::Ptr getDetailSettings (int track) const { return detailSettings[track]; }
+    // The track's detail listener, whose change messages the interface follows; null outside
+    // 0 .. getNumTracks() - 1.
+    CtvrJCantorelDetailSettings::ChangeListener* getDetailChangeListener (int track) const { return detailChangeListeners[track]; }
+
+    // Replaces the attachment (the previous one is destroyed first); null removes it.
+    void setAttachment (std::unique_ptr<Attachment> newAttachment);
+    Attachment* getAttachment() const noexcept { return attachment.get(); }
 
     // A new "state" element with the current values; the caller owns it.
     std::unique_ptr<juce::XmlElement> createStateXml();
@@ -41,6 +56,8 @@ private:
     juce::OwnedArray<CtvrJCantorelVolumeSettings::MixerChangeListener> mixerChangeListeners;
     CtvrJSoloMuteMirror soloMuteMirror;
     juce::ReferenceCountedArray<CtvrJCantorelDetailSettings> detailSettings;
+    juce::OwnedArray<CtvrJCantorelDetailSettings::ChangeListener> detailChangeListeners;
+    std::unique_ptr<Attachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE (CtvrJCantorelControllableWiring)
 };

@@ -1,6 +1,9 @@
 #include "engine/CtvrJCantorelDetailSettings.h"
 
 #include "controllablelib/lib/ParameterTypes.h"
+#include "engine/CtvrJMixerManager.h"
+#include "engine/CtvrJPositionableMixerAudioSource.h"
+#include "engine/CtvrJPositionablePSOLASource.h"
 #include "controllablelib/lib/UnitAppendingConverter.h"
 
 namespace
@@ -43,3 +46,71 @@ tvrControllableAPI::ParameterDef::Ptr CtvrJCantorelDetailSettings::getTuneParame
 tvrControllableAPI::ParameterDef::Ptr CtvrJCantorelDetailSettings::getDriftParameter() const { return drift->getDefinition(); }
 tvrControllableAPI::ParameterDef::Ptr CtvrJCantorelDetailSettings::getTimingParameter() const { return timing->getDefinition(); }
 tvrControllableAPI::ParameterDef::Ptr CtvrJCantorelDetailSettings::getShapeParameter() const { return shape->getDefinition(); }
+
+//==============================================================================
+CtvrJCantorelDetailSettings::ChangeListener::ChangeListener (int trackIndex, CtvrJMixerManager* manager, Ptr detailSettings,
+                                                             juce::ChangeListener* userInterface)
+    : track (trackIndex), mixerManager (manager), ui (userInterface), settings (std::move (detailSettings))
+{
+    tuneValue.rebind (settings->getTuneParameter()->getValue());
+    driftValue.rebind (settings->getDriftParameter()->getValue());
+    timingValue.rebind (settings->getTimingParameter()->getValue());
+    shapeValue.rebind (settings->getShapeParameter()->getValue());
+    if (ui != nullptr)
+        addChangeListener (ui);
+}
+
+CtvrJCantorelDetailSettings::ChangeListener::~ChangeListener()
+{
+    removeAllChangeListeners();
+    for (auto parameter : { settings->getTuneParameter(), settings->getDriftParameter(), settings->getTimingParameter(),
+                            settings->getShapeParameter() })
+        parameter->removeListener (this, false);
+    if (mixerManager != nullptr)
+        mixerManager->removeChangeListener (this);
+}
+
+void CtvrJCantorelDetailSettings::ChangeListener::parameterChanged (juce::ReferenceCountedObjectPtr<tvrControllableAPI::Parameter> parameter)
+{
+    auto* changed = parameter.get();
+    const bool all = changed == nullptr;
+    const bool tune = all || changed == settings->getTuneParameter().get();
+    const bool drift = all || changed == settings->getDriftParameter().get();
+    const bool timing = all || changed == settings->getTimingParameter().get();
+    const bool shape = all || changed == settings->getShapeParameter().get();
+
+    if (auto* mixer = mixerManager != nullptr ? mixerManager->getCurrentMixer() : nullptr)
+    {
+        for (int i = 0; i < mixer->getNumSources(); ++i)
+        {
+            auto* source = mixer->getSource (i);
+            if (mixer->getTrackOfSource (source) != track)
+                continue;
+            auto* voice = dynamic_cast<CtvrJPositionablePSOLASource*> (source);
+            if (voice == nullptr)
+                continue;
+
+            if (tune)
+                voice->setGlobalTune ((float) tuneValue.read());
+            if (drift)
+                voice->setGlobalDrift ((float) driftValue.read());
+            if (timing)
+            {
+                // The setter moves every note onset, so skip it when nothing changes; NaN counts
+                // as a change.
+                const float value = (float) timingValue.read();
+                if (all || ! (voice->getGlobalTimeVariation() == value))
+                    voice->setGlobalTimeVariation (value);
+            }
+            if (shape)
+                voice->setGlobalFormantShift ((float) shapeValue.read());
+        }
+    }
+
+    sendChangeMessage();
+}
+
+void CtvrJCantorelDetailSettings::ChangeListener::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    parameterChanged (nullptr);
+}

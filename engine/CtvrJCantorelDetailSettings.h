@@ -5,8 +5,13 @@
 
 #include "controllablelib/handle/ParameterHandles.h"
 #include "controllablelib/lib/BasicControllable.h"
+#include "controllablelib/lib/ShortcutValues.h"
+
+#include <juce_events/juce_events.h>
 
 #include <memory>
+
+class CtvrJMixerManager;
 
 class CtvrJCantorelDetailSettings : public tvrControllableLib::BasicControllable
 {
@@ -20,6 +25,34 @@ public:
     tvrControllableAPI::ParameterDef::Ptr getDriftParameter() const;
     tvrControllableAPI::ParameterDef::Ptr getTimingParameter() const;
     tvrControllableAPI::ParameterDef::Ptr getShapeParameter() const;
+
+    // Carries the four values into every PSOLA voice on its track of the current mixer, on each
+    // change of a parameter (message-thread lists) and of the mixer manager, then tells its own
+    // change listeners (the interface, which redraws the moved notes) asynchronously.
+    class ChangeListener : public tvrControllableAPI::ParameterChangeListener,
+                           public juce::ChangeListener,
+                           public juce::ChangeBroadcaster
+    {
+    public:
+        // The interface may be null; it can join later through addChangeListener.
+        ChangeListener (int trackIndex, CtvrJMixerManager* mixerManager, Ptr settings, juce::ChangeListener* ui = nullptr);
+        ~ChangeListener() override;
+
+        // A null parameter stands for all four.
+        void parameterChanged (juce::ReferenceCountedObjectPtr<tvrControllableAPI::Parameter> parameter) override;
+        void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+
+        int getTrackIndex() const noexcept { return track; }
+
+    private:
+        const int track;
+        CtvrJMixerManager* const mixerManager;
+        juce::ChangeListener* const ui;
+        Ptr settings;
+        tvrControllableLib::FloatShortcutValue tuneValue, driftValue, timingValue, shapeValue;
+
+        JUCE_DECLARE_NON_COPYABLE (ChangeListener)
+    };
 
 private:
     std::unique_ptr<tvrControllableHandle::FloatParamDefHandle> tune, drift, timing, shape;
