@@ -370,6 +370,7 @@ TEST_F (ArrangerUndo, ADeletedSplitPoolVoiceLeavesThePoolForGood)
         if (mixer->isInSplitPool (mixer->getSource (i)))
             pooled = mixer->getSource (i);
     ASSERT_NE (pooled, nullptr);
+    EXPECT_FALSE (mixer->releaseFromSplitPool (middle));
     paintCanvas();
 
     display->getSelection().addToSelection (objectOf (pooled));

@@ -139,6 +139,26 @@ TEST_F (TrackObjects, ASourceLandingOnAnotherIsPushedOutOfIt)
     EXPECT_NEAR (startOf (*fixed), 2.0, 1e-4);
 }
 
+TEST_F (TrackObjects, OnlyObjectsBelowTheSizeCapAreBufferedWhileMoved)
+{
+    auto* small = addVoice (0, 0.0, 0.5);
+    auto* huge = addVoice (1, 0.0, 29.0);
+    display->setPixelsPerSecond (5000.0, 0.0);
+    for (auto* v : { small, huge })
+        objectOf (v)->updateFromModel (-1);
+    ASSERT_GT (objectOf (huge)->getWidth(), 100000);
+
+    for (auto* v : { small, huge })
+    {
+        auto* o = objectOf (v);
+        sendMouseMove (*o, { 20.0f, 10.0f });
+        sendMouseDown (*o, { 20.0f, 10.0f });
+        EXPECT_EQ (o->getCachedComponentImage() != nullptr, v == small);
+        sendMouseUp (*o, { 20.0f, 10.0f }, { 20.0f, 10.0f });
+        EXPECT_EQ (o->getCachedComponentImage(), nullptr);
+    }
+}
+
 TEST_F (TrackObjects, ATimeThatIsNotEditableIgnoresTheMouse)
 {
     auto* v = addVoice (0, 1.0, 2.0);
