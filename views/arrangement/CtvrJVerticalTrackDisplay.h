@@ -17,6 +17,7 @@ public:
     void setNumRows (int count) override;
     void setMinRowHeight (float h) noexcept { minRowHeight = h; }
 
+    CtvrJTrackDisplay* getTrackDisplay() const noexcept { return trackDisplay; }
     int getNumHeaders() const noexcept { return headers.size(); }
     CtvrJVerticalTrackDisplayObject* getHeader (int index) const noexcept { return headers[index]; }
 
