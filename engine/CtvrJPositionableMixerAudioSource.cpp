@@ -393,6 +393,22 @@ bool CtvrJPositionableMixerAudioSource::isInSplitPool (juce::PositionableAudioSo
     return false;
 }
 
+bool CtvrJPositionableMixerAudioSource::releaseFromSplitPool (juce::PositionableAudioSource* voice)
+{
+    for (int i = 0; i < splitPool.size(); ++i)
+    {
+        if (splitPool.getUnchecked (i) == voice)
+        {
+            // The voice may still be in the list: it stays there, owned like any added voice.
+            const juce::ScopedLock sl (lock);
+            splitPool.remove (i, false);
+            return true;
+        }
+    }
+
+    return false;
+}
+
 void CtvrJPositionableMixerAudioSource::removeSource (juce::PositionableAudioSource* voice, bool deleteVoice)
 {
     if (voice == nullptr)

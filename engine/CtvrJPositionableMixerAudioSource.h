@@ -53,6 +53,13 @@ public:
     juce::PositionableAudioSource* getSource (int index) const;
     juce::PositionableAudioSource* getMostRecentSource() const noexcept { return mostRecentSource; }
 
+    // Copies made to continue a voice that an overlapping add cut in two belong to the mixer's
+    // split pool: removeSource never deletes them, the mixer frees them with itself and may reuse
+    // an idle one for the next such cut. Releasing one makes it an ordinary voice, owned by the mixer
+    // while the mixer holds it and by the caller once removed; false when the voice is not pooled.
+    bool isInSplitPool (juce::PositionableAudioSource* voice) const;
+    bool releaseFromSplitPool (juce::PositionableAudioSource* voice);
+
     // Tracks
     void addTrack();
     void ensureTrack (int index);
@@ -119,7 +126,6 @@ private:
     void appendTrack (const juce::String& name, int active);
     void resolveOverlaps (CtvrJMovableStretchableAudioFormatReaderSource* newVoice, int track);
     CtvrJMovableStretchableAudioFormatReaderSource* takeSplitCopy (CtvrJMovableStretchableAudioFormatReaderSource* original);
-    bool isInSplitPool (juce::PositionableAudioSource* voice) const;
     void detachVoice (juce::PositionableAudioSource* voice);
 
     // Stores at an index inside the list, appends under the lock at or past its end.
