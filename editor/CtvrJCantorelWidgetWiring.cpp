@@ -1,5 +1,6 @@
 #include "editor/CtvrJCantorelWidgetWiring.h"
 
+#include "engine/CtvrJHarmonizationManager.h"
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "resources/CtvrJInputState.h"
@@ -146,7 +147,7 @@ void CtvrJCantorelWidgetWiring::GainSliderListener::mouseUp (const juce::MouseEv
 //==============================================================================
 CtvrJCantorelWidgetWiring::TrackActivationListener::TrackActivationListener (
     int trackIndex, CtvrJMixerManager* manager, CtvrJCantorelDetailSettingsTab::CVoiceContainer* containerToShade,
-    CtvrJCantorelStereoMixer* padToWatch, HarmonizationManager* harmonization)
+    CtvrJCantorelStereoMixer* padToWatch, CtvrJHarmonizationManager* harmonization)
     : track (trackIndex), mixerManager (manager), container (containerToShade), pad (padToWatch),
       harmonizationManager (containerToShade != nullptr ? harmonization : nullptr)
 {
@@ -186,7 +187,7 @@ void CtvrJCantorelWidgetWiring::TrackActivationListener::changeListenerCallback 
 }
 
 //==============================================================================
-CtvrJCantorelWidgetWiring::TrackCountChangeListener::TrackCountChangeListener (HarmonizationManager* manager,
+CtvrJCantorelWidgetWiring::TrackCountChangeListener::TrackCountChangeListener (CtvrJHarmonizationManager* manager,
                                                                                CtvrJCantorelVolumeSettingsTab* mixer,
                                                                                CtvrJCantorelDetailSettingsTab* voiceControl)
     : harmonizationManager (manager), mixerTab (mixer), voiceControlTab (voiceControl)
@@ -201,7 +202,7 @@ CtvrJCantorelWidgetWiring::TrackCountChangeListener::~TrackCountChangeListener()
 
 void CtvrJCantorelWidgetWiring::TrackCountChangeListener::changeListenerCallback (juce::ChangeBroadcaster*)
 {
-    const int n = CtvrJCantorelWidgetWiring::getMaxNumOfVoices (*harmonizationManager);
+    const int n = harmonizationManager->getMaxNumOfVoices();
     if (n == lastVoiceCount)
         return;
 
@@ -227,7 +228,7 @@ void CtvrJCantorelWidgetWiring::TrackCountChangeListener::changeListenerCallback
 
 //==============================================================================
 CtvrJCantorelWidgetWiring::CtvrJCantorelWidgetWiring (CtvrJCantorelControllableWiring& wiring, CtvrJCantorelWidgetHost& host,
-                                                      CtvrJMixerManager& mixers, HarmonizationManager& harmonization,
+                                                      CtvrJMixerManager& mixers, CtvrJHarmonizationManager& harmonization,
                                                       CtvrJLoopableTransportSource& transport)
     : connector (new tvrControllableToolbox::ControllableComponentConnector()),
       engineWiring (wiring),

@@ -5,28 +5,26 @@
 //
 // Built over an engine wiring whose settings already hold their values (default mix or restored
 // state): every widget shows the values in force when it is bound. Hand it to the engine wiring
-// (setAttachment), which destroys it before the settings.
+// (setAttachment), which destroys it before the settings. The voices in use are the processor's
+// harmonization manager's count, read whenever the manager broadcasts a change.
 #pragma once
 
 #include "controllablelib/toolbox/ControllableComponentConnector.h"
 #include "editor/CtvrJCantorelDetailSettingsTab.h"
 #include "editor/CtvrJCantorelVolumeSettingsTab.h"
 #include "editor/CtvrJCantorelWidgetHost.h"
-#include "editor/CtvrJVoiceCountStandIn.h"
 #include "editor/MixerMeterUpdateTimer.h"
 #include "engine/CtvrJCantorelControllableWiring.h"
 
 #include <memory>
 
+class CtvrJHarmonizationManager;
 class CtvrJMixerManager;
 class CtvrJLoopableTransportSource;
 
 class CtvrJCantorelWidgetWiring : public CtvrJCantorelControllableWiring::Attachment
 {
 public:
-    // Whatever answers getMaxNumOfVoices and broadcasts its changes.
-    using HarmonizationManager = CtvrJVoiceCountStandIn;
-
     static constexpr int meterIntervalMs = 50;
 
     // Moves a pad's handle with "gainDb" and "pan", and writes the pad's drags into them.
@@ -88,7 +86,7 @@ public:
         // Exactly one of container and pad is set.
         TrackActivationListener (int trackIndex, CtvrJMixerManager* mixerManager,
                                  CtvrJCantorelDetailSettingsTab::CVoiceContainer* container,
-                                 CtvrJCantorelStereoMixer* pad, HarmonizationManager* harmonizationManager);
+                                 CtvrJCantorelStereoMixer* pad, CtvrJHarmonizationManager* harmonizationManager);
         ~TrackActivationListener() override;
 
         void mouseEnter (const juce::MouseEvent&) override;
@@ -101,7 +99,7 @@ public:
         CtvrJMixerManager* const mixerManager;
         CtvrJCantorelDetailSettingsTab::CVoiceContainer* const container;
         CtvrJCantorelStereoMixer* const pad;
-        HarmonizationManager* const harmonizationManager;
+        CtvrJHarmonizationManager* const harmonizationManager;
 
         JUCE_DECLARE_NON_COPYABLE (TrackActivationListener)
     };
@@ -110,14 +108,14 @@ public:
     class TrackCountChangeListener : public juce::ChangeListener
     {
     public:
-        TrackCountChangeListener (HarmonizationManager* harmonizationManager, CtvrJCantorelVolumeSettingsTab* mixerTab,
+        TrackCountChangeListener (CtvrJHarmonizationManager* harmonizationManager, CtvrJCantorelVolumeSettingsTab* mixerTab,
                                   CtvrJCantorelDetailSettingsTab* voiceControlTab);
         ~TrackCountChangeListener() override;
 
         void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     private:
-        HarmonizationManager* const harmonizationManager;
+        CtvrJHarmonizationManager* const harmonizationManager;
         CtvrJCantorelVolumeSettingsTab* const mixerTab;
         CtvrJCantorelDetailSettingsTab* const voiceControlTab;
         int lastVoiceCount = -1;
@@ -126,12 +124,9 @@ public:
     };
 
     CtvrJCantorelWidgetWiring (CtvrJCantorelControllableWiring& engineWiring, CtvrJCantorelWidgetHost& ui,
-                               CtvrJMixerManager& mixerManager, HarmonizationManager& harmonizationManager,
+                               CtvrJMixerManager& mixerManager, CtvrJHarmonizationManager& harmonizationManager,
                                CtvrJLoopableTransportSource& transport);
     ~CtvrJCantorelWidgetWiring() override;
-
-    // The one place that reads the voice count.
-    static int getMaxNumOfVoices (HarmonizationManager& manager) { return manager.getMaxNumOfVoices(); }
 
     MixerMeterUpdateTimer& getMeterTimer() noexcept { return *meterTimer; }
     tvrControllableToolbox::ControllableComponentConnector& getConnector() noexcept { return *connector; }
@@ -141,7 +136,7 @@ private:
     CtvrJCantorelControllableWiring& engineWiring;
     CtvrJCantorelWidgetHost& ui;
     CtvrJMixerManager& mixerManager;
-    HarmonizationManager& harmonizationManager;
+    CtvrJHarmonizationManager& harmonizationManager;
     juce::ChangeListener* detailChangeListener = nullptr;
     juce::OwnedArray<NupsiChangeListener> padListeners;
     juce::OwnedArray<GainSliderListener> gainSliderListeners;
