@@ -58,6 +58,8 @@ void CtvrJHarmonizationManager::removeMainController (CtvrJHarmonizerMainControl
     controller->setHarmonizationManager (nullptr);
     if (deleteIt)
         delete controller;
+    // Its regions no longer count: the editor would keep their voice tracks enabled.
+    updateVoiceCount();
 }
 
 void CtvrJHarmonizationManager::removeAllMainControllers (bool deleteThem)

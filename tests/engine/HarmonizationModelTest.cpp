@@ -152,6 +152,27 @@ TEST (HarmonizationManager, TheVoiceCountIsTheLargestUsedByARegionThatSpansTimeB
     m.manager->removeChangeListener (&changes);
 }
 
+TEST (HarmonizationManager, RemovingAControllerRecountsTheVoices)
+{
+    Model m;
+    auto* melody = m.voice (0, 1.0, 3.0);
+    auto* c = m.melodyController (melody);
+    auto* spanning = m.subController (c, { m.voice (1, 1.0, 2.0), m.voice (2, 1.0, 2.0), m.voice (3, 1.0, 2.0) }, 3);
+    spanning->sendChangeMessage();
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return m.manager->getMaxNumOfVoices() == 3; }, 10000));
+    EXPECT_TRUE (testsupport::drainPostedMessages());
+
+    ChangeCounter changes;
+    m.manager->addChangeListener (&changes);
+    // Deleting the melody deletes its controller through the manager.
+    m.mixer->removeSource (melody, true);
+    EXPECT_EQ (m.manager->getNumMainControllers(), 0);
+    EXPECT_EQ (m.manager->getMaxNumOfVoices(), 1);
+    EXPECT_TRUE (testsupport::drainPostedMessages());
+    EXPECT_GE (changes.count, 1);
+    m.manager->removeChangeListener (&changes);
+}
+
 // ---- live MIDI and time events -------------------------------------------------------------
 
 TEST (HarmonizationManager, LiveInputSetsAndClearsHeldNotesAndResendsThemOnChannelOne)
