@@ -33,7 +33,8 @@ set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealF
 # the 64-bit build's instead (tests/x86_32).
 if(CANTOREL_X86_32)
   add_test(NAME x86_32_primitives COMMAND test_primitives --gtest_filter=${emulated_primitive_suites})
-  add_test(NAME x86_32_analysis COMMAND test_analysis --gtest_filter=${emulated_analysis_suites})
+  # Plus the file readers: 32-bit file offsets are where this build differs.
+  add_test(NAME x86_32_analysis COMMAND test_analysis --gtest_filter=${emulated_analysis_suites}:HostileAudioFile.*:Cache.*)
   set_tests_properties(x86_32_primitives PROPERTIES ENVIRONMENT "CANTOREL_PRIM_LEVELS=sse4,sse2")
   set_tests_properties(x86_32_analysis PROPERTIES ENVIRONMENT "CANTOREL_EXPECT_LEVEL=5")
   set_tests_properties(x86_32_primitives x86_32_analysis PROPERTIES LABELS x86_32 TIMEOUT 3600)

@@ -2,14 +2,16 @@
 #   cmake -S . -B build-x86-32 -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86-32.cmake
 # SSE2 arithmetic everywhere (-mfpmath=sse): x87 would keep 80-bit intermediates and round
 # floats differently from the 64-bit build, whose results the 32-bit ones are compared with.
+# 64-bit file offsets: with the 32-bit default a seek beyond 2 GiB fails, so a long recording
+# could not be read and a chunk size past that mark would stop the file walk where it is.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR i686)
 set(CMAKE_LIBRARY_ARCHITECTURE i386-linux-gnu)
 
 set(CMAKE_C_COMPILER gcc)
 set(CMAKE_CXX_COMPILER g++)
-set(CMAKE_C_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
-set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse")
+set(CMAKE_C_FLAGS_INIT "-m32 -msse2 -mfpmath=sse -D_FILE_OFFSET_BITS=64")
+set(CMAKE_CXX_FLAGS_INIT "-m32 -msse2 -mfpmath=sse -D_FILE_OFFSET_BITS=64")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-m32")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-m32")
