@@ -29,9 +29,10 @@ TEST (AlignedMemory, BlocksAreAlignedWritableAndFreed)
         auto* block = static_cast<unsigned char*> (vecAlignedAlloc (bytes));
         ASSERT_NE (block, nullptr) << bytes;
         ASSERT_EQ (reinterpret_cast<std::uintptr_t> (block) % 32, 0u) << bytes;
-        // The back pointer lies in the 8 bytes before the block, 8 to 39 bytes after the heap's.
+        // The back pointer lies in the pointer-sized bytes before the block, 8 to 39 bytes after
+        // the heap's.
         void* heapAddress = nullptr;
-        std::memcpy (&heapAddress, block - 8, 8);
+        std::memcpy (&heapAddress, block - sizeof (void*), sizeof (void*));
         const auto gap = reinterpret_cast<std::uintptr_t> (block) - reinterpret_cast<std::uintptr_t> (heapAddress);
         ASSERT_GE (gap, 8u);
         ASSERT_LE (gap, 39u);
