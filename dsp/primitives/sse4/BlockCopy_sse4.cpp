@@ -14,15 +14,11 @@ namespace cantorel_copy_sse4
 {
 namespace
 {
-using Byte = unsigned char;
+#include "dsp/primitives/detail/BlockCopyAccessSse.inl"
 
 constexpr std::size_t kProbeFrom = 0x100000;
 constexpr std::size_t kStreamBlock = 0x40000;
-
-inline __m128i loadu (const Byte* p) { return _mm_loadu_si128 (reinterpret_cast<const __m128i*> (p)); }
-inline __m128i load (const Byte* p) { return _mm_load_si128 (reinterpret_cast<const __m128i*> (p)); }
-inline void store (Byte* p, __m128i v) { _mm_store_si128 (reinterpret_cast<__m128i*> (p), v); }
-inline void storeu (Byte* p, __m128i v) { _mm_storeu_si128 (reinterpret_cast<__m128i*> (p), v); }
+constexpr std::size_t kTouchStride = 64;
 
 // Below 64 bytes: 32, 16, 8 and 4 from the front by the bits of len, then the last one to
 // three bytes from the end.
@@ -54,45 +50,12 @@ void copySmall (const Byte* s, Byte* d, std::size_t len)
         d[i - 1] = s[i - 1];
 }
 
-bool isAligned (const void* p)
-{
-    return (reinterpret_cast<std::uintptr_t> (p) & 15) == 0;
-}
-
 // The largest cache of the descriptor vendor's leaf 2, or -1; probed on every call.
 std::int64_t cacheSize()
 {
     if (cpuCheckVendor() == 0)
         return -1;
     return cpuCacheSizeFromLeaf2 (kPrimCacheDescriptorTable);
-}
-
-inline void touch (const Byte* p)
-{
-    static_cast<void> (*static_cast<const volatile Byte*> (p));
-}
-
-// Destination aligned. Each 256 KiB block is read into the cache one byte per 64 first, then
-// written around it.
-void stream (const Byte* s, Byte* d, std::size_t len)
-{
-    while (len >= kStreamBlock)
-    {
-        for (std::size_t i = 0; i < kStreamBlock; i += 64)
-            touch (s + i);
-        for (std::size_t i = 0; i < kStreamBlock; i += 16)
-            _mm_stream_si128 (reinterpret_cast<__m128i*> (d + i), loadu (s + i));
-        s += kStreamBlock;
-        d += kStreamBlock;
-        len -= kStreamBlock;
-    }
-    const std::size_t pieces = len & ~std::size_t { 15 };
-    for (std::size_t i = pieces; i >= 64; i -= 64)
-        touch (s + i - 64);
-    for (std::size_t i = 0; i < pieces; i += 16)
-        _mm_stream_si128 (reinterpret_cast<__m128i*> (d + i), loadu (s + i));
-    _mm_sfence();
-    copySmall (s + pieces, d + pieces, len - pieces);
 }
 
 // Both aligned: forwards or backwards by the distance of the addresses within a 4 KiB page,
@@ -169,84 +132,9 @@ void copyUnalignedSource (const Byte* s, Byte* d, std::size_t len)
     }
     copySmall (s + at, d + at, len - at);
 }
-
-void throughCache (const Byte* s, Byte* d, std::size_t len)
-{
-    if (isAligned (s))
-        copyAligned (s, d, len);
-    else
-        copyUnalignedSource (s, d, len);
-}
-
-// Whether a block of len bytes (from the probe threshold on) is at least half the cache.
-bool streams (std::size_t len)
-{
-    const std::int64_t cache = cacheSize();
-    return cache >= 0 && static_cast<std::int64_t> (len) >= cache / 2;
-}
-
-void copy (const Byte* s, Byte* d, std::size_t len)
-{
-    if (len < 64)
-    {
-        copySmall (s, d, len);
-        return;
-    }
-    if (! isAligned (d))
-    {
-        storeu (d, loadu (s));
-        const std::size_t step = 16 - (reinterpret_cast<std::uintptr_t> (d) & 15);
-        s += step;
-        d += step;
-        len -= step;
-        if (len < 64)
-        {
-            copySmall (s, d, len);
-            return;
-        }
-        if (isAligned (s))
-        {
-            copyAligned (s, d, len);
-            return;
-        }
-        if (len < kProbeFrom)
-        {
-            copyUnalignedSource (s, d, len);
-            return;
-        }
-    }
-    else if (len < kProbeFrom)
-    {
-        throughCache (s, d, len);
-        return;
-    }
-    if (streams (len))
-        stream (s, d, len);
-    else
-        throughCache (s, d, len);
-}
 } // namespace
 } // namespace cantorel_copy_sse4
 
-void* vecCopyStreaming_sse4 (const void* src, void* dst, std::int32_t bytes)
-{
-    cantorel_copy_sse4::copy (static_cast<const unsigned char*> (src), static_cast<unsigned char*> (dst),
-                              static_cast<std::size_t> (static_cast<std::int64_t> (bytes)));
-    return dst;
-}
-
-PrimStatus vecCopy_sse4 (const void* src, void* dst, std::int32_t bytes)
-{
-    if (src == nullptr || dst == nullptr)
-        return kPrimErrNullPointer;
-    if (bytes < 1)
-        return kPrimErrBadLength;
-    vecCopyStreaming_sse4 (src, dst, bytes);
-    return kPrimOk;
-}
-
-int vecCopyStreamsForTesting_sse4 (std::int32_t bytes)
-{
-    const auto len = static_cast<std::size_t> (bytes);
-    return len >= cantorel_copy_sse4::kProbeFrom && cantorel_copy_sse4::streams (len) ? 1 : 0;
-}
+#define CANTOREL_COPY_NAMESPACE cantorel_copy_sse4
+#define CANTOREL_COPY_NAME(name) name##_sse4
+#include "dsp/primitives/detail/BlockCopySse.inl"
