@@ -12,6 +12,7 @@
 #include "dsp/analysis/TvrfLibrary.h"
 #include "primitives/FakeCpu.h"
 #include "support/core/Signals.h"
+#include "support/juce/MemoryAudioReader.h"
 #include "support/juce/AudioFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -25,37 +26,7 @@
 
 namespace
 {
-class MemoryReader : public juce::AudioFormatReader
-{
-public:
-    MemoryReader (std::vector<float> samples_, double rate)
-        : juce::AudioFormatReader (nullptr, "memory"), samples (std::move (samples_))
-    {
-        sampleRate = rate;
-        bitsPerSample = 32;
-        usesFloatingPointData = true;
-        numChannels = 1;
-        lengthInSamples = static_cast<juce::int64> (samples.size());
-    }
-
-    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int n) override
-    {
-        for (int c = 0; c < numDest; ++c)
-            if (dest[c] != nullptr)
-            {
-                auto* out = reinterpret_cast<float*> (dest[c]) + offset;
-                for (int i = 0; i < n; ++i)
-                {
-                    const juce::int64 at = start + i;
-                    out[i] = at >= 0 && at < lengthInSamples ? samples[static_cast<std::size_t> (at)] : 0.0f;
-                }
-            }
-        return true;
-    }
-
-private:
-    std::vector<float> samples;
-};
+using MemoryReader = testsupport::MemoryAudioReader;
 
 // A sung-like line with uneven notes, a held vibrato note and, optionally, a quiet hiss.
 std::vector<float> phrase (double rate, double baseMidi, bool noiseFloor)
