@@ -42,6 +42,7 @@ static const juce::String tipHarmonySubMode ("Select harmonization sub mode here
 static const juce::String tipMidiInput ("This shows the MIDI input activity.");
 static const juce::String tipVoicingAccordeon ("Drag the accordion to set the voice ambitus, drag the orange box to set the voice arrangement.");
 static const juce::String tipParallelIntervals ("Spin the wheels to select the interval of each voice.");
+static const juce::String tipSnapToScale ("Force melody to selected scale.");
 static const juce::String tipCreateSnapshot ("Click to create snapshot from the current selection.");
 static const juce::String tipDeleteSnapshot ("Click to delete snapshot");
 static const juce::String tipLoadMainArrangement ("Click to load main arrangement, drag to assign to midi note.");
