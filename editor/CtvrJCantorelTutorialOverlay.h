@@ -32,6 +32,7 @@ public:
         // Out-of-range indices change nothing.
         void goTo (int index);
         int getCurrentSlide() const noexcept { return currentSlide; }
+        bool isSliding() { return animator.isAnimating (this); }
         int getNumSlides() const noexcept { return slides.size(); }
         juce::String getSlideName (int index) const;
         Slide* getSlide (int index) const noexcept { return slides[index]; }
