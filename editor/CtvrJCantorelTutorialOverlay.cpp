@@ -33,16 +33,24 @@ void setIcon (juce::ImageButton& button, const char* file)
 } // namespace
 
 //==============================================================================
-CtvrJCantorelTutorialOverlay::Slide::Slide (const juce::String& name, const juce::String& pictureFile)
-    : juce::Component (name), picture (getCachedEmbeddedPicture (pictureFile))
+CtvrJCantorelTutorialOverlay::Slide::Slide (const juce::String& name, const juce::String& file)
+    : juce::Component (name), pictureFile (file)
 {
     setInterceptsMouseClicks (false, false);
 }
 
+const juce::Image& CtvrJCantorelTutorialOverlay::Slide::getPicture()
+{
+    if (picture.isNull())
+        picture = getCachedEmbeddedPicture (pictureFile);
+    return picture;
+}
+
 void CtvrJCantorelTutorialOverlay::Slide::paint (juce::Graphics& g)
 {
-    if (picture.isValid())
-        g.drawImage (picture, getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
+    const auto& image = getPicture();
+    if (image.isValid())
+        g.drawImage (image, getLocalBounds().toFloat(), juce::RectanglePlacement::centred);
 }
 
 //==============================================================================

@@ -12,10 +12,12 @@ public:
     {
     public:
         Slide (const juce::String& name, const juce::String& pictureFile);
-        const juce::Image& getPicture() const noexcept { return picture; }
+        // Rendered when first needed: a slide may never be looked at.
+        const juce::Image& getPicture();
         void paint (juce::Graphics&) override;
 
     private:
+        juce::String pictureFile;
         juce::Image picture;
     };
 
