@@ -29,6 +29,19 @@ juce::Image getEmbeddedPicture (const juce::String& fileName)
     return {};
 }
 
+juce::Image getCachedEmbeddedPicture (const juce::String& fileName)
+{
+    const auto hash = ("embedded:" + fileName).hashCode64();
+    auto image = juce::ImageCache::getFromHashCode (hash);
+    if (image.isNull())
+    {
+        image = getEmbeddedPicture (fileName);
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, hash);
+    }
+    return image;
+}
+
 std::unique_ptr<juce::Drawable> createEmbeddedDrawable (const juce::String& fileName)
 {
     return std::make_unique<juce::DrawableImage> (getEmbeddedPicture (fileName));

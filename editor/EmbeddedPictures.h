@@ -10,5 +10,9 @@
 // invalid image when there is no such picture or it cannot be read.
 juce::Image getEmbeddedPicture (const juce::String& fileName);
 
+// The same picture rendered once and then handed out through JUCE's image cache (shared while
+// anything holds it).
+juce::Image getCachedEmbeddedPicture (const juce::String& fileName);
+
 // The same picture as a drawable of its natural size at the origin (empty when missing).
 std::unique_ptr<juce::Drawable> createEmbeddedDrawable (const juce::String& fileName);
