@@ -137,6 +137,35 @@ protected:
     float wheelValue = 0.0f;
     juce::Component::SafePointer<juce::BubbleMessageComponent> bubble;
 
+public:
+    // The text the drag bubble last showed.
+    const juce::String& getBubbleText() const noexcept { return bubbleText; }
+    int getWheelHandleKind() const noexcept { return wheelHandleKind; }
+    float getWheelValue() const noexcept { return wheelValue; }
+    int getTextEntryKind() const noexcept { return textEntryKind; }
+
 private:
+    using ActionList = juce::Array<const juce::UndoableAction*>;
+
+    bool isSingleNoteEdit();
+    bool hasSeveralSelected();
+    void chooseHandle (juce::Point<int> position);
+    void setHandle (int kind, const juce::MouseCursor& cursor, const juce::String& help);
+    void showFeedback (const juce::String& text);
+    void highlightKey (int pitch);
+    void hideHelp();
+    bool isWheelEditPending() const noexcept { return wheelHandleKind != 0 && wheelValue != 0.0f; }
+    void commitWheelEdit();
+    // Gesture steps: the actions a press or wheel edit opened its step with, so that the
+    // gesture can add to that step while it is current and roll it back when nothing was
+    // recorded.
+    bool isStepCurrent (const ActionList& step, bool exactly) const;
+    void rollBack (ActionList& step);
+    void openStep (ActionList& step);
+    void record (juce::UndoableAction* action, ActionList& step, const juce::String& stepName);
+
+    ActionList pressActions, wheelActions, textEntryActions;
+    juce::String bubbleText;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJPitchDisplayObject)
 };
