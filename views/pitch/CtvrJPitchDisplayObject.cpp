@@ -238,6 +238,15 @@ void CtvrJPitchDisplayObject::refreshCachedValues()
     cachedFormantShift = read ([] (N& n) { return n.getFormantShift(); });
     cachedTimelineOffset = read ([] (N& n) { return n.getSource() != nullptr ? n.getSource()->getPlaybackOffset() : 0.0; });
     cachedRegionStart = read ([] (N& n) { return n.getSource() != nullptr ? n.getSource()->getRegionStart() : 0.0; });
+
+    const juce::ScopedLock sl (lock);
+    cachedState.reset (model != nullptr ? model->createXml ("pitch", 1) : nullptr);
+}
+
+juce::XmlElement* CtvrJPitchDisplayObject::createCachedStateXml() const
+{
+    const juce::ScopedLock sl (lock);
+    return cachedState != nullptr ? new juce::XmlElement (*cachedState) : nullptr;
 }
 
 int CtvrJPitchDisplayObject::getRoundedPitch()

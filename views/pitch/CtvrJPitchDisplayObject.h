@@ -143,6 +143,9 @@ public:
     int getWheelHandleKind() const noexcept { return wheelHandleKind; }
     float getWheelValue() const noexcept { return wheelValue; }
     int getTextEntryKind() const noexcept { return textEntryKind; }
+    // The model's whole state as the last refreshCachedValues found it (a new element, owned by
+    // the caller), or null: what a gesture's undo returns the note to.
+    juce::XmlElement* createCachedStateXml() const;
 
 private:
     using ActionList = juce::Array<const juce::UndoableAction*>;
@@ -165,6 +168,7 @@ private:
     void record (juce::UndoableAction* action, ActionList& step, const juce::String& stepName);
 
     ActionList pressActions, wheelActions, textEntryActions;
+    std::unique_ptr<juce::XmlElement> cachedState;
     juce::String bubbleText;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJPitchDisplayObject)

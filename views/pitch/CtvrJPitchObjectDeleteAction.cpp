@@ -13,12 +13,15 @@ bool CtvrJPitchObjectDeleteAction::perform()
 {
     auto* d = display.getComponent();
     auto* voice = pitchundo::voiceOf (d, trackIndex);
-    auto* model = pitchundo::noteModel (d, trackIndex, noteIndex);
+    // Again after an undo, the note is the one the undo brought back, wherever the views' objects
+    // stand by now.
+    auto* model = performed ? pitchundo::findNoteLike (voice, snapshot.get()) : pitchundo::noteModel (d, trackIndex, noteIndex);
     if (voice == nullptr || model == nullptr || voice->indexOfNote (model) < 0)
         return false;
 
-    pitchundo::detachObject (d, trackIndex, noteIndex);
+    pitchundo::detachObjectsOf (d, trackIndex, model);
     voice->removePitchObject (model);
+    performed = true;
     return true;
 }
 

@@ -23,6 +23,7 @@ private:
     int noteIndex, trackIndex;
     std::unique_ptr<juce::XmlElement> snapshot;
     juce::Component::SafePointer<CtvrJPitchDisplay> display;
+    bool performed = false;
 
     JUCE_DECLARE_NON_COPYABLE (CtvrJPitchObjectDeleteAction)
 };

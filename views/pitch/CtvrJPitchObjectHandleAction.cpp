@@ -32,13 +32,13 @@ void CtvrJPitchObjectHandleAction::read (State& state)
     state.next.read (noteIndex < lastIndexOf (d, trackIndex) ? voiceNote (d, trackIndex, noteIndex + 1) : nullptr);
 }
 
-void CtvrJPitchObjectHandleAction::write (const State& state, bool withPitchOffset)
+void CtvrJPitchObjectHandleAction::write (const State& state)
 {
     auto* d = display.getComponent();
     state.placement.write (voiceOf (d, trackIndex));
-    state.previous.write (voiceNote (d, trackIndex, noteIndex - 1), withPitchOffset);
-    state.note.write (noteModel (d, trackIndex, noteIndex), withPitchOffset);
-    state.next.write (voiceNote (d, trackIndex, noteIndex + 1), withPitchOffset);
+    state.previous.write (voiceNote (d, trackIndex, noteIndex - 1), false);
+    state.note.write (noteModel (d, trackIndex, noteIndex), false);
+    state.next.write (voiceNote (d, trackIndex, noteIndex + 1), false);
 }
 
 void CtvrJPitchObjectHandleAction::refreshObjects()
@@ -51,16 +51,19 @@ void CtvrJPitchObjectHandleAction::refreshObjects()
 
 bool CtvrJPitchObjectHandleAction::perform()
 {
-    // What this perform overwrites, for undo.
-    read (before);
-    if (auto* note = noteModel (display.getComponent(), trackIndex, noteIndex))
-        noteBefore.reset (note->createXml ("pitch", 1));
+    // The note as the gesture found it, for undo.
+    auto* d = display.getComponent();
+    auto* object = d != nullptr ? d->getNoteObject (trackIndex, noteIndex) : nullptr;
+    noteBefore.reset (object != nullptr ? object->createCachedStateXml() : nullptr);
+    if (noteBefore == nullptr)
+        if (auto* note = noteModel (d, trackIndex, noteIndex))
+            noteBefore.reset (note->createXml ("pitch", 1));
 
     apply (1.0f);
 
     if (undone != 0)
     {
-        write (after, false);
+        write (after);
         if (savedPitch > 0.0f)
             if (auto* note = noteModel (display.getComponent(), trackIndex, noteIndex))
                 note->setDisplayedPitch (savedPitch);
@@ -83,7 +86,6 @@ bool CtvrJPitchObjectHandleAction::undo()
         note->restoreFromXml (noteBefore.get(), 1);
     else if (note != nullptr)
         note->setDisplayedPitch (initialPitch);
-    write (before, true);
     refreshObjects();
     if (d != nullptr)
         if (auto* object = d->getNoteObject (trackIndex, noteIndex))

@@ -1,8 +1,9 @@
 // One handle edit of one note (a drag, a wheel edit, a typed value, a reset). Perform applies
-// the edit through the note object. Undo writes back what the perform overwrote (the note's whole
-// state, its neighbours' bounds and the voice's placement), so that typed values, resets and
-// clamped edits come back exactly; redo applies the edit again and then restores the state
-// recorded at undo. The time argument is kept in the voice's own time base, so a redo after a
+// the edit through the note object. Undo writes back the note's whole state from before the
+// gesture (as its object cached it when the gesture began: a drag has changed the note live by
+// the time the action is made), so that typed values, resets and clamped edits come back
+// exactly; the gesture's gather action puts the neighbours and the voice back. Redo applies the
+// edit again and then restores the bounds recorded at undo. The time argument is kept in the voice's own time base, so a redo after a
 // tempo change moves the note by the same stretch of its recording.
 #pragma once
 
@@ -36,7 +37,7 @@ private:
 
     void apply (float sign);
     void read (State& state);
-    void write (const State& state, bool withPitchOffset);
+    void write (const State& state);
     void refreshObjects();
 
     int noteIndex, trackIndex;
@@ -47,7 +48,6 @@ private:
     float initialPitch;
     float savedPitch = -1.0f;
     State after;
-    State before;
     std::unique_ptr<juce::XmlElement> noteBefore;
     int undone = 0;
     CtvrJPositionableMixerAudioSource* mixer;

@@ -28,16 +28,14 @@ bool CtvrJPitchObjectJoinAction::perform()
     snapshotA.reset (a->createXml ("obj1", 0));
     snapshotB.reset (b->createXml ("obj1", 0));
     const int before = voice->getNumPitchObjects();
-    pitchundo::detachObject (d, trackIndex, noteIndexA);
-    pitchundo::detachObject (d, trackIndex, noteIndexB);
+    const auto detachedA = pitchundo::detachObjectsOf (d, trackIndex, a);
+    const auto detachedB = pitchundo::detachObjectsOf (d, trackIndex, b);
     voice->joinPitchObjects (a, b);
     if (voice->getNumPitchObjects() == before)
     {
         // Not neighbours: nothing was joined, both objects keep their notes.
-        if (auto* object = d->getNoteObject (trackIndex, noteIndexA))
-            object->setModel (a, noteIndexA), object->updateFromModel (-1);
-        if (auto* object = d->getNoteObject (trackIndex, noteIndexB))
-            object->setModel (b, noteIndexB), object->updateFromModel (-1);
+        pitchundo::reattach (detachedA, a);
+        pitchundo::reattach (detachedB, b);
     }
     d->deselectAll();
     if (mixer != nullptr)
@@ -54,11 +52,10 @@ bool CtvrJPitchObjectJoinAction::undo()
     if (voice == nullptr || joined == nullptr)
         return false;
 
-    pitchundo::detachObject (d, trackIndex, lower);
+    const auto detached = pitchundo::detachObjectsOf (d, trackIndex, joined);
     if (voice->splitPitchObject (joined, duration) == 0)
     {
-        if (auto* object = d->getNoteObject (trackIndex, lower))
-            object->setModel (joined, lower), object->updateFromModel (-1);
+        pitchundo::reattach (detached, joined);
         return false;
     }
     if (mixer != nullptr)

@@ -17,16 +17,12 @@ bool CtvrJPitchObjectSplitAction::perform()
         return false;
 
     snapshot.reset (model->createXml ("obj", 0));
-    // The split replaces the note: its object lets go of it first, and takes it back when the
+    // The split replaces the note: its objects let go of it first, and take it back when the
     // split does nothing.
-    pitchundo::detachObject (d, trackIndex, noteIndex);
+    const auto detached = pitchundo::detachObjectsOf (d, trackIndex, model);
     if (voice->splitPitchObject (model, splitTime) == 0)
     {
-        if (auto* object = d->getNoteObject (trackIndex, noteIndex))
-        {
-            object->setModel (model, noteIndex);
-            object->updateFromModel (-1);
-        }
+        pitchundo::reattach (detached, model);
         return false;
     }
     if (mixer != nullptr)
@@ -43,8 +39,8 @@ bool CtvrJPitchObjectSplitAction::undo()
     if (voice == nullptr || a == nullptr || b == nullptr)
         return false;
 
-    pitchundo::detachObject (d, trackIndex, noteIndex);
-    pitchundo::detachObject (d, trackIndex, noteIndex + 1);
+    pitchundo::detachObjectsOf (d, trackIndex, a);
+    pitchundo::detachObjectsOf (d, trackIndex, b);
     voice->joinPitchObjects (a, b);
     if (mixer != nullptr)
         mixer->sendSynchronousChangeMessage();

@@ -41,6 +41,23 @@ inline CtvrJPitchControllerObject* noteModel (CtvrJPitchDisplay* display, int tr
     return voiceNote (display, track, index);
 }
 
+// The note of the voice whose bounds and marks are those of the snapshot, or null.
+inline CtvrJPitchControllerObject* findNoteLike (CtvrJPositionablePSOLASource* voice, const juce::XmlElement* snapshot)
+{
+    if (voice == nullptr || snapshot == nullptr)
+        return nullptr;
+    for (int i = 0; i < voice->getNumPitchObjects(); ++i)
+    {
+        auto* note = voice->getPitchObject (i);
+        if (note->iCurStartSamplePos == snapshot->getIntAttribute ("iCurStartSamplePos", -1)
+            && note->iCurEndSamplePos == snapshot->getIntAttribute ("iCurEndSamplePos", -1)
+            && note->getStartIndex() == snapshot->getIntAttribute ("iStartIdx", -1)
+            && note->getStopIndex() == snapshot->getIntAttribute ("iStopIdx", -1))
+            return note;
+    }
+    return nullptr;
+}
+
 inline void updateObject (CtvrJPitchDisplay* display, int track, int index, int newTrack)
 {
     if (display != nullptr)
@@ -48,16 +65,33 @@ inline void updateObject (CtvrJPitchDisplay* display, int track, int index, int 
             object->updateFromModel (newTrack);
 }
 
-// Detaches the object at (track, index) from its note before the note goes, so that nothing
-// reads the freed note until the display rebinds its objects.
-inline void detachObject (CtvrJPitchDisplay* display, int track, int index)
+// Detaches every object of the track that shows the note, before the note goes, so that nothing
+// reads the freed note until the display rebinds its objects. Returns them, to take the note back
+// when it stays after all.
+inline juce::Array<CtvrJPitchDisplayObject*> detachObjectsOf (CtvrJPitchDisplay* display, int track,
+                                                             CtvrJPitchControllerObject* model)
 {
-    if (display == nullptr)
-        return;
-    if (auto* object = display->getNoteObject (track, index))
+    juce::Array<CtvrJPitchDisplayObject*> detached;
+    if (display == nullptr || model == nullptr)
+        return detached;
+    const juce::ScopedLock sl (display->getLock());
+    if (auto* t = display->getDisplayTrack (track))
+        for (auto* o : t->objects)
+            if (auto* n = dynamic_cast<CtvrJPitchDisplayObject*> (o); n != nullptr && n->getModel() == model)
+            {
+                n->setDrawable (false);
+                n->setModel (nullptr, n->getNoteIndex());
+                detached.add (n);
+            }
+    return detached;
+}
+
+inline void reattach (const juce::Array<CtvrJPitchDisplayObject*>& objects, CtvrJPitchControllerObject* model)
+{
+    for (auto* n : objects)
     {
-        object->setDrawable (false);
-        object->setModel (nullptr, index);
+        n->setModel (model, n->getNoteIndex());
+        n->updateFromModel (-1);
     }
 }
 
