@@ -247,6 +247,44 @@ TEST_F (Gestures, WheelEditsCommitOnceAndAWheelTurnedBackLeavesNoStep)
     sendMouseUp (note(), gainArea, gainArea);
 }
 
+TEST_F (Gestures, AWheelEditOfATimeHandleKeepsItsStep)
+{
+    // The fade-in time does not follow the wheel; the turn is still recorded once.
+    mixer->setTrackActive (0, true);
+    NoteState::shown (note()) = 1;
+    model().setVolumeFadeInTime (0.12f);
+    const auto before = stateOf (*voice);
+    const auto fadeEnd = juce::Point<float> (23.0f, 3.0f);
+    sendMouseMove (note(), fadeEnd);
+    ASSERT_EQ (note().getHandleKind(), 12);
+    wheel (note(), fadeEnd, 0.2f);
+    sendMouseExit (note(), fadeEnd);
+    EXPECT_EQ (stateOf (*voice), before);
+    EXPECT_EQ (undo.getUndoDescriptions().size(), 1);
+}
+
+TEST_F (Gestures, ADragAfterTheDisplayIsGoneDoesNothing)
+{
+    auto gone = std::make_unique<CtvrJPitchDisplay> (&undo, &manager);
+    CtvrJPitchDisplayObject orphan (gone.get(), 0, 1);
+    orphan.setModel (&model(), 1);
+    orphan.setBounds (note().getBounds());
+    gone.reset();
+
+    const auto before = stateOf (*voice);
+    const auto at = middleOf (orphan, 60.0f);
+    sendMouseEnter (orphan, at);
+    sendMouseMove (orphan, at);
+    sendMouseDown (orphan, at);
+    sendMouseDrag (orphan, at, at + juce::Point<float> (30.0f, -24.0f));
+    sendMouseUp (orphan, at, at + juce::Point<float> (30.0f, -24.0f));
+    wheel (orphan, at, 0.2f);
+    sendMouseExit (orphan, at);
+    orphan.applyHandleDrag (1, 0.0f, -2.0f);
+    EXPECT_EQ (stateOf (*voice), before);
+    EXPECT_FALSE (undo.canUndo());
+}
+
 TEST_F (Gestures, TheWheelOverThePitchScrollsTheCanvas)
 {
     const auto at = middleOf (note(), 60.0f);

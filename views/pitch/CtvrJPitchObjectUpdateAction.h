@@ -3,6 +3,7 @@
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 class CtvrJPitchDisplay;
 class CtvrJPositionableMixerAudioSource;
@@ -23,7 +24,7 @@ private:
     void announce();
 
     int trackIndex;
-    CtvrJPitchDisplay* display;
+    juce::Component::SafePointer<CtvrJPitchDisplay> display;
     CtvrJPositionableMixerAudioSource* mixer;
 
     JUCE_DECLARE_NON_COPYABLE (CtvrJPitchObjectUpdateAction)
