@@ -247,6 +247,36 @@ TEST_F (Gestures, WheelEditsCommitOnceAndAWheelTurnedBackLeavesNoStep)
     sendMouseUp (note(), gainArea, gainArea);
 }
 
+TEST_F (Gestures, TheWheelOnAnotherHandleCommitsAPendingEditElseStartsANewOne)
+{
+    mixer->setTrackActive (0, true);
+    NoteState::shown (note()) = 1;
+    const auto fadeIn = juce::Point<float> (10.0f, 8.0f), fadeOut = juce::Point<float> (110.0f, 8.0f);
+
+    // Pending: the step on the other handle only commits the first edit.
+    sendMouseMove (note(), fadeIn);
+    wheel (note(), fadeIn, 0.2f);
+    sendMouseMove (note(), fadeOut);
+    wheel (note(), fadeOut, 0.2f);
+    EXPECT_NEAR (model().getVolumeFadeInGain(), 1.1f, 1e-5f);
+    EXPECT_FLOAT_EQ (model().getVolumeFadeOutGain(), 1.0f);
+    EXPECT_EQ (undo.getUndoDescriptions().size(), 1);
+    EXPECT_EQ (note().getWheelHandleKind(), 0);
+
+    // Turned back to nothing: the other handle starts its own edit at once, with no empty step.
+    sendMouseMove (note(), fadeIn);
+    wheel (note(), fadeIn, 0.2f);
+    wheel (note(), fadeIn, -0.2f);
+    sendMouseMove (note(), fadeOut);
+    wheel (note(), fadeOut, 0.2f);
+    EXPECT_NEAR (model().getVolumeFadeOutGain(), 1.1f, 1e-5f);
+    sendMouseExit (note(), fadeOut);
+    EXPECT_EQ (undo.getUndoDescriptions().size(), 2);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FLOAT_EQ (model().getVolumeFadeOutGain(), 1.0f);
+    EXPECT_NEAR (model().getVolumeFadeInGain(), 1.1f, 1e-5f);
+}
+
 TEST_F (Gestures, AWheelEditOfATimeHandleKeepsItsStep)
 {
     // The fade-in time does not follow the wheel; the turn is still recorded once.
