@@ -56,6 +56,10 @@ public:
     virtual void refreshNotes (CtvrJPitchDisplayObject* note);
 
     //==============================================================================
+    // Cut/glue switched on only while a modifier is held over a note.
+    void setTemporaryCutGlueMode (bool on) noexcept { temporaryCutGlueMode = on; }
+    bool isTemporaryCutGlueMode() const noexcept { return temporaryCutGlueMode; }
+
     CtvrJPositionablePSOLASource* getVoiceOfTrack (int trackIndex) const;
     CtvrJPitchDisplayObject* getNoteObject (int trackIndex, int noteIndex) const;
     float getCurveThreshold() const noexcept { return curveThreshold; }

@@ -7,8 +7,17 @@
 #include "views/arrangement/CtvrJAudioViewBase.h"
 #include "views/arrangement/CtvrJAudioViewLooks.h"
 #include "views/arrangement/StyleProperties.h"
+#include "resources/CtvrJContextInfo.h"
+#include "resources/CtvrJInputState.h"
+#include "resources/NoteHandleHelpTexts.h"
+#include "views/pitch/CtvrJKeyboardDisplay.h"
+#include "views/pitch/CtvrJPitchCurveComponent.h"
 #include "views/pitch/CtvrJPitchDisplay.h"
+#include "views/pitch/CtvrJPitchObjectCorrectPitchAction.h"
+#include "views/pitch/CtvrJPitchObjectCorrectTimeAction.h"
 #include "views/pitch/CtvrJPitchObjectCursor.h"
+#include "views/pitch/CtvrJPitchObjectGatherAction.h"
+#include "views/pitch/CtvrJPitchObjectHandleAction.h"
 #include "views/pitch/CtvrJPitchObjectEnvelope.h"
 
 #include <cmath>
@@ -229,6 +238,15 @@ void CtvrJPitchDisplayObject::refreshCachedValues()
     cachedFormantShift = read ([] (N& n) { return n.getFormantShift(); });
     cachedTimelineOffset = read ([] (N& n) { return n.getSource() != nullptr ? n.getSource()->getPlaybackOffset() : 0.0; });
     cachedRegionStart = read ([] (N& n) { return n.getSource() != nullptr ? n.getSource()->getRegionStart() : 0.0; });
+
+    const juce::ScopedLock sl (lock);
+    cachedState.reset (model != nullptr ? model->createXml ("pitch", 1) : nullptr);
+}
+
+juce::XmlElement* CtvrJPitchDisplayObject::createCachedStateXml() const
+{
+    const juce::ScopedLock sl (lock);
+    return cachedState != nullptr ? new juce::XmlElement (*cachedState) : nullptr;
 }
 
 int CtvrJPitchDisplayObject::getRoundedPitch()
@@ -525,19 +543,891 @@ void CtvrJPitchDisplayObject::drawVibratoEdit (juce::Graphics& g)
 }
 
 //==============================================================================
-// Handles, gestures and text entry are filled in with the note editing; until then the note
-// only shows itself.
-void CtvrJPitchDisplayObject::mouseMove (const juce::MouseEvent&) {}
-void CtvrJPitchDisplayObject::mouseEnter (const juce::MouseEvent&) {}
-void CtvrJPitchDisplayObject::mouseExit (const juce::MouseEvent&) {}
-void CtvrJPitchDisplayObject::mouseDown (const juce::MouseEvent&) {}
-void CtvrJPitchDisplayObject::mouseDrag (const juce::MouseEvent&) {}
-void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent&) {}
-void CtvrJPitchDisplayObject::mouseDoubleClick (const juce::MouseEvent&) {}
-void CtvrJPitchDisplayObject::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) {}
-void CtvrJPitchDisplayObject::applyHandleDrag (int, float, float) {}
-void CtvrJPitchDisplayObject::startTextEntry (int) {}
-void CtvrJPitchDisplayObject::finishTextEntry (const juce::String&) {}
-void CtvrJPitchDisplayObject::textEditorReturnKeyPressed (juce::TextEditor&) {}
-void CtvrJPitchDisplayObject::textEditorEscapeKeyPressed (juce::TextEditor&) {}
-void CtvrJPitchDisplayObject::textEditorFocusLost (juce::TextEditor&) {}
+// Handles.
+
+namespace
+{
+constexpr int feedbackMilliseconds = 700;
+
+juce::String noteName (float pitch)
+{
+    static const char* const names[] = { "C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B" };
+    const int n = juce::jmax (0, juce::roundToInt (pitch));
+    return juce::String (names[n % 12]) + "-" + juce::String (n / 12);
+}
+
+bool changesPitchCurve (int kind)
+{
+    return (kind >= 1 && kind <= 7) || (kind >= 23 && kind <= 27) || kind == 135;
+}
+} // namespace
+
+void CtvrJPitchDisplayObject::applyHandleDrag (int kind, float t, float v)
+{
+    auto* m = getModel();
+    auto* display = getOwnerDisplay();
+    // A drag that outlives its display, or a note detached by a delete, changes nothing.
+    if (m == nullptr || display == nullptr)
+        return;
+
+    using S = juce::String;
+    S text;
+    const float clippedDuration = (float) m->getClippedDuration();
+
+    auto pitchFeedback = [&] (float newPitch, bool whole)
+    {
+        text = whole ? S::formatted ("%d", juce::roundToInt (newPitch - cachedPitch)) + " semitones"
+                     : S::formatted ("%1.2f", (double) (newPitch - cachedPitch)) + " semitones";
+        if (dragging != 0)
+            text << "\n" << noteName (cachedPitch) << " -> " << noteName (newPitch);
+    };
+    auto setPitch = [&] (float newPitch)
+    {
+        if (newPitch != m->getDisplayedPitch())
+            m->setDisplayedPitch (newPitch);
+    };
+    auto wholePitch = [&] { return std::abs (v) <= 0.25f ? cachedPitch : juce::jlimit (1.0f, 127.0f, cachedPitch - (float) juce::roundToInt (v)); };
+    auto formant = [&] (float semitones)
+    {
+        const float f = juce::jlimit (-24.0f, 24.0f, semitones);
+        m->setFormantShift (f);
+        text = S::formatted ("formant shift: %1.2f st", (double) f);
+    };
+    auto volume = [&] (float value)
+    {
+        m->setVolume (value);
+        text = S::formatted ("volume: %1.2f%%", (double) (100.0f * value));
+    };
+    auto drift = [&] (float value)
+    {
+        const float d = juce::jlimit (-4.0f, 4.0f, value);
+        m->setDrift (d);
+        text = getStringProperty (this, "drift_text", true, "drift") + S::formatted (": %1.2f%%", (double) (100.0f * d));
+    };
+    auto fadeTime = [&] (float value) { return juce::jmin (clippedDuration, juce::jmax (0.0f, value)); };
+
+    switch (kind)
+    {
+        case 1: case 2: { const float p = wholePitch(); setPitch (p); pitchFeedback (p, true); break; }
+        case 3: case 5: { const float p = juce::jlimit (1.0f, 127.0f, cachedPitch - v); setPitch (p); pitchFeedback (p, false); break; }
+        case 4: if (std::abs (v) > 0.25f) setPitch (wholePitch()); break;
+        case 6: case 7: m->setDisplayedPitch (v); break;
+        case 8: formant (cachedFormantShift - v); break;
+        case 9: formant (v); break;
+        case 10: volume (juce::jmax (0.0f, cachedVolume - 0.5f * v)); break;
+        case 11: volume (juce::jmax (0.0f, v / 100.0f)); break;
+        case 12: m->setVolumeFadeInTime (fadeTime (cachedFadeInTime + t)); break;
+        case 13: m->setVolumeFadeOutTime (fadeTime (cachedFadeOutTime - t)); break;
+        case 14:
+        {
+            const float in = juce::jmax (0.0f, cachedFadeInGain - v), out = juce::jmax (0.0f, cachedFadeOutGain - v);
+            m->setVolumeFadeInGain (in);
+            m->setVolumeFadeOutGain (out);
+            text = S::formatted ("fade in gain: %1.2f%%\nfade out gain: %1.2f%% ", (double) (100.0f * in), (double) (100.0f * out));
+            break;
+        }
+        case 15:
+        {
+            const float in = juce::jmax (0.0f, cachedFadeInGain - v);
+            m->setVolumeFadeInGain (in);
+            text = S::formatted ("fade in gain: %1.2f%%", (double) (100.0f * in));
+            break;
+        }
+        case 16:
+        {
+            const float out = juce::jmax (0.0f, cachedFadeOutGain - v);
+            m->setVolumeFadeOutGain (out);
+            text = S::formatted ("fade out gain: %1.2f%%", (double) (100.0f * out));
+            break;
+        }
+        case 17:
+        {
+            const float rate = clippedDuration > 0.0f ? juce::jlimit (0.0f, 1.0f, cachedVibratoRate - t / clippedDuration)
+                                                      : cachedVibratoRate;
+            m->setVibratoFrequency (rate);
+            text = rate > 0.0f ? S::formatted ("vibrato frequency: %1.2fHz", (double) (1.0f / rate)) : S ("vibrato OFF");
+            break;
+        }
+        case 18:
+            m->setVibratoAmpStart (cachedVibratoStart - v);
+            text = S::formatted ("vibrato start amplitude: %1.2fst", (double) (cachedVibratoStart - v));
+            break;
+        case 19:
+            m->setVibratoAmpEnd (cachedVibratoEnd - v);
+            text = S::formatted ("vibrato end amplitude: %1.2fst", (double) (cachedVibratoEnd - v));
+            break;
+        case 20:
+        {
+            const float a = juce::jlimit (-1.0f, 1.0f, cachedTremolo - v);
+            m->setTremoloAmp (a);
+            text = S::formatted ("tremolo amplitude: %1.2f%%", (double) (-100.0f * a));
+            break;
+        }
+        case 21: drift (cachedDrift + 0.25f * v); break;
+        case 22: drift (v / 100.0f); break;
+        case 23:
+            m->setRampIn (cachedRampIn - v, false);
+            text = S::formatted ("ramp in: %1.2f%%", (double) (100.0f * (cachedRampIn - v)));
+            break;
+        case 24:
+            m->setRampOut (cachedRampOut - v, false);
+            text = S::formatted ("ramp out: %1.2f%%", (double) (100.0f * (cachedRampOut - v)));
+            break;
+        case 25:
+            m->setRampIn (cachedRampIn - v, false);
+            m->setRampOut (cachedRampOut - v, false);
+            text = S::formatted ("ramp in: %1.2f%%\nramp out: %1.2f%% ", (double) (100.0f * (cachedRampIn - v)),
+                                 (double) (100.0f * (cachedRampOut - v)));
+            break;
+        case 26: m->setPitchSmoothInTime (fadeTime (cachedTransitionInTime + t), 0); break;
+        case 27: m->setPitchSmoothOutTime (fadeTime (cachedTransitionOutTime - t), 0); break;
+        case 128: m->setTimesChoke (cachedStartTime + t, cachedEndTime + t, 1); break;
+        case 129: m->setTimesChoke (cachedStartTime + t, cachedEndTime, 1); break;
+        case 130: m->setTimesChoke (cachedStartTime, cachedEndTime + t, 1); break;
+        case 131: m->setTimesSticky (cachedStartTime + t, cachedEndTime + t, 1); break;
+        case 132: m->setTimesSticky (cachedStartTime + t, cachedEndTime, 1); break;
+        case 133: m->setTimesSticky (cachedStartTime, cachedEndTime + t, 1); break;
+        case 134:
+            if (auto* voice = m->getSource())
+            {
+                const double regionStart = cachedRegionStart;
+                const double start = display->snapTime ((double) cachedTimelineOffset + regionStart + t);
+                voice->setPlaybackOffset (juce::jmax (start - regionStart, -regionStart));
+            }
+            break;
+        case 135: m->resetToAnalysedState(); break;
+        default: break;
+    }
+
+    if (kind >= 128 && kind <= 134)
+    {
+        display->sendChangeMessage();
+    }
+    else
+    {
+        envelope->repaint();
+        display->repaint();
+        updateFromModel (-1);
+        if (changesPitchCurve (kind))
+            if (auto* curve = display->getPitchCurveComponent())
+                curve->repaint();
+    }
+
+    if (text.isNotEmpty())
+        showFeedback (text);
+}
+
+void CtvrJPitchDisplayObject::showFeedback (const juce::String& text)
+{
+    CtvrJContextInfo::showInfo (this, text, feedbackMilliseconds);
+    if (dragging == 0)
+        return;
+    bubbleText = text;
+    if (auto* b = getBubble())
+    {
+        juce::AttributedString s;
+        s.append (text, juce::Font (13.0f), juce::Colours::black);
+        s.setJustification (juce::Justification::centred);
+        b->showAt (this, s, feedbackMilliseconds, false, false);
+    }
+}
+
+//==============================================================================
+// Text entry.
+
+void CtvrJPitchDisplayObject::startTextEntry (int kind)
+{
+    textEntryKind = kind + 1;
+    refreshCachedValues();
+
+    juce::String text;
+    switch (textEntryKind)
+    {
+        case 9: text = juce::String (cachedFormantShift, 1) + " st"; break;
+        case 11: text = juce::String (cachedVolume * 100.0f, 1) + " %"; break;
+        case 22: text = juce::String (cachedDrift * 100.0f, 1) + " %"; break;
+        default: textEntryKind = 0; return;
+    }
+
+    auto* editor = textEditor.getComponent();
+    auto* display = getOwnerDisplay();
+    if (editor == nullptr || display == nullptr)
+    {
+        textEntryKind = 0;
+        return;
+    }
+
+    // The field belongs to the press that opened it: its step stays open until the field closes.
+    textEntryActions = pressActions;
+
+    const float w = (float) getWidth(), rh = display->getRowHeight();
+    editor->setText (text, true);
+    editor->setBounds ((int) (w / 4.0f), (int) (rh + 2.0f), (int) (w / 2.0f), (int) (rh - 4.0f));
+    editor->setVisible (true);
+    editor->selectAll();
+    if (editor->isShowing())
+        editor->grabKeyboardFocus();
+}
+
+void CtvrJPitchDisplayObject::finishTextEntry (const juce::String& text)
+{
+    auto* editor = textEditor.getComponent();
+    if (editor == nullptr || ! editor->isVisible())
+        return;
+
+    const int kind = textEntryKind;
+    auto step = textEntryActions;
+    textEntryActions.clear();
+    // Hidden first: hiding takes the focus away, which calls back here.
+    editor->setVisible (false);
+    textEntryKind = 0;
+
+    auto* display = getOwnerDisplay();
+    if (text.isNotEmpty() && kind != 0 && display != nullptr)
+    {
+        const float value = text.retainCharacters ("0123456789.,-").getFloatValue();
+        const bool one = handleKind != 0 && display->getSelection().getNumSelected() <= 1 && ! display->isCutGlueMode();
+        handleKind = kind;
+        if (one)
+        {
+            record (new CtvrJPitchObjectHandleAction (display, this, kind, 0.0f, value), step, "edit pitch");
+        }
+        else
+        {
+            dragPitchDelta = value;
+            sendMessage ("PitchDisplayObj_StopDrag", this, 0.0f, packMessageFloat (value));
+        }
+    }
+    else
+    {
+        // Closed without a value: the press that opened it recorded nothing.
+        rollBack (step);
+    }
+
+    if (display != nullptr)
+        display->repaint();
+}
+
+void CtvrJPitchDisplayObject::textEditorReturnKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == textEditor.getComponent())
+        finishTextEntry (editor.getText());
+}
+
+// Escape leaves the value as it was, as a click elsewhere does.
+void CtvrJPitchDisplayObject::textEditorEscapeKeyPressed (juce::TextEditor& editor)
+{
+    if (&editor == textEditor.getComponent())
+        finishTextEntry ({});
+}
+
+void CtvrJPitchDisplayObject::textEditorFocusLost (juce::TextEditor& editor)
+{
+    if (&editor == textEditor.getComponent())
+        finishTextEntry ({});
+}
+
+//==============================================================================
+// Gesture steps.
+
+bool CtvrJPitchDisplayObject::isStepCurrent (const ActionList& step, bool exactly) const
+{
+    auto* display = getOwnerDisplay();
+    auto* undo = display != nullptr ? display->getUndoManager() : nullptr;
+    if (undo == nullptr || step.isEmpty())
+        return false;
+
+    ActionList open;
+    undo->getActionsInCurrentTransaction (open);
+    if (open.size() < step.size() || (exactly && open.size() != step.size()))
+        return false;
+    for (int i = 0; i < step.size(); ++i)
+        if (open.getUnchecked (i) != step.getUnchecked (i))
+            return false;
+    return true;
+}
+
+void CtvrJPitchDisplayObject::rollBack (ActionList& step)
+{
+    auto* display = getOwnerDisplay();
+    auto* undo = display != nullptr ? display->getUndoManager() : nullptr;
+    if (undo != nullptr && isStepCurrent (step, true))
+        undo->undoCurrentTransactionOnly();
+    step.clear();
+}
+
+void CtvrJPitchDisplayObject::openStep (ActionList& step)
+{
+    step.clear();
+    auto* display = getOwnerDisplay();
+    auto* undo = display != nullptr ? display->getUndoManager() : nullptr;
+    if (undo == nullptr)
+        return;
+    undo->beginNewTransaction ("edit pitch");
+    undo->perform (new CtvrJPitchObjectGatherAction (display, this));
+    undo->getActionsInCurrentTransaction (step);
+}
+
+void CtvrJPitchDisplayObject::record (juce::UndoableAction* action, ActionList& step, const juce::String& stepName)
+{
+    std::unique_ptr<juce::UndoableAction> owned (action);
+    auto* display = getOwnerDisplay();
+    auto* undo = display != nullptr ? display->getUndoManager() : nullptr;
+    if (undo == nullptr)
+    {
+        if (owned != nullptr)
+            owned->perform();
+        return;
+    }
+
+    if (isStepCurrent (step, false))
+        undo->setCurrentTransactionName (stepName);
+    else
+        undo->beginNewTransaction (stepName);
+    undo->perform (owned.release());
+    step.clear();
+}
+
+//==============================================================================
+// Mouse.
+
+bool CtvrJPitchDisplayObject::hasSeveralSelected()
+{
+    auto* display = getOwnerDisplay();
+    return display != nullptr && display->getSelection().getNumSelected() > 1;
+}
+
+bool CtvrJPitchDisplayObject::isSingleNoteEdit()
+{
+    auto* display = getOwnerDisplay();
+    return display != nullptr && display->getSelection().getNumSelected() <= 1 && handleKind != 0
+           && ! display->isCutGlueMode();
+}
+
+void CtvrJPitchDisplayObject::highlightKey (int pitch)
+{
+    if (auto* view = getOwningView())
+        if (auto* keyboard = dynamic_cast<CtvrJKeyboardDisplay*> (view->getVerticalDisplay()))
+        {
+            keyboard->setHighlightedKey (pitch);
+            keyboard->repaint();
+        }
+}
+
+void CtvrJPitchDisplayObject::hideHelp()
+{
+    if (auto* info = CtvrJContextInfo::findInfoComponent (this))
+        info->hideInfo (this);
+}
+
+void CtvrJPitchDisplayObject::setHandle (int kind, const juce::MouseCursor& mouseCursor, const juce::String& help)
+{
+    handleKind = kind;
+    setMouseCursor (mouseCursor);
+    if (help.isNotEmpty())
+        CtvrJContextInfo::showInfo (this, help, -1);
+}
+
+void CtvrJPitchDisplayObject::chooseHandle (juce::Point<int> p)
+{
+    auto* display = getOwnerDisplay();
+    auto* m = getModel();
+    if (display == nullptr || m == nullptr)
+        return;
+
+    using C = juce::MouseCursor;
+    auto* looks = getLooks();
+    const auto mods = CtvrJInputState::getCurrentModifiers();
+    const int x = p.x, y = p.y;
+    const int w = getWidth(), h = getHeight();
+    const bool top = y < h / 3, middle = h / 3 < y && y < (2 * h) / 3, bottom = y > (2 * h) / 3;
+    const double pps = display->getPixelsPerSecond();
+    const double d = m->getClippedDuration();
+    const float fw = (float) w;
+
+    if (display->isCutGlueMode())
+    {
+        if (middle)
+        {
+            mouseX = (float) x;
+            const bool join = looks != nullptr && looks->isModifierCombinationDown (11, mods);
+            setHandle (29, looks != nullptr ? looks->getMouseCursorFor (join ? 6 : 5) : C (C::IBeamCursor), helpCutNote);
+            cursor->setTopLeftPosition ((int) (getCutOffset() * pps), 0);
+            cursor->setVisible (! join);
+        }
+        else
+        {
+            setMouseCursor (C::NormalCursor);
+        }
+        return;
+    }
+
+    if (handlesShown != 0 && vibratoView != 0)
+    {
+        if (y > 11)
+        {
+            const float xv = juce::jmin (fw - 3.0f, (float) (pps * (0.9 * d - 0.8 * d * m->getVibratoFrequency())));
+            if (std::abs ((float) x - xv) < 3.0f)
+                setHandle (17, C::LeftRightResizeCursor, helpVibratoFrequency);
+            else if ((float) x > xv + 3.0f)
+                setHandle (19, C::UpDownResizeCursor, helpVibratoEndAmplitude);
+            else if ((float) x < xv - 3.0f)
+                setHandle (18, C::UpDownResizeCursor, helpVibratoStartAmplitude);
+            else
+                setMouseCursor (C::NormalCursor);
+        }
+        else
+        {
+            setHandle (20, C::UpDownResizeCursor, helpTremolo);
+        }
+        return;
+    }
+
+    const float fx = (float) x;
+    if (handlesShown != 0 && bottom)
+    {
+        const float ti = (float) (m->getPitchSmoothInTime() * pps);
+        const float to = (float) ((d - m->getPitchSmoothOutTime()) * pps);
+        if (std::abs (fx - ti) < 3.0f)
+            setHandle (26, C::LeftRightResizeCursor, helpTransitionInTime);
+        else if (std::abs (fx - to) < 3.0f)
+            setHandle (27, C::LeftRightResizeCursor, helpTransitionOutTime);
+        else if (fx < ti - 6.0f && fx > to + 6.0f)
+            setHandle (21, C::UpDownResizeCursor, helpDrift);
+        else if (y > h - 6)
+            setHandle (21, C::BottomEdgeResizeCursor, helpDrift);
+        else if (fx < ti - 3.0f)
+            setHandle (23, C::UpDownResizeCursor, helpTransitionIn);
+        else if (fx > to + 3.0f)
+            setHandle (24, C::UpDownResizeCursor, helpTransitionOut);
+        else
+            setHandle (0, C::NormalCursor, {});
+        return;
+    }
+
+    if (handlesShown != 0 && top)
+    {
+        const float fi = startSideEnd (m->getVolumeFadeInTime(), pps, fw);
+        const float fo = endSideStart ((float) (d - m->getVolumeFadeOutTime()), pps, fw);
+        if (fx < fi - 3.0f && fx > fo + 3.0f && y > 6)
+            setHandle (14, C::UpDownResizeCursor, helpFadeInOutVolume);
+        else if (std::abs (fx - fi) < 3.0f)
+            setHandle (12, C::LeftRightResizeCursor, helpFadeInTime);
+        else if (std::abs (fx - fo) < 3.0f)
+            setHandle (13, C::LeftRightResizeCursor, helpFadeOutTime);
+        else if (fx < fi - 3.0f && y > 6)
+            setHandle (15, C::UpDownResizeCursor, helpFadeInVolume);
+        else if (fx > fo + 3.0f && y > 6)
+            setHandle (16, C::UpDownResizeCursor, helpFadeOutVolume);
+        else if (y > 5)
+            setHandle (0, C::NormalCursor, {});
+        else
+            setHandle (10, C::UpDownResizeCursor, helpVolume);
+        return;
+    }
+
+    if (! middle)
+        return;
+
+    const auto moveCursor = looks != nullptr ? looks->getMouseCursorFor (2) : C (C::DraggingHandCursor);
+    if (x <= 5 && w >= 25)
+        setHandle (132, C::LeftEdgeResizeCursor, helpNoteBegin + helpEnterAdvancedSuffix);
+    else if (x > w - 6 && w > 24)
+        setHandle (133, C::RightEdgeResizeCursor, helpNoteEnd + helpEnterAdvancedSuffix);
+    else if (handlesShown != 0 && display->isTrackActive (trackIndex))
+    {
+        if (0.0f < fx && fx < fw / 3.0f)
+            setHandle (131, moveCursor, helpMoveNote);
+        else if (fw / 3.0f < fx && fx < 2.0f * fw / 3.0f)
+            setHandle (1, C::UpDownResizeCursor, helpNotePitch);
+        else if (2.0f * fw / 3.0f < fx && fx < fw)
+            setHandle (8, C::PointingHandCursor, helpFormantShift);
+        else
+            setHandle (0, C::NormalCursor, {});
+    }
+    else if (0.0f < fx && fx < fw / 3.0f && w > 24)
+        setHandle (131, moveCursor, helpMoveNote + helpEnterAdvancedSuffix);
+    else
+        setHandle (1, C::UpDownResizeCursor, helpNotePitch + helpEnterAdvancedSuffix);
+}
+
+void CtvrJPitchDisplayObject::mouseEnter (const juce::MouseEvent&)
+{
+    auto* display = getOwnerDisplay();
+    auto* m = getModel();
+    if (display == nullptr || m == nullptr)
+        return;
+
+    if (isShowing())
+        grabKeyboardFocus();
+    wheelValue = 0.0f;
+    dragging = 0;
+    wheelHandleKind = 0;
+
+    if (! display->isCutGlueMode() && display->isAdvancedEditMode() && m->isAudioNote())
+    {
+        hoverArmed = 1;
+        vibratoView = display->isVibratoEditMode() ? 1 : 0;
+        startTimer (250);
+    }
+    highlightKey (getRoundedPitch());
+}
+
+void CtvrJPitchDisplayObject::mouseMove (const juce::MouseEvent& e)
+{
+    auto* display = getOwnerDisplay();
+    if (display == nullptr || getModel() == nullptr)
+        return;
+
+    highlightKey (getRoundedPitch());
+
+    // A held modifier may switch cut/glue on for as long as it is held.
+    if (! display->isCutGlueMode() || display->isTemporaryCutGlueMode())
+    {
+        auto* looks = getLooks();
+        if (looks != nullptr && looks->isModifierCombinationDown (0, CtvrJInputState::getCurrentModifiers()))
+        {
+            display->setTemporaryCutGlueMode (true);
+        }
+        else if (display->isTemporaryCutGlueMode())
+        {
+            cursor->setVisible (false);
+            display->setCutGlueMode (false);
+        }
+    }
+
+    chooseHandle (e.getEventRelativeTo (this).getPosition());
+    updateMouseCursor();
+}
+
+void CtvrJPitchDisplayObject::mouseExit (const juce::MouseEvent&)
+{
+    dragging = 0;
+    hoverArmed = 0;
+    mouseX = -1.0f;
+    cursor->setVisible (false);
+    startTimer (700);
+
+    if (isWheelEditPending())
+    {
+        commitWheelEdit();
+        return;
+    }
+
+    // A wheel edit turned back to nothing leaves no step.
+    if (wheelHandleKind != 0)
+        rollBack (wheelActions);
+    wheelValue = 0.0f;
+    wheelHandleKind = 0;
+
+    auto* editor = textEditor.getComponent();
+    if (editor == nullptr || ! editor->isMouseOver (true))
+        finishTextEntry ({});
+    hideHelp();
+    highlightKey (-1);
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    repaint();
+}
+
+void CtvrJPitchDisplayObject::commitWheelEdit()
+{
+    auto* display = getOwnerDisplay();
+    const int kind = wheelHandleKind;
+    wheelHandleKind = 0;
+    if (display == nullptr || kind == 0)
+        return;
+
+    if (hasSeveralSelected())
+    {
+        handleKind = kind;
+        sendMessage ("PitchDisplayObj_StopDrag", this, 0.0f, packMessageFloat (wheelValue));
+        return;
+    }
+    if (display->isCutGlueMode())
+        return;
+    record (new CtvrJPitchObjectHandleAction (display, this, kind, 0.0f, wheelValue), wheelActions, "edit pitch");
+}
+
+void CtvrJPitchDisplayObject::mouseDown (const juce::MouseEvent& e)
+{
+    auto* display = getOwnerDisplay();
+    if (display == nullptr || getModel() == nullptr)
+        return;
+
+    display->resetDragScrollOffset();
+    dragTimeDelta = dragPitchDelta = 0.0f;
+
+    if (isWheelEditPending())
+    {
+        commitWheelEdit();
+        return;
+    }
+    if (wheelHandleKind != 0)
+        rollBack (wheelActions);
+    wheelValue = 0.0f;
+    wheelHandleKind = 0;
+
+    // A field left open by an earlier press closes before this press opens its own step.
+    if (isTextEntryOpen())
+        finishTextEntry ({});
+
+    if (! display->isTrackActive (trackIndex))
+        display->activateTrack (trackIndex);
+
+    pressActions.clear();
+    if (display->getSelection().getNumSelected() <= 1 && ! display->isCutGlueMode())
+        openStep (pressActions);
+
+    auto* looks = getLooks();
+    const auto mods = CtvrJInputState::getCurrentModifiers();
+    const int h = getHeight();
+    const int y = e.getEventRelativeTo (this).getPosition().y;
+    if (h / 3 < y && y < (2 * h) / 3)
+    {
+        mouseX = (float) e.getEventRelativeTo (this).position.x;
+        if (display->isCutGlueMode())
+        {
+            if (looks != nullptr && looks->isModifierCombinationDown (11, mods))
+            {
+                display->getSelection().addToSelection (this);
+                handleKind = 29;
+                sendMessage ("PitchDisplayObj_ClickJoinMode", this, 0.0f, packMessageFloat (0.0f));
+                return;
+            }
+            sendMessage ("PitchDisplayObj_ClickCutMode", this, (float) getCutOffset(), packMessageFloat (0.0f));
+        }
+    }
+
+    if (hasSeveralSelected())
+        sendMessage ("PitchDisplayObj_StartDrag", this, 0.0f, packMessageFloat (0.0f));
+
+    if (looks != nullptr && looks->isModifierCombinationDown (1, mods))
+        startTextEntry (handleKind);
+    else
+        finishTextEntry ({});
+    updateMouseCursor();
+}
+
+void CtvrJPitchDisplayObject::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* display = getOwnerDisplay();
+    auto* parent = getParentComponent();
+    if (display == nullptr || parent == nullptr || getModel() == nullptr)
+        return;
+
+    const auto ev = display->autoScrollForDrag (e).getEventRelativeTo (parent);
+    dragging = 1;
+    if (e.mods.isRightButtonDown() || e.mods.isMiddleButtonDown())
+        return;
+
+    highlightKey (getRoundedPitch());
+
+    const double pps = display->getPixelsPerSecond();
+    const float rh = display->getRowHeight();
+    dragTimeDelta = (float) ((ev.position.x - ev.mouseDownPosition.x) / pps);
+    dragPitchDelta = rh > 0.0f ? (ev.position.y - ev.mouseDownPosition.y) / rh : 0.0f;
+
+    const auto mods = CtvrJInputState::getCurrentModifiers();
+    const bool shift = mods.isShiftDown(), ctrl = mods.isCtrlDown(), alt = mods.isAltDown();
+    auto* looks = getLooks();
+
+    if (handleKind == 1 && alt && ! ctrl && ! shift)
+        handleKind = 5;
+    if (getBoolProperty (this, "allow_pitch_tune_group_mirror", true, true) && handleKind >= 1 && handleKind <= 3)
+        handleKind = ! ctrl ? 1 : (alt ? 3 : 2);
+
+    if (handleKind > 127)
+    {
+        if (handleKind > 130 && looks != nullptr && looks->isModifierCombinationDown (8, mods))
+            handleKind -= 3;
+        else if (! shift && ! ctrl && ! alt && handleKind < 131)
+            handleKind += 3;
+
+        if (getBoolProperty (this, "allow_track_move", true, true) && ctrl)
+        {
+            handleKind = 134;
+            if (hasSeveralSelected())
+                sendMessage ("PitchDisplayObj_Drag", this, dragTimeDelta, packMessageFloat (dragPitchDelta));
+            else
+                applyHandleDrag (134, dragTimeDelta, dragPitchDelta);
+            return;
+        }
+    }
+
+    if (handleKind >= 128 && handleKind <= 133)
+        dragTimeDelta = (float) display->snapTime (dragTimeDelta);
+
+    if (hasSeveralSelected())
+        sendMessage ("PitchDisplayObj_Drag", this, dragTimeDelta, packMessageFloat (dragPitchDelta));
+    else if (isSingleNoteEdit())
+        applyHandleDrag (handleKind, dragTimeDelta, dragPitchDelta);
+
+    if ((handleKind == 1 || handleKind == 5) && ! display->isPlaying())
+    {
+        display->setTransportPosition (ev.position.x / pps, false, false);
+        display->sendActionMessage ("TransportChangedMain");
+        display->sendActionMessage ("AudioScrubOn");
+    }
+    updateMouseCursor();
+}
+
+void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
+{
+    auto* display = getOwnerDisplay();
+    if (display == nullptr || getModel() == nullptr)
+    {
+        pressActions.clear();
+        return;
+    }
+    display->resetDragScrollOffset();
+
+    auto* looks = getLooks();
+    const auto mods = CtvrJInputState::getCurrentModifiers();
+    const bool one = isSingleNoteEdit();
+    auto* undo = display->getUndoManager();
+    auto step = pressActions;
+    pressActions.clear();
+
+    // A press that records nothing leaves no step, unless the text field it opened is still
+    // waiting for its value.
+    auto finish = [&]
+    {
+        if (! isTextEntryOpen() || textEntryActions != step)
+            rollBack (step);
+    };
+
+    if (looks != nullptr && looks->isModifierCombinationDown (10, mods))
+    {
+        if (one && undo != nullptr)
+            record (new CtvrJPitchObjectCorrectTimeAction (display, this), step, "correct time");
+        else if (! one)
+        {
+            handleKind = 7;
+            sendMessage ("PitchDisplayObj_StopDrag", this, 0.0f, packMessageFloat (0.0f));
+        }
+        finish();
+        return;
+    }
+
+    if (e.mods.isRightButtonDown())
+    {
+        if (one && undo != nullptr)
+            record (new CtvrJPitchObjectCorrectPitchAction (display, this), step, "correct pitch");
+        else if (! one)
+        {
+            handleKind = 6;
+            sendMessage ("PitchDisplayObj_StopDrag", this, 0.0f, packMessageFloat (0.0f));
+        }
+        finish();
+        return;
+    }
+
+    if (e.mods.isMiddleButtonDown() && ! display->isCutGlueMode())
+    {
+        if (one)
+        {
+            handleKind = 135;
+            record (new CtvrJPitchObjectHandleAction (display, this, 135, dragTimeDelta, dragPitchDelta), step, "edit pitch");
+        }
+        else
+        {
+            handleKind = 135;
+            sendMessage ("PitchDisplayObj_StopDrag", this, dragTimeDelta, packMessageFloat (dragPitchDelta));
+        }
+        finish();
+        return;
+    }
+
+    if (dragTimeDelta != 0.0f || dragPitchDelta != 0.0f)
+    {
+        if (one || handleKind == 134)
+            record (new CtvrJPitchObjectHandleAction (display, this, handleKind, dragTimeDelta, dragPitchDelta), step,
+                    "edit pitch");
+        else
+            sendMessage ("PitchDisplayObj_StopDrag", this, dragTimeDelta, packMessageFloat (dragPitchDelta));
+    }
+    else if (! display->isCutGlueMode())
+    {
+        auto& selection = display->getSelection();
+        if (getBoolProperty (this, "use_default_selection_modifiers", true, true))
+        {
+            selection.addToSelectionBasedOnModifiers (this, mods);
+        }
+        else if (mods.isCtrlDown() && mods.isShiftDown() && ! mods.isAltDown())
+        {
+            selection.addToSelection (this);
+        }
+        else if (! mods.isCtrlDown() || mods.isAltDown())
+        {
+            selection.deselectAll();
+            display->mouseUp (e.getEventRelativeTo (display));
+        }
+        else
+        {
+            selection.selectOnly (this);
+        }
+        display->repaint();
+    }
+
+    if (handleKind == 1 || handleKind == 5)
+        display->sendActionMessage ("AudioScrubOff");
+    finish();
+}
+
+void CtvrJPitchDisplayObject::mouseDoubleClick (const juce::MouseEvent&)
+{
+    handleKind = 0;
+    sendMessage ("PitchDisplayObj_DoubleClick", this, 0.0f, packMessageFloat (0.0f));
+}
+
+void CtvrJPitchDisplayObject::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    auto* display = getOwnerDisplay();
+    if (display == nullptr || getModel() == nullptr)
+        return;
+
+    int kind = handleKind;
+    if (kind == 1 || (kind >= 131 && kind <= 133))
+        kind = 0;
+    if (handlesShown == 0 && vibratoView == 0 && CtvrJInputState::getCurrentModifiers().isAltDown())
+        kind = 10;
+    handleKind = kind;
+
+    if (kind != wheelHandleKind)
+    {
+        if (isWheelEditPending())
+        {
+            commitWheelEdit();
+            return;
+        }
+        rollBack (wheelActions);
+        wheelValue = 0.0f;
+        if (kind != 0)
+        {
+            if (hasSeveralSelected())
+                sendMessage ("PitchDisplayObj_StartDrag", this, 0.0f, packMessageFloat (0.0f));
+            else if (! display->isCutGlueMode())
+                openStep (wheelActions);
+        }
+    }
+
+    if (wheel.deltaY > 0.1f)
+        wheelValue -= 0.1f;
+    else if (wheel.deltaY < -0.1f)
+        wheelValue += 0.1f;
+
+    if (kind == 0)
+    {
+        if (auto* parent = getParentComponent())
+            parent->mouseWheelMove (e.getEventRelativeTo (parent), wheel);
+    }
+    else if (hasSeveralSelected())
+    {
+        sendMessage ("PitchDisplayObj_Drag", this, 0.0f, packMessageFloat (wheelValue));
+    }
+    else
+    {
+        applyHandleDrag (kind, 0.0f, wheelValue);
+    }
+    wheelHandleKind = kind;
+}

@@ -1,7 +1,9 @@
 // One note of one voice on the piano roll: a bar on the note's row, spanning the row above
 // (volume and fade handles) and the row below (transition and drift handles). It reads every
 // value from its engine note and draws the plain bar or, for a hovered note of the active voice
-// in an edit mode, the advanced-edit or vibrato handle view.
+// in an edit mode, the advanced-edit or vibrato handle view. Its handles edit the note: dragged,
+// turned with the wheel or typed into, each gesture one undo step; with several notes selected
+// it hands the gesture to its display instead.
 #pragma once
 
 #include "engine/CtvrJMessageBroadcaster.h"
@@ -9,6 +11,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
+
+#include <memory>
+
+#include <memory>
 
 class CtvrJAudioViewLooks;
 class CtvrJPitchControllerObject;
@@ -41,6 +47,14 @@ public:
     bool areHandlesShown() const noexcept { return handlesShown != 0; }
     bool isVibratoView() const noexcept { return vibratoView != 0; }
     bool isHoverArmed() const noexcept { return hoverArmed != 0; }
+    // The text the drag bubble last showed.
+    const juce::String& getBubbleText() const noexcept { return bubbleText; }
+    int getWheelHandleKind() const noexcept { return wheelHandleKind; }
+    float getWheelValue() const noexcept { return wheelValue; }
+    int getTextEntryKind() const noexcept { return textEntryKind; }
+    // The model's whole state as the last refreshCachedValues found it (a new element, owned by
+    // the caller), or null: what a gesture's undo returns the note to.
+    juce::XmlElement* createCachedStateXml() const;
 
     //==============================================================================
     void mouseMove (const juce::MouseEvent&) override;
@@ -138,5 +152,28 @@ protected:
     juce::Component::SafePointer<juce::BubbleMessageComponent> bubble;
 
 private:
+    using ActionList = juce::Array<const juce::UndoableAction*>;
+
+    bool isSingleNoteEdit();
+    bool hasSeveralSelected();
+    void chooseHandle (juce::Point<int> position);
+    void setHandle (int kind, const juce::MouseCursor& cursor, const juce::String& help);
+    void showFeedback (const juce::String& text);
+    void highlightKey (int pitch);
+    void hideHelp();
+    bool isWheelEditPending() const noexcept { return wheelHandleKind != 0 && wheelValue != 0.0f; }
+    void commitWheelEdit();
+    // Gesture steps: the actions a press or wheel edit opened its step with, so that the
+    // gesture can add to that step while it is current and roll it back when nothing was
+    // recorded.
+    bool isStepCurrent (const ActionList& step, bool exactly) const;
+    void rollBack (ActionList& step);
+    void openStep (ActionList& step);
+    void record (juce::UndoableAction* action, ActionList& step, const juce::String& stepName);
+
+    ActionList pressActions, wheelActions, textEntryActions;
+    std::unique_ptr<juce::XmlElement> cachedState;
+    juce::String bubbleText;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJPitchDisplayObject)
 };
