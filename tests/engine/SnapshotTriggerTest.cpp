@@ -65,9 +65,9 @@ float peak (const juce::AudioBuffer<float>& buffer, int from, int to)
     return m;
 }
 
-// JUCE's message queue takes memory for a message posted while it is empty. Posted messages are
-// counted apart (the trigger posts its update for the message thread), so one waits in the queue
-// while a block is counted.
+// JUCE's message queue takes memory for a message posted while it is empty, or full beyond its last
+// growth. Posted messages are counted apart (the trigger posts its update for the message thread):
+// a block is counted after draining the queue, with one message waiting in it.
 struct PendingMessage : public juce::AsyncUpdater
 {
     PendingMessage() { triggerAsyncUpdate(); }
@@ -152,6 +152,7 @@ TEST (SnapshotTriggerEndToEnd, NotesSwitchAndStopAndTheWheelTransposesBlockExact
 
     // The note-on block already comes from the snapshot's mixer, from its start.
     const auto noteOn = juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100);
+    EXPECT_TRUE (testsupport::drainPostedMessages());
     {
         const PendingMessage pending;
         testsupport::CountAllocations counting;
@@ -205,6 +206,7 @@ TEST (SnapshotTriggerEndToEnd, NotesSwitchAndStopAndTheWheelTransposesBlockExact
 
     // A note mapped to the arrangement switches back, again without allocating or preparing.
     const auto back = juce::MidiMessage::noteOn (1, 62, (juce::uint8) 90);
+    EXPECT_TRUE (testsupport::drainPostedMessages());
     {
         const PendingMessage pending;
         testsupport::CountAllocations counting;
@@ -256,6 +258,7 @@ TEST (SnapshotTriggerEndToEnd, TenOutputBlocksCrossingTheLoopEndAllocateNothing)
     p.transport.setLoopEnabled (true);
     p.transport.setPosition (0.0);
     p.transport.start (false);
+    EXPECT_TRUE (testsupport::drainPostedMessages());
 
     int crossings = 0;
     {
