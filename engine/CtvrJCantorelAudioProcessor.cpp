@@ -68,6 +68,8 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
     transport->setSource (arrangement, 0, 0.0);
 
     harmonizationManager = std::make_unique<CtvrJHarmonizationManager> (arrangement, transport.get(), midiInputCollector.get());
+    snapshotManager = std::make_unique<CtvrJSnapshotManager> (mixerManager.get(), transport.get());
+    snapshotManager->addListener (this);
     midiOutputCollector->addListener (harmonizationManager.get());
     addChangeListener (this);
 
@@ -112,6 +114,8 @@ CtvrJCantorelAudioProcessor::~CtvrJCantorelAudioProcessor()
     // After the voices: a melody voice takes its main controller out of the manager.
     midiOutputCollector->removeListener (harmonizationManager.get());
     harmonizationManager.reset();
+    snapshotManager->removeListener (this);
+    snapshotManager.reset();
     midiOutputCollector.reset();
     midiInputCollector.reset();
     projectManager.reset();
@@ -146,7 +150,10 @@ const juce::String CtvrJCantorelAudioProcessor::getOutputChannelName (int index)
 
 void CtvrJCantorelAudioProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    transport->prepareToPlay (samplesPerBlock, sampleRate);
+    // Every mixer, not only the one playing: the MIDI trigger switches between them on the audio
+    // thread, where nothing may be prepared.
+    transport->prepareToPlay (samplesPerBlock, sampleRate, juce::jmax (2, getTotalNumOutputChannels()));
+    mixerManager->prepareMixers (samplesPerBlock, sampleRate, transport->getSource());
     midiOutputCollector->setSampleRate (sampleRate);
     midiInputCollector->setSampleRate (sampleRate);
 }
@@ -181,7 +188,12 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
     // 3. Host MIDI goes to the live harmonization (or the snapshot trigger), never to the output.
     if (! midi.isEmpty())
     {
-        if (midiTriggerMode.load() == 0)
+        if (midiTriggerMode.load() != 0)
+        {
+            for (const auto meta : midi)
+                snapshotManager->handleMidiTrigger (meta.getMessage());
+        }
+        else
         {
             const double now = transport->getCurrentPosition();
             for (const auto meta : midi)
@@ -191,7 +203,6 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
                 midiInputCollector->addMessage (message);
             }
         }
-        // In trigger mode the snapshot trigger consumes the events; it joins with the snapshots.
         midi.clear();
     }
 
@@ -301,10 +312,37 @@ void CtvrJCantorelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaste
         const float longest = (float) mixer->getTrackLength (-1);
         arrangementLength = arrangementLengthFor (longest / getSampleRate());
 
+        // After a MIDI trigger the transport plays the current mixer already: nothing is rebuilt.
         if (transport->getSource() != mixer)
-            transport->setSource (mixer, 0, 0.0);
+            playCurrentMixer();
         // The editor content takes the length when it joins.
     }
+}
+
+void CtvrJCantorelAudioProcessor::snapshotSelected (CtvrJSnapshotManager::MidiSnapshot* snapshot)
+{
+    // The trigger's own selection arrives here too, with its mixer current already.
+    if (snapshot == nullptr || snapshot->getIndex() == mixerManager->getCurrentMixerIndex())
+        return;
+
+    mixerManager->setCurrentMixer (snapshot->getIndex(), true);
+    playCurrentMixer();
+    // The editor content takes the transport position when it joins.
+}
+
+void CtvrJCantorelAudioProcessor::playCurrentMixer()
+{
+    auto* mixer = mixerManager->getCurrentMixer();
+
+    if (mixer == nullptr)
+        return;
+
+    // The other mixers stay prepared: a later trigger switches back to them on the audio thread.
+    if (transport->isPrepared() && mixer->getSampleRate() != transport->getSampleRate())
+        mixer->prepareToPlay (transport->getBlockSize(), transport->getSampleRate());
+
+    if (! transport->switchToPreparedSource (mixer))
+        transport->setSource (mixer, 0, 0.0);
 }
 
 void CtvrJCantorelAudioProcessor::timerCallback()

@@ -8,6 +8,7 @@
 #include "controllablelib/toolbox/AutomatedAudioProcessor.h"
 #include "engine/CtvrJMessageBroadcaster.h"
 #include "engine/CtvrJProjectSettings.h"
+#include "engine/CtvrJSnapshotManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_data_structures/juce_data_structures.h>
@@ -31,6 +32,7 @@ class CtvrJCantorelAudioProcessor : public tvrControllableToolbox::AutomatedAudi
                                     public CtvrJMessageBroadcaster,
                                     public juce::Timer,
                                     public juce::ChangeListener,
+                                    public CtvrJSnapshotManager::Listener,
                                     public CtvrJProjectSettings
 {
 public:
@@ -83,6 +85,10 @@ public:
     void timerCallback() override;
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
+    // CtvrJSnapshotManager::Listener: a snapshot chosen in the views plays its mixer.
+    void snapshotsChanged() override {}
+    void snapshotSelected (CtvrJSnapshotManager::MidiSnapshot* snapshot) override;
+
     // CtvrJProjectSettings
     int getFollowHost() const override { return followHost.load(); }
     void setFollowHost (int follow) override { followHost = follow != 0 ? 1 : 0; }
@@ -104,6 +110,7 @@ public:
     CtvrJAudioClipboard& getAudioClipboard() noexcept { return *audioClipboard; }
     CtvrJCantorelControllableWiring& getWiring() noexcept { return *wiring; }
     CtvrJHarmonizationManager& getHarmonizationManager() noexcept { return *harmonizationManager; }
+    CtvrJSnapshotManager& getSnapshotManager() noexcept { return *snapshotManager; }
 
     int getEditorWidth() const noexcept { return editorWidth; }
     int getEditorHeight() const noexcept { return editorHeight; }
@@ -111,6 +118,8 @@ public:
 private:
     std::unique_ptr<juce::XmlElement> createProjectXml();
     void restoreProjectXml (const juce::XmlElement& project);
+    // Message thread: the transport onto the current mixer, prepared at the transport's rate.
+    void playCurrentMixer();
 
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<CtvrJMixerManager> mixerManager;
@@ -120,6 +129,7 @@ private:
     std::unique_ptr<CtvrJAudioClipboard> audioClipboard;
     std::unique_ptr<CtvrJLoopableTransportSource> transport;
     std::unique_ptr<CtvrJHarmonizationManager> harmonizationManager;
+    std::unique_ptr<CtvrJSnapshotManager> snapshotManager;
     std::unique_ptr<CtvrJCantorelControllableWiring> wiring;
     std::unique_ptr<CtvrJCantorelProjectManager> projectManager;
 

@@ -86,6 +86,29 @@ void CtvrJLoopableTransportSource::setSource (juce::PositionableAudioSource* new
         oldMaster->releaseResources();
 }
 
+bool CtvrJLoopableTransportSource::switchToPreparedSource (juce::PositionableAudioSource* newSource)
+{
+    if (newSource == nullptr)
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (resampler != nullptr || readAhead != nullptr)
+            return false;
+    }
+
+    // Outside the transport lock, as setSource does: the source takes its own lock.
+    newSource->setNextReadPosition (0);
+
+    const juce::ScopedLock sl (lock);
+    source = newSource;
+    positionable = newSource;
+    master = newSource;
+    playing = false;
+    return true;
+}
+
 void CtvrJLoopableTransportSource::start (bool sendChange)
 {
     if (playing || master == nullptr)
@@ -193,8 +216,14 @@ juce::int64 CtvrJLoopableTransportSource::getTotalLength() const
 
 void CtvrJLoopableTransportSource::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
 {
+    prepareToPlay (samplesPerBlockExpected, newSampleRate, 2);
+}
+
+void CtvrJLoopableTransportSource::prepareToPlay (int samplesPerBlockExpected, double newSampleRate, int numOutputChannels)
+{
     const juce::ScopedLock sl (lock);
-    workBuffer.setSize (2, samplesPerBlockExpected);
+    outputChannels = juce::jmax (1, numOutputChannels);
+    workBuffer.setSize (outputChannels, samplesPerBlockExpected);
     sampleRate = newSampleRate;
     blockSize = samplesPerBlockExpected;
 
@@ -214,7 +243,7 @@ void CtvrJLoopableTransportSource::releaseResources()
     if (master != nullptr)
         master->releaseResources();
 
-    workBuffer.setSize (2, 0);
+    workBuffer.setSize (outputChannels, 0);
     prepared = false;
 }
 

@@ -20,6 +20,10 @@ public:
     // Builds the chain outside the lock and swaps it in under the lock; never playing after.
     void setSource (juce::PositionableAudioSource* newSource, int readAheadSize, double sourceSampleRate);
     juce::PositionableAudioSource* getSource() const noexcept { return source; }
+    // Swaps in a source that its owner keeps prepared at this transport's rate and block size:
+    // nothing is prepared, released, built or deleted, so the audio thread may switch this way.
+    // Refused (false) while the chain has a read-ahead or resampling stage. Never playing after.
+    bool switchToPreparedSource (juce::PositionableAudioSource* newSource);
 
     void start (bool sendChange = true);
     void stop (bool sendChange = true);
@@ -42,8 +46,12 @@ public:
     void setLoopEnabled (bool enabled) noexcept { loopEnabled = enabled; }
 
     double getSampleRate() const noexcept { return sampleRate; }
+    int getBlockSize() const noexcept { return blockSize; }
+    bool isPrepared() const noexcept { return prepared; }
 
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    // The loop crossing renders into a buffer of this many channels without growing it.
+    void prepareToPlay (int samplesPerBlockExpected, double sampleRate, int numOutputChannels);
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
     void setNextReadPosition (juce::int64 newPosition) override;
@@ -70,7 +78,8 @@ private:
     double sourceSampleRate = 0.0;
     int blockSize = 128;
     int readAheadSize = 0;
-    bool prepared = false;
+    int outputChannels = 2;
+    std::atomic<bool> prepared { false };
     std::atomic<bool> endReached { false };
     std::atomic<bool> loopEnabled { false };
     std::atomic<int> scrubbing { 0 };

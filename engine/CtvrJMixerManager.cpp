@@ -32,6 +32,10 @@ void CtvrJMixerManager::insertMixer (int index, CtvrJPositionableMixerAudioSourc
     if (mixer == nullptr)
         return;
 
+    // Before it can be played: never on the audio thread's switch.
+    if (preparedSampleRate > 0.0)
+        mixer->prepareToPlay (preparedBlockSize, preparedSampleRate);
+
     {
         const juce::ScopedLock sl (listLock);
         mixers.insert (index, mixer);
@@ -171,6 +175,23 @@ void CtvrJMixerManager::setHostTempoSyncEnabled (bool enabled)
 
     for (auto* mixer : mixers)
         mixer->setHostTempoSyncEnabled (enabled);
+}
+
+void CtvrJMixerManager::prepareMixers (int samplesPerBlock, double sampleRate, const juce::AudioSource* alreadyPrepared)
+{
+    preparedBlockSize = samplesPerBlock;
+    preparedSampleRate = sampleRate;
+
+    juce::Array<CtvrJPositionableMixerAudioSource*> toPrepare;
+
+    {
+        const juce::ScopedLock sl (listLock);
+        toPrepare = mixers;
+    }
+
+    for (auto* mixer : toPrepare)
+        if (mixer != alreadyPrepared)
+            mixer->prepareToPlay (samplesPerBlock, sampleRate);
 }
 
 void CtvrJMixerManager::changeListenerCallback (juce::ChangeBroadcaster*)

@@ -3,6 +3,7 @@
 // passes any mixer's change on as its own.
 #pragma once
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
 
 #include <atomic>
@@ -40,6 +41,11 @@ public:
     void setHostTempo (float bpm); // also called on the audio thread
     void setHostTempoSyncEnabled (bool enabled);
 
+    // Mixers stay prepared at the host's rate so that switching between them on the audio thread
+    // prepares nothing: every mixer now but the one given (already prepared by its caller), and
+    // each mixer added later. Message thread.
+    void prepareMixers (int samplesPerBlock, double sampleRate, const juce::AudioSource* alreadyPrepared = nullptr);
+
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
 
 private:
@@ -55,6 +61,8 @@ private:
     std::atomic<float> hostTempo { 120.0f };
     bool tuningCompensation = false;
     bool hostTempoSync = false;
+    int preparedBlockSize = 0;
+    double preparedSampleRate = 0.0;
 
     JUCE_DECLARE_NON_COPYABLE (CtvrJMixerManager)
 };

@@ -4,6 +4,7 @@
 #include "engine/CtvrJLoopableTransportSource.h"
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
+#include "support/engine/AllocationCounter.h"
 #include "support/engine/FakePlayHead.h"
 #include "support/engine/FunctionReader.h"
 #include "support/engine/TestPSOLAVoice.h"
@@ -20,24 +21,58 @@ namespace
 {
 thread_local bool countingOnThisThread = false;
 std::atomic<int> allocations { 0 };
-
-struct CountAllocations
-{
-    CountAllocations()
-    {
-        allocations = 0;
-        countingOnThisThread = true;
-    }
-    ~CountAllocations() { countingOnThisThread = false; }
-};
 } // namespace
+
+namespace testsupport
+{
+void beginCountingAllocations()
+{
+    allocations = 0;
+    countingOnThisThread = true;
+}
+
+void endCountingAllocations() { countingOnThisThread = false; }
+int allocationsCounted() { return allocations.load(); }
+} // namespace testsupport
+
+using testsupport::CountAllocations;
+
+// The suite is linked with malloc, calloc and realloc wrapped, so that the memory JUCE's
+// containers take is counted too.
+extern "C"
+{
+void* __real_malloc (std::size_t size);
+void* __real_calloc (std::size_t count, std::size_t size);
+void* __real_realloc (void* p, std::size_t size);
+
+void* __wrap_malloc (std::size_t size)
+{
+    if (countingOnThisThread)
+        ++allocations;
+    return __real_malloc (size);
+}
+
+void* __wrap_calloc (std::size_t count, std::size_t size)
+{
+    if (countingOnThisThread)
+        ++allocations;
+    return __real_calloc (count, size);
+}
+
+void* __wrap_realloc (void* p, std::size_t size)
+{
+    if (countingOnThisThread)
+        ++allocations;
+    return __real_realloc (p, size);
+}
+}
 
 void* operator new (std::size_t size)
 {
     if (countingOnThisThread)
         ++allocations;
 
-    if (void* p = std::malloc (size == 0 ? 1 : size))
+    if (void* p = __real_malloc (size == 0 ? 1 : size))
         return p;
 
     throw std::bad_alloc();
@@ -49,7 +84,7 @@ void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
     if (countingOnThisThread)
         ++allocations;
-    return std::malloc (size == 0 ? 1 : size);
+    return __real_malloc (size == 0 ? 1 : size);
 }
 void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
 void operator delete (void* p) noexcept { std::free (p); }
@@ -66,7 +101,7 @@ struct FourVoiceRig
     CtvrJPositionableMixerAudioSource mixer { juce::Colours::red };
     CtvrJLoopableTransportSource transport;
 
-    FourVoiceRig()
+    explicit FourVoiceRig (int outputChannels = 2)
     {
         mixer.setMultiTrackOutputEnabled (true);
         mixer.ensureTrack (3);
@@ -80,7 +115,7 @@ struct FourVoiceRig
         mixer.setTrackSoloed (2, true);
         mixer.setTrackSoloed (2, false);
         transport.setSource (&mixer, 0, 0.0);
-        transport.prepareToPlay (block, 44100.0);
+        transport.prepareToPlay (block, 44100.0, outputChannels);
         transport.setLoopStart (0.5);
         transport.setLoopEnd (0.6);
         transport.setLoopEnabled (true);
@@ -116,15 +151,10 @@ TEST (Allocation, TransportLoopCrossingsStopAndScrubAllocateNothing)
 {
     for (int channels : { 2, 10 })
     {
-        FourVoiceRig rig;
+        // The crossing buffer is prepared for every output channel: the first crossing included.
+        FourVoiceRig rig (channels);
         juce::AudioSampleBuffer buffer (channels, block);
         const juce::AudioSourceChannelInfo info (&buffer, 0, block);
-
-        // More output channels than the two the crossing buffer is prepared with: it grows at the
-        // first crossing and never again.
-        if (channels > 2)
-            for (int b = 0; b < 12; ++b)
-                rig.transport.getNextAudioBlock (info);
 
         CountAllocations counting;
 
