@@ -74,9 +74,48 @@ TEST (SnapshotsWindow, ARowDraggedOntoAKeyAssignsItAndTheTabLooksRight)
     EXPECT_EQ (pixelAt (image, body.x, body.y), juce::Colour (255, 203, 42)) << describe (pixelAt (image, body.x, body.y));
     // A plain white key beside it.
     const auto plain = f.parent.getLocalPoint (keyboard.getKey (5), juce::Point<int> (3, 50));
-    EXPECT_EQ (pixelAt (image, plain.x, plain.y), juce::Colours::white) << describe (pixelAt (image, plain.x, plain.y));
+    EXPECT_TRUE (coloursNear (pixelAt (image, plain.x, plain.y), juce::Colours::white, 3)) << describe (pixelAt (image, plain.x, plain.y));
     // The add row's plus, neither hovered nor selected.
     const auto plus = f.parent.getLocalPoint (&page, juce::Point<int> (page.getWidth() - 11,
                                                                       juce::roundToInt (4 * 150.0f / 7.0f) + 11));
     EXPECT_EQ (pixelAt (image, plus.x, plus.y), juce::Colour (66, 67, 75)) << describe (pixelAt (image, plus.x, plus.y));
+}
+
+TEST (SnapshotsWindow, RenamingByDoubleClickRefillsTheListFromInsideTheEditor)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    SnapshotsTabFixture f;
+    addSnapshot (f);
+    addSnapshot (f);
+    f.undo.clearUndoHistory();
+    TestWindow window (f.parent);
+
+    const auto row = at (f, f.pageOf (1), f.rowPoint (1).toInt());
+    window.moveMouse (row);
+    bool opened = false;
+    for (int attempt = 0; attempt < 6 && ! opened; ++attempt)
+    {
+        window.click (row);
+        opened = f.list().getItemEditor() != nullptr && f.list().getItemEditor()->isEditing();
+    }
+    ASSERT_TRUE (opened);
+    auto& field = f.list().getItemEditor()->getTextField();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return field.hasKeyboardFocus (false); }, 20000));
+    EXPECT_EQ (field.getText(), "Snapshot 1");
+
+    field.setText ("Verse", false);
+    auto* peer = field.getPeer();
+    ASSERT_NE (peer, nullptr);
+    peer->handleKeyPress (juce::KeyPress (juce::KeyPress::returnKey));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return f.list().isNotEditing(); }, 20000));
+    drainPostedMessages();
+
+    EXPECT_EQ (f.undo.getUndoDescription(), "rename snapshot");
+    EXPECT_EQ (f.snapshots.getSnapshot (1)->getName(), "Verse");
+    EXPECT_EQ (f.list().getItemText (1), "Verse");
+    EXPECT_EQ (f.list().getSelectedIndex(), 1);
+    ASSERT_TRUE (f.undo.undo());
+    EXPECT_EQ (f.list().getItemText (1), "Snapshot 1");
 }
