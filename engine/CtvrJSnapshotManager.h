@@ -16,12 +16,12 @@
 class CtvrJLoopableTransportSource;
 class CtvrJMixerManager;
 
-class CtvrJSnapshotManager : public CtvrJXMLProperties
+class CtvrJSnapshotManager final : public CtvrJXMLProperties
 {
 public:
     // Snapshot index ↔ MIDI note, entry by entry. Edited on the message thread; the audio thread
     // reads only a note-indexed copy that every edit republishes.
-    class MidiMapping : public CtvrJXMLProperties
+    class MidiMapping final : public CtvrJXMLProperties
     {
     public:
         MidiMapping();
@@ -61,7 +61,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE (MidiMapping)
     };
 
-    class MidiSnapshot : public CtvrJXMLProperties
+    class MidiSnapshot final : public CtvrJXMLProperties
     {
     public:
         MidiSnapshot (MidiMapping* mapping, const juce::String& name, int index);

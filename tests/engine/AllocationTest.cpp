@@ -17,18 +17,25 @@
 #include <cstdlib>
 #include <new>
 
+namespace
+{
+thread_local bool countingOnThisThread = false;
+std::atomic<int> allocations { 0 };
+} // namespace
+
 namespace testsupport
 {
-thread_local bool countingAllocations = false;
-std::atomic<int> countedAllocations { 0 };
+void beginCountingAllocations()
+{
+    allocations = 0;
+    countingOnThisThread = true;
+}
+
+void endCountingAllocations() { countingOnThisThread = false; }
+int allocationsCounted() { return allocations.load(); }
 } // namespace testsupport
 
 using testsupport::CountAllocations;
-
-namespace
-{
-std::atomic<int>& allocations = testsupport::countedAllocations;
-} // namespace
 
 // The suite is linked with malloc, calloc and realloc wrapped, so that the memory JUCE's
 // containers take is counted too.
@@ -40,29 +47,29 @@ void* __real_realloc (void* p, std::size_t size);
 
 void* __wrap_malloc (std::size_t size)
 {
-    if (testsupport::countingAllocations)
-        ++testsupport::countedAllocations;
+    if (countingOnThisThread)
+        ++allocations;
     return __real_malloc (size);
 }
 
 void* __wrap_calloc (std::size_t count, std::size_t size)
 {
-    if (testsupport::countingAllocations)
-        ++testsupport::countedAllocations;
+    if (countingOnThisThread)
+        ++allocations;
     return __real_calloc (count, size);
 }
 
 void* __wrap_realloc (void* p, std::size_t size)
 {
-    if (testsupport::countingAllocations)
-        ++testsupport::countedAllocations;
+    if (countingOnThisThread)
+        ++allocations;
     return __real_realloc (p, size);
 }
 }
 
 void* operator new (std::size_t size)
 {
-    if (testsupport::countingAllocations)
+    if (countingOnThisThread)
         ++allocations;
 
     if (void* p = __real_malloc (size == 0 ? 1 : size))
@@ -75,7 +82,7 @@ void* operator new[] (std::size_t size) { return operator new (size); }
 // The analysis allocates without exceptions; its memory is freed by the operators below too.
 void* operator new (std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (testsupport::countingAllocations)
+    if (countingOnThisThread)
         ++allocations;
     return __real_malloc (size == 0 ? 1 : size);
 }

@@ -3,25 +3,19 @@
 // suite links them wrapped). The counter and the replaced operators live in AllocationTest.cpp.
 #pragma once
 
-#include <atomic>
-
 namespace testsupport
 {
 
-extern thread_local bool countingAllocations;
-extern std::atomic<int> countedAllocations;
+void beginCountingAllocations();
+void endCountingAllocations();
+int allocationsCounted();
 
 struct CountAllocations
 {
-    CountAllocations()
-    {
-        countedAllocations = 0;
-        countingAllocations = true;
-    }
+    CountAllocations() { beginCountingAllocations(); }
+    ~CountAllocations() { endCountingAllocations(); }
 
-    ~CountAllocations() { countingAllocations = false; }
-
-    int count() const { return countedAllocations.load(); }
+    int count() const { return allocationsCounted(); }
 };
 
 } // namespace testsupport
