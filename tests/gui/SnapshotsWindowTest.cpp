@@ -59,7 +59,7 @@ TEST (SnapshotsWindow, ARowDraggedOntoAKeyAssignsItAndTheTabLooksRight)
     EXPECT_FALSE (keyboard.getKey (4)->isDragOver());
     ASSERT_TRUE (runMessageLoopUntil ([&] { return ! f.tab.isDragAndDropActive(); }, 20000));
     // The drag image leaves the window after the drop.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return f.parent.getNumChildComponents() == 1; }, 20000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return f.parent.getNumChildComponents() == 1 && f.tab.getNumChildComponents() == 2; }, 20000));
 
     // A second mapped key, a black one, then the picture with the mouse away from the list.
     f.snapshots.setMidiNoteForSnapshot (3, 61);
@@ -74,7 +74,7 @@ TEST (SnapshotsWindow, ARowDraggedOntoAKeyAssignsItAndTheTabLooksRight)
     EXPECT_EQ (pixelAt (image, body.x, body.y), juce::Colour (255, 203, 42)) << describe (pixelAt (image, body.x, body.y));
     // A plain white key beside it.
     const auto plain = f.parent.getLocalPoint (keyboard.getKey (5), juce::Point<int> (3, 50));
-    EXPECT_TRUE (coloursNear (pixelAt (image, plain.x, plain.y), juce::Colours::white, 3)) << describe (pixelAt (image, plain.x, plain.y));
+    EXPECT_EQ (pixelAt (image, plain.x, plain.y), juce::Colours::white) << describe (pixelAt (image, plain.x, plain.y));
     // The add row's plus, neither hovered nor selected.
     const auto plus = f.parent.getLocalPoint (&page, juce::Point<int> (page.getWidth() - 11,
                                                                       juce::roundToInt (4 * 150.0f / 7.0f) + 11));
