@@ -362,10 +362,13 @@ TEST (SnapshotsTab, AddAndRemoveActionsDestroyedPerformedOrUndoneFreeTheirMixerO
 
         if (! undone)
         {
+            // Snapshot 1 is selected and playing: the player must leave its mixer before the
+            // action deletes it.
             RemoveSnapshotAction remove (&f.snapshots, 1, &f.mixers);
             remove.perform();
             EXPECT_FALSE (remove.isMixerInManager());
             EXPECT_EQ (f.mixers.getNumMixers(), 1);
+            EXPECT_EQ (f.processor.getTransport().getSource(), f.mixers.getMixer (0));
         }
         else
         {
