@@ -400,7 +400,7 @@ void CtvrJCantorelAudioProcessor::finishLoad (const juce::String& path, int samp
     const double rate = getSampleRate();
     if (rate > 0.0)
     {
-        arrangementLength = arrangementLengthFor ((double) mixer->getTrackLength (-1) / rate);
+        arrangementLength = juce::jmax (120.0, arrangementLengthFor ((double) mixer->getTrackLength (-1) / rate));
         if (editor != nullptr)
             editor->setArrangementLength (arrangementLength);
     }
