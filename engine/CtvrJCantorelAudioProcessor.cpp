@@ -438,6 +438,8 @@ void CtvrJCantorelAudioProcessor::restoreProjectXml (const juce::XmlElement& pro
         return;
     if (auto* state = project.getChildByName ("state"))
         wiring->restoreStateFromXml (*state);
+    if (auto* editor = projectManager->getEditorServices())
+        editor->updateSettingsTabsRange();
 }
 
 void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

@@ -604,6 +604,8 @@ int CtvrJCantorelProjectManager::loadSourceInto (CtvrJPositionableMixerAudioSour
 
 bool CtvrJCantorelProjectManager::prepareImport (const juce::String& path, ImportDone done)
 {
+    // A MIDI file's voice joins with its class; until then a MIDI file opens no reader here and
+    // is refused like any file no format reads.
     const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
     std::unique_ptr<juce::AudioFormatReader> probe (openBasicReader (file));
     if (probe == nullptr)
@@ -871,7 +873,8 @@ void CtvrJCantorelProjectManager::loadKeptGroup (const juce::String& oldPath, co
             continue;
         }
 
-        if (k->mixer->getNumSources() > before && harmonizationManager != nullptr)
+        // The controllers harmonize the arrangement; a snapshot's voices stay unbound as read.
+        if (k->mixer->getNumSources() > before && harmonizationManager != nullptr && k->mixer == harmonizationManager->getMixer())
             if (auto* voice = dynamic_cast<CtvrJHarmonizerBaseObj*> (k->mixer->getSource (k->mixer->getNumSources() - 1)))
                 harmonizationManager->bindVoice (voice);
     }

@@ -1,7 +1,8 @@
 // What the engine asks of the editor content while it imports a melody or restores a project:
 // the timeline length, the cursor, the import overlay, the view tabs and the parent of dialogs.
-// The editor content implements it; until it has registered, the processor has none and the
-// import goes on without these steps.
+// The editor content implements it and registers it with the project manager; until then there
+// is none and an import goes on without these steps. Once shown, the content calls the project
+// manager's runRelocation, so that files a restore could not find are asked for then.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -249,3 +249,27 @@ TEST (MelodyImport, LoadSourceSaysWhetherTheVoiceAnalysedWhileRestoring)
     EXPECT_EQ (rig.arrangement().getTrackOfSource (rig.arrangement().getSource (1)), 2);
     EXPECT_EQ (rig.processor.getHarmonizationManager().getNumMainControllers(), 0) << "restored voices get no new controller";
 }
+
+TEST (MelodyImport, ARestoreTakesAnotherSampleRateWithoutAskingAndALaterImportStillAsks)
+{
+    ImportRig rig;
+    const auto wav = rig.folder.file ("take.wav");
+    ASSERT_TRUE (writeMelody (wav, 48000.0));
+
+    CtvrJCantorelAudioProcessor source;
+    source.setRateAndBufferSizeDetails (rate, 512);
+    source.prepareToPlay (rate, 512);
+    ASSERT_GT (source.getProjectManager().loadSource (wav.getFullPathName(), 0, true, nullptr, 0, nullptr, nullptr, {}, {}), 0);
+    juce::MemoryBlock block;
+    source.getStateInformation (block);
+
+    rig.processor.setStateInformation (block.getData(), (int) block.getSize());
+    testsupport::drainPostedMessages();
+    EXPECT_EQ (rig.arrangement().getNumSources(), 1);
+    EXPECT_TRUE (rig.prompts.shown.empty());
+    EXPECT_FALSE (rig.processor.getProjectManager().wasWarned (wav.getFullPathName()));
+
+    EXPECT_TRUE (rig.load (wav));
+    EXPECT_EQ (rig.prompts.count ("Samplerate mismatch"), 1);
+    EXPECT_EQ (rig.arrangement().getNumSources(), 2);
+}
