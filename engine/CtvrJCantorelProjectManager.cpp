@@ -119,7 +119,7 @@ CtvrJCantorelProjectManager::CtvrJCantorelProjectManager (CtvrJMixerManager* mix
                                                           CtvrJMainDisplayBoundsSource* pianoRoll, CtvrJMainDisplayBoundsSource* arranger,
                                                           CtvrJProjectSettings* owner, CtvrJHarmonizationManager* harmonization)
     : mixerManager (mixers), transport (transportSource), pianoRollView (pianoRoll), arrangerView (arranger), processor (owner),
-      harmonizationManager (harmonization)
+      harmonizationManager (harmonization), keptEntries (harmonization)
 {
     defaultPrompts = std::make_unique<CtvrJAlertWindowPrompts> ([this]() -> juce::Component* {
         return editor != nullptr ? editor->getDialogParent() : nullptr;
@@ -146,13 +146,6 @@ void CtvrJCantorelProjectManager::setImportRunnerFactory (std::function<std::uni
 juce::Rectangle<int> CtvrJCantorelProjectManager::boundsOf (const CtvrJMainDisplayBoundsSource* view)
 {
     return view != nullptr ? view->getMainDisplayBounds() : juce::Rectangle<int>();
-}
-
-juce::String CtvrJCantorelProjectManager::fileNameOf (const juce::String& path)
-{
-    // Stored paths may come from another system: either separator counts.
-    const int slash = juce::jmax (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\'));
-    return path.substring (slash + 1);
 }
 
 bool CtvrJCantorelProjectManager::holds (const juce::Array<RememberedFile>& list, const juce::String& path, bool flag)
@@ -202,11 +195,7 @@ juce::XmlElement* CtvrJCantorelProjectManager::createXml (const juce::String& ta
 
 void CtvrJCantorelProjectManager::writeMixerElement (juce::XmlElement& element, CtvrJPositionableMixerAudioSource* mixer)
 {
-    int numKept = 0;
-    for (auto& k : kept)
-        numKept += k->mixer == mixer ? 1 : 0;
-
-    element.setAttribute ("NumOfTracks", (mixer != nullptr ? mixer->getNumSources() : 0) + numKept);
+    element.setAttribute ("NumOfTracks", (mixer != nullptr ? mixer->getNumSources() : 0) + keptEntries.numOf (mixer));
     element.setAttribute ("BPM", tempo);
     element.setAttribute ("Numerator", numerator);
     element.setAttribute ("Denominator", denominator);
@@ -226,36 +215,14 @@ void CtvrJCantorelProjectManager::writeMixerElement (juce::XmlElement& element, 
 
 void CtvrJCantorelProjectManager::writeTrackEntries (juce::XmlElement& tracks, CtvrJPositionableMixerAudioSource& mixer)
 {
-    std::vector<const KeptEntry*> keptHere;
-    for (auto& k : kept)
-        if (k->mixer == &mixer)
-            keptHere.push_back (k.get());
-
-    // Entry names count the kept entries as the voices they stand for, so that a save before
-    // any answer gives back what was read.
-    int name = 0;
-    size_t nextKept = 0;
-    auto writeKeptUpTo = [&] (int liveIndex) {
-        while (nextKept < keptHere.size() && keptHere[nextKept]->liveBefore <= liveIndex)
-        {
-            const auto& entry = *keptHere[nextKept++]->entry;
-            tracks.addChildElement (new juce::XmlElement (entry));
-            name = juce::jmax (name + 1, entry.getTagName().getIntValue() + 1);
-        }
-    };
-
-    const int numSources = mixer.getNumSources();
-    for (int j = 0; j < numSources; ++j)
-    {
-        writeKeptUpTo (j);
+    keptEntries.writeMerged (tracks, &mixer, mixer.getNumSources(), [&] (int j, const juce::String& name) {
         auto* source = mixer.getSource (j);
         auto* voice = dynamic_cast<CtvrJMovableStretchableAudioFormatReaderSource*> (source);
         const char* type = typeOf (source);
-        const int entryName = name++;
         if (voice == nullptr || type == nullptr || voice->getUsedLength() <= 0)
-            continue;
+            return;
 
-        auto* entry = tracks.createNewChildElement (juce::String (entryName));
+        auto* entry = tracks.createNewChildElement (name);
         entry->setAttribute ("TrackNum", mixer.getTrackOfSource (source));
         entry->setAttribute ("Type", type);
 
@@ -265,8 +232,7 @@ void CtvrJCantorelProjectManager::writeTrackEntries (juce::XmlElement& tracks, C
         entry->setAttribute ("FileCreationTime", file.existsAsFile() ? file.getCreationTime().toString (true, true, true, false) : juce::String());
         entry->setAttribute ("FileLengthInSamples", juce::String (reader != nullptr ? reader->lengthInSamples : (juce::int64) 0));
         entry->addChildElement (voice->createXml ("AudioObject", 1));
-    }
-    writeKeptUpTo (std::numeric_limits<int>::max());
+    });
 }
 
 // ---- reading -------------------------------------------------------------------------------
@@ -280,9 +246,7 @@ int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, i
     const int existing = mixerManager->getNumMixers();
 
     // A new document: what waited for the last one goes with it.
-    for (auto& k : kept)
-        releasePendingIdentifier (k->controllerUuid);
-    kept.clear();
+    keptEntries.clear();
 
     processor->setFollowHost (root->getIntAttribute ("bFollowHost", processor->getFollowHost()) != 0 ? 1 : 0);
     processor->setMidiTriggerMode (root->getIntAttribute ("bMidiTriggerMode", processor->getMidiTriggerMode()) != 0 ? 1 : 0);
@@ -397,7 +361,7 @@ void CtvrJCantorelProjectManager::removeMixersFrom (int keep)
 
     while (mixerManager->getNumMixers() > keep)
     {
-        dropKeptEntriesOf (mixerManager->getMixer (mixerManager->getNumMixers() - 1));
+        keptEntries.dropMixer (mixerManager->getMixer (mixerManager->getNumMixers() - 1));
         mixerManager->removeMixer (mixerManager->getNumMixers() - 1, true);
     }
 }
@@ -454,17 +418,8 @@ void CtvrJCantorelProjectManager::readTrackEntry (const juce::XmlElement& entry,
         return;
 
     // Saved work does not vanish because its file is away or would not analyse today.
-    auto k = std::make_unique<KeptEntry>();
-    k->mixer = &mixer;
-    k->entry = std::make_unique<juce::XmlElement> (entry);
-    k->liveBefore = liveBefore;
-    k->waitingForFile = miss == Miss::missing;
-    k->path = path;
-    k->expectedLength = length;
-    k->controllerUuid = voiceXml != nullptr ? voiceXml->getStringAttribute ("ControllerUUID") : juce::String();
-    if (harmonizationManager != nullptr)
-        harmonizationManager->addPendingIdentifier (k->controllerUuid);
-    kept.push_back (std::move (k));
+    keptEntries.keep (&mixer, entry, liveBefore, miss == Miss::missing, path, length,
+                      voiceXml != nullptr ? voiceXml->getStringAttribute ("ControllerUUID") : juce::String());
 }
 
 // ---- loading -------------------------------------------------------------------------------
@@ -688,70 +643,16 @@ void CtvrJCantorelProjectManager::finishImport (CtvrJMovableStretchableAudioForm
         done (owned.release(), ImportOutcome::ready);
 }
 
-// ---- kept entries and relocation -----------------------------------------------------------
-
-int CtvrJCantorelProjectManager::getNumKeptEntriesWaitingForFiles() const
-{
-    int n = 0;
-    for (auto& k : kept)
-        n += k->waitingForFile ? 1 : 0;
-    return n;
-}
-
-void CtvrJCantorelProjectManager::releasePendingIdentifier (const juce::String& uuid)
-{
-    if (harmonizationManager == nullptr || uuid.isEmpty())
-        return;
-    for (auto& k : kept)
-        if (k->controllerUuid == uuid)
-            return;
-    harmonizationManager->removePendingIdentifier (uuid);
-}
-
-void CtvrJCantorelProjectManager::dropKeptEntriesOf (const CtvrJPositionableMixerAudioSource* mixer)
-{
-    juce::StringArray released;
-    for (auto it = kept.begin(); it != kept.end();)
-    {
-        if ((*it)->mixer == mixer)
-        {
-            released.add ((*it)->controllerUuid);
-            it = kept.erase (it);
-        }
-        else
-            ++it;
-    }
-    for (const auto& uuid : released)
-        releasePendingIdentifier (uuid);
-}
-
-std::vector<CtvrJCantorelProjectManager::KeptEntry*> CtvrJCantorelProjectManager::nextRelocationGroup()
-{
-    std::vector<KeptEntry*> group;
-    for (auto& k : kept)
-    {
-        if (! k->waitingForFile)
-            continue;
-        if (group.empty() || (fileNameOf (k->path) == fileNameOf (group.front()->path) && k->expectedLength == group.front()->expectedLength))
-            group.push_back (k.get());
-    }
-    return group;
-}
+// ---- relocation ----------------------------------------------------------------------------
 
 void CtvrJCantorelProjectManager::runRelocation()
 {
     if (relocating || editor == nullptr || ! editor->isContentShowing())
         return;
 
-    for (;;)
+    juce::String path, length;
+    while (keptEntries.nextWaitingFile (path, length))
     {
-        const auto group = nextRelocationGroup();
-        if (group.empty())
-            return;
-
-        const auto path = group.front()->path;
-        const auto length = group.front()->expectedLength;
-
         // Answers given meanwhile (another restore, another group) settle a group without a dialog.
         if (isGivenUp (path))
         {
@@ -840,25 +741,14 @@ void CtvrJCantorelProjectManager::askRetry (const juce::String& oldPath, const j
 
 void CtvrJCantorelProjectManager::loadKeptGroup (const juce::String& oldPath, const juce::String& expectedLength, const juce::String& newPath)
 {
-    const auto name = fileNameOf (oldPath);
-    std::vector<std::unique_ptr<KeptEntry>> group;
-    for (auto it = kept.begin(); it != kept.end();)
-    {
-        if ((*it)->waitingForFile && fileNameOf ((*it)->path) == name && (*it)->expectedLength == expectedLength)
-        {
-            group.push_back (std::move (*it));
-            it = kept.erase (it);
-        }
-        else
-            ++it;
-    }
+    auto group = keptEntries.takeWaiting (oldPath, expectedLength);
 
     for (auto& k : group)
     {
         if (mixerManager->indexOfMixer (k->mixer) < 0)
             continue;
 
-        const auto& entry = *k->entry;
+        const auto& entry = *k->element;
         Miss miss = Miss::none;
         const int before = k->mixer->getNumSources();
         if (loadSourceInto (*k->mixer, newPath, entry.getIntAttribute ("TrackNum", -1), true, entry.getChildByName ("AudioObject"), -1,
@@ -868,7 +758,7 @@ void CtvrJCantorelProjectManager::loadKeptGroup (const juce::String& oldPath, co
             if (miss == Miss::analysisFailed)
             {
                 k->waitingForFile = false;
-                kept.push_back (std::move (k));
+                keptEntries.putBack (std::move (k));
             }
             continue;
         }
@@ -881,25 +771,13 @@ void CtvrJCantorelProjectManager::loadKeptGroup (const juce::String& oldPath, co
 
     for (auto& k : group)
         if (k != nullptr)
-            releasePendingIdentifier (k->controllerUuid);
+            keptEntries.release (k->controllerUuid);
 }
 
 void CtvrJCantorelProjectManager::giveUpKeptGroup (const juce::String& oldPath, const juce::String& expectedLength)
 {
-    const auto name = fileNameOf (oldPath);
-    juce::StringArray released;
-    for (auto it = kept.begin(); it != kept.end();)
-    {
-        if ((*it)->waitingForFile && fileNameOf ((*it)->path) == name && (*it)->expectedLength == expectedLength)
-        {
-            released.add ((*it)->controllerUuid);
-            it = kept.erase (it);
-        }
-        else
-            ++it;
-    }
-    for (const auto& uuid : released)
-        releasePendingIdentifier (uuid);
+    for (auto& k : keptEntries.takeWaiting (oldPath, expectedLength))
+        keptEntries.release (k->controllerUuid);
 }
 
 // ---- collect -------------------------------------------------------------------------------

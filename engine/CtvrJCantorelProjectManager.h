@@ -7,14 +7,12 @@
 // Mixers are written and read by index; the current mixer (which the MIDI trigger may switch on
 // the audio thread) is never switched for it.
 //
-// A restored track entry whose file is missing, or whose analysis failed, is kept as read: its
-// controller identifier joins the harmonization manager's pending set (so its controllers stay),
-// and saves write the entry back unchanged, in its place among the mixer's voices and under its
-// own name; once the mixer lost voices, entries whose place is gone are written last. The
-// relocation dialogs for the missing files run while the editor content shows (see
-// runRelocation), one file at a time.
+// A restored track entry whose file is missing, or whose analysis failed, is kept as read
+// (CtvrJKeptTrackEntries). The relocation dialogs for the missing files run while the editor
+// content shows (see runRelocation), one file at a time.
 #pragma once
 
+#include "engine/CtvrJKeptTrackEntries.h"
 #include "engine/CtvrJXMLProperties.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -99,14 +97,14 @@ public:
     // Runs only while the editor content shows; the editor calls it again when it is shown.
     void runRelocation();
     bool isRelocating() const noexcept { return relocating; }
-    int getNumKeptEntries() const noexcept { return (int) kept.size(); }
-    int getNumKeptEntriesWaitingForFiles() const;
+    int getNumKeptEntries() const noexcept { return keptEntries.size(); }
+    int getNumKeptEntriesWaitingForFiles() const { return keptEntries.numWaitingForFiles(); }
 
     // Two entries match by file name (after the last '/' or '\') and flag.
     bool isLocated (const juce::String& path) const { return holds (locatedFiles, path, true); }
     bool isGivenUp (const juce::String& path) const { return holds (locatedFiles, path, false); }
     bool wasWarned (const juce::String& path) const { return holds (warnedFiles, path, true); }
-    static juce::String fileNameOf (const juce::String& path);
+    static juce::String fileNameOf (const juce::String& path) { return CtvrJKeptTrackEntries::fileNameOf (path); }
 
     // ---- collect -----------------------------------------------------------------------------
     // Copies every recorded voice's file (with its side-car analysis file) into the folder and
@@ -140,15 +138,6 @@ private:
         notLoadable     // a voice kind this build does not read
     };
 
-    struct KeptEntry
-    {
-        CtvrJPositionableMixerAudioSource* mixer = nullptr;
-        std::unique_ptr<juce::XmlElement> entry;
-        int liveBefore = 0; // the mixer's voices before it when read
-        bool waitingForFile = false;
-        juce::String path, expectedLength, controllerUuid;
-    };
-
     struct RememberedFile
     {
         juce::String path;
@@ -174,10 +163,6 @@ private:
     void writeTrackEntries (juce::XmlElement& tracks, CtvrJPositionableMixerAudioSource& mixer);
     static juce::Rectangle<int> boundsOf (const CtvrJMainDisplayBoundsSource* view);
 
-    void dropKeptEntriesOf (const CtvrJPositionableMixerAudioSource* mixer);
-    void releasePendingIdentifier (const juce::String& uuid);
-    // The next group of kept entries that wait for one file (name and expected length).
-    std::vector<KeptEntry*> nextRelocationGroup();
     void askForFile (const juce::String& path, const juce::String& expectedLength);
     void onFileChosen (const juce::String& oldPath, const juce::String& expectedLength, const juce::File& chosen);
     void askRetry (const juce::String& oldPath, const juce::String& expectedLength, const juce::String& text);
@@ -201,7 +186,7 @@ private:
     std::function<std::unique_ptr<CtvrJAnalysisRunner>()> importRunnerFactory;
     std::vector<std::unique_ptr<CtvrJMovableStretchableAudioFormatReaderSource>> importsInAnalysis;
 
-    std::vector<std::unique_ptr<KeptEntry>> kept;
+    CtvrJKeptTrackEntries keptEntries;
     bool relocating = false;
 
     juce::Array<RememberedFile> locatedFiles, warnedFiles;
