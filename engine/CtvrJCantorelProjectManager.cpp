@@ -184,7 +184,9 @@ juce::XmlElement* CtvrJCantorelProjectManager::createXml (const juce::String& ta
         root->addChildElement (element);
     }
 
-    if (harmonizationManager != nullptr && harmonizationManager->getNumMainControllers() > 0)
+    // Only with a controller the element would hold: one whose melody is gone (a copy of it may
+    // wait on the clipboard) is not part of the project.
+    if (harmonizationManager != nullptr && ! harmonizationManager->pruneMainControllers().isEmpty())
         root->addChildElement (harmonizationManager->createXml ("HarmonizerController", 1));
 
     if (snapshotDocument != nullptr)

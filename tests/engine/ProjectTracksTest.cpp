@@ -189,6 +189,14 @@ TEST (ProjectTracks, TheControllersElementIsWrittenOnlyWithAMainController)
     ASSERT_EQ (target.getHarmonizationManager().getNumMainControllers(), 1);
     EXPECT_EQ (target.getHarmonizationManager().getMainController (0)->getMelodySource(),
                dynamic_cast<CtvrJHarmonizerBaseObj*> (target.getMixerManager().getMixer (0)->getSource (0)));
+
+    // Its melody taken off the mixer (as a cut to the clipboard does), the controller stays listed
+    // but is no part of the project.
+    auto* melody = rig.mixer (0).getSource (0);
+    rig.mixer (0).removeSource (melody, false);
+    EXPECT_EQ (rig.processor.getHarmonizationManager().getNumMainControllers(), 1);
+    EXPECT_EQ (save (rig.processor)->getChildByName ("HarmonizerController"), nullptr);
+    delete melody;
 }
 
 TEST (ProjectTracks, MixersAreWrittenAndReadByIndexWhileAnotherThreadSwitchesTheCurrentOne)
