@@ -214,6 +214,18 @@ TEST (ProjectEndToEnd, AnImportedMelodyIsHarmonizedPlayedSavedAndRestoredToTheSa
     const auto saved = stateOf (processor);
     CtvrJCantorelAudioProcessor restored;
     prepare (restored);
+    {
+        // Its timer takes in the host's sample rate and tells the mixer manager's listeners once;
+        // that must not land in the middle of the render compared below.
+        struct Heard : public juce::ChangeListener
+        {
+            bool heard = false;
+            void changeListenerCallback (juce::ChangeBroadcaster*) override { heard = true; }
+        } heard;
+        restored.getMixerManager().addChangeListener (&heard);
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return heard.heard; }, 60000));
+        restored.getMixerManager().removeChangeListener (&heard);
+    }
     restored.setStateInformation (saved.getData(), (int) saved.getSize());
     testsupport::drainPostedMessages();
     ASSERT_EQ (restored.getMixerManager().getNumMixers(), 2);
