@@ -189,8 +189,12 @@ TEST (KeptEntries, ARestoreWithMissingFilesAsksNothingAndSavesBackWhatItRead)
 
         const auto again = stateOf (target.processor);
         EXPECT_EQ (textOf (again), textOf (saved));
-        target.prompts.files.clear(); // the dialogs the restore queued are cancelled, after the save
+        // With the content showing, the restore queued the dialog for after it: cancelled here.
+        target.prompts.files.clear();
+        EXPECT_TRUE (testsupport::runMessageLoopUntil ([&] { return target.prompts.fileDialogTitles.size() == 1 && ! target.project().isRelocating(); }, 20000));
         testsupport::drainPostedMessages();
+        EXPECT_EQ (target.prompts.fileDialogTitles.size(), 1);
+        EXPECT_EQ (target.project().getNumKeptEntries(), 0) << "given up";
     }
 }
 
