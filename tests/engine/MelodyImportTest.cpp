@@ -1,5 +1,6 @@
 // Importing a melody file through the processor: the prompts are scripted, the analysis runs in
 // place, and the import's later steps are waited for on the message loop.
+#include "engine/CtvrJAlertWindowPrompts.h"
 #include "engine/CtvrJCantorelAudioProcessor.h"
 #include "engine/CtvrJCantorelProjectManager.h"
 #include "engine/CtvrJHarmonizationManager.h"
@@ -16,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 namespace
 {
 constexpr double rate = 44100.0;
@@ -26,6 +30,42 @@ bool writeMelody (const juce::File& file, double fileRate = rate, std::vector<in
     return testsupport::writeAudioFile (file, testsupport::noteSequence (notes, fileRate, 0.2 + 0.45 * (double) pitches.size()), fileRate);
 }
 
+// Runs the steps on a thread of its own and reports on the message thread afterwards, as the
+// "Analyzing" window does.
+class LaterRunner : public CtvrJAnalysisRunner
+{
+public:
+    ~LaterRunner() override { cancelAndWait(); }
+
+    void start (CtvrJPositionablePSOLASource& voice) override
+    {
+        worker = std::thread ([this, &voice] {
+            float p = voice.runAnalysisStep (true);
+            while (p < 100.0f && ! stop)
+                p = voice.runAnalysisStep (false);
+            const auto outcome = stop ? cancelled : (voice.hasAnalysisFailed() ? failed : completed);
+            juce::WeakReference<LaterRunner> self (this);
+            juce::MessageManager::callAsync ([self, &voice, outcome] {
+                if (self != nullptr)
+                    voice.finishAnalysis (outcome);
+            });
+        });
+    }
+
+    void cancelAndWait() override
+    {
+        stop = true;
+        if (worker.joinable())
+            worker.join();
+        masterReference.clear();
+    }
+
+private:
+    std::atomic<bool> stop { false };
+    std::thread worker;
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LaterRunner)
+};
+
 struct ImportRig
 {
     testsupport::TemporaryFolder folder;
@@ -33,6 +73,7 @@ struct ImportRig
     testsupport::ScriptedPrompts prompts;
     testsupport::FakeEditorServices editor;
     int cancelAfterSteps = -1;
+    bool onAThread = false;
 
     ImportRig()
     {
@@ -41,7 +82,9 @@ struct ImportRig
         auto& project = processor.getProjectManager();
         project.setUserPrompts (&prompts);
         project.setEditorServices (&editor);
-        project.setImportRunnerFactory ([this] {
+        project.setImportRunnerFactory ([this]() -> std::unique_ptr<CtvrJAnalysisRunner> {
+            if (onAThread)
+                return std::make_unique<LaterRunner>();
             auto runner = std::make_unique<testsupport::SynchronousAnalysisRunner>();
             runner->cancelAfterSteps = cancelAfterSteps;
             return runner;
@@ -272,4 +315,38 @@ TEST (MelodyImport, ARestoreTakesAnotherSampleRateWithoutAskingAndALaterImportSt
     EXPECT_TRUE (rig.load (wav));
     EXPECT_EQ (rig.prompts.count ("Samplerate mismatch"), 1);
     EXPECT_EQ (rig.arrangement().getNumSources(), 2);
+}
+
+TEST (MelodyImport, AnAnalysisThatFinishesLaterOnTheMessageThreadCompletesTheImport)
+{
+    ImportRig rig;
+    rig.onAThread = true;
+    const auto wav = rig.folder.file ("melody.wav");
+    ASSERT_TRUE (writeMelody (wav));
+
+    ASSERT_TRUE (rig.processor.loadFile (wav.getFullPathName(), -1));
+    EXPECT_EQ (rig.processor.getNumImportsInProgress(), 1);
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return rig.processor.getNumImportsInProgress() == 0; }, 60000));
+    ASSERT_EQ (rig.arrangement().getNumSources(), 1);
+    EXPECT_EQ (rig.processor.getHarmonizationManager().getNumMainControllers(), 1);
+    EXPECT_TRUE (rig.processor.getUndoManager().canUndo());
+
+    // A processor that goes while its import still analyses takes the voice with it.
+    {
+        ImportRig gone;
+        gone.onAThread = true;
+        ASSERT_TRUE (gone.processor.loadFile (wav.getFullPathName(), -1));
+    }
+    testsupport::drainPostedMessages();
+}
+
+TEST (AlertWindowPrompts, TheFrameworksResultsBecomeButtonIndices)
+{
+    struct Case
+    {
+        int result, numButtons, index;
+    };
+    // One button answers 0; with more, 1, 2, ... name the first ones and 0 (escape) the last.
+    for (const auto c : { Case { 0, 1, 0 }, Case { 1, 2, 0 }, Case { 0, 2, 1 }, Case { 1, 3, 0 }, Case { 2, 3, 1 }, Case { 0, 3, 2 } })
+        EXPECT_EQ (CtvrJAlertWindowPrompts::buttonIndexOf (c.result, c.numButtons), c.index) << c.result << " of " << c.numButtons;
 }
