@@ -4,11 +4,14 @@
 #include "engine/CtvrJAudioClipboard.h"
 #include "engine/CtvrJCantorelControllableWiring.h"
 #include "engine/CtvrJCantorelProjectManager.h"
+#include "engine/CtvrJEditorServices.h"
 #include "engine/CtvrJHarmonizationManager.h"
 #include "engine/CtvrJLoopableTransportSource.h"
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "engine/CtvrJTimedMidiCollector.h"
+#include "engine/CtvrJUserPrompts.h"
+#include "engine/CtvrJcantorelLoadAction.h"
 #include "resources/VoiceColours.h"
 
 #include <cmath>
@@ -94,7 +97,8 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
             addAutomatedParameter (parameters[k].get(), "Voice " + juce::String (track + 1) + "-" + suffixes[k], nullptr);
     }
 
-    projectManager = std::make_unique<CtvrJCantorelProjectManager> (mixerManager.get(), transport.get(), nullptr, nullptr, this);
+    projectManager = std::make_unique<CtvrJCantorelProjectManager> (mixerManager.get(), transport.get(), nullptr, nullptr, this,
+                                                                    harmonizationManager.get());
 
     startTimer (100);
 }
@@ -379,6 +383,79 @@ void CtvrJCantorelAudioProcessor::handleMessage (const juce::String& name, void*
     }
 }
 
+bool CtvrJCantorelAudioProcessor::loadFile (const juce::String& path, int samplePosition)
+{
+    // Snapshots: the snapshot manager takes the list down to the arrangement here (which makes
+    // mixer 0 current again) once it joins the processor.
+
+    if (mixerManager->getCurrentMixerIndex() != 0)
+        return false;
+
+    auto* editor = projectManager->getEditorServices();
+    const bool accepted = projectManager->prepareImport (path, [this, path, samplePosition] (CtvrJMovableStretchableAudioFormatReaderSource* voice,
+                                                                                                     CtvrJCantorelProjectManager::ImportOutcome outcome) {
+        // The project manager never calls after it is gone, and it goes with this processor.
+        --importsInProgress;
+        if (outcome == CtvrJCantorelProjectManager::ImportOutcome::ready)
+            finishLoad (path, samplePosition, voice);
+        else if (outcome == CtvrJCantorelProjectManager::ImportOutcome::failed)
+            showUnsupportedFormat();
+        // A user who cancelled has seen enough.
+    });
+
+    if (! accepted)
+    {
+        showUnsupportedFormat();
+        return false;
+    }
+
+    ++importsInProgress;
+    mixerManager->getMixer (0)->setTrackActive (0, true);
+    if (editor != nullptr)
+        editor->selectViewTab (1);
+    return true;
+}
+
+void CtvrJCantorelAudioProcessor::showUnsupportedFormat()
+{
+    projectManager->getUserPrompts().tell (juce::MessageBoxIconType::NoIcon, "Unsupported audio format",
+                                           "The file you selected does not seem to be a supported audio or MIDI file.");
+}
+
+void CtvrJCantorelAudioProcessor::finishLoad (const juce::String& path, int samplePosition, CtvrJMovableStretchableAudioFormatReaderSource* voice)
+{
+    auto* mixer = mixerManager->getMixer (0);
+    undoManager->beginNewTransaction ("add new audio file");
+    if (! undoManager->perform (new CtvrJcantorelLoadAction (path, mixer, projectManager.get(), harmonizationManager.get(), 1, samplePosition, voice)))
+    {
+        showUnsupportedFormat();
+        return;
+    }
+
+    auto* editor = projectManager->getEditorServices();
+    // Before the host prepared the plug-in there is no rate to measure the arrangement with; the
+    // mixer manager's next change message does it.
+    const double rate = getSampleRate();
+    if (rate > 0.0)
+    {
+        arrangementLength = juce::jmax (120.0, arrangementLengthFor ((double) mixer->getTrackLength (-1) / rate));
+        if (editor != nullptr)
+            editor->setArrangementLength (arrangementLength);
+    }
+
+    if (editor != nullptr)
+        editor->showPianoRollTimeRange (editor->getPianoRollTransportPosition(), 20.0);
+
+    sendMessage ("CantorelSelectLastMessage", nullptr, 0.0f, 0);
+
+    if (editor != nullptr)
+    {
+        const double seenRate = lastSeenSampleRate > 0.0 ? lastSeenSampleRate : rate;
+        const double position = samplePosition < 1 || ! (seenRate > 0.0) ? editor->getCursorPosition() : samplePosition / seenRate;
+        editor->showImportOverlay (position);
+    }
+}
+
 float CtvrJCantorelAudioProcessor::getAutomatedParameterDefault (int index) const
 {
     return getAutomatedParameterValue (index);
@@ -399,6 +476,8 @@ void CtvrJCantorelAudioProcessor::restoreProjectXml (const juce::XmlElement& pro
         return;
     if (auto* state = project.getChildByName ("state"))
         wiring->restoreStateFromXml (*state);
+    if (auto* editor = projectManager->getEditorServices())
+        editor->updateSettingsTabsRange();
 }
 
 void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)

@@ -23,6 +23,7 @@ class CtvrJCantorelProjectManager;
 class CtvrJHarmonizationManager;
 class CtvrJLoopableTransportSource;
 class CtvrJMixerManager;
+class CtvrJMovableStretchableAudioFormatReaderSource;
 class CtvrJPositionableMixerAudioSource;
 class CtvrJTimedMidiCollector;
 
@@ -95,6 +96,15 @@ public:
     int getMidiTriggerMode() const override { return midiTriggerMode.load(); }
     void setMidiTriggerMode (int triggerMode) override { midiTriggerMode = triggerMode != 0 ? 1 : 0; }
 
+    // Imports an audio file as a further melody, as one undoable step "add new audio file". False
+    // at once when the arrangement is not the current mixer or no format opens the file (a
+    // message box says so); else true, while the sample-rate question, the analysis, the step
+    // and the updates of the editor content follow on the message thread. samplePosition below 1
+    // places the voice at the editor's cursor (the transport position without an editor).
+    bool loadFile (const juce::String& path, int samplePosition);
+    // The number of imports that loadFile accepted and that have not finished yet.
+    int getNumImportsInProgress() const noexcept { return importsInProgress; }
+
     double getTransportPositionSeconds() const;
     // The length the timeline shows, in seconds: whole 30 s steps past the longest track.
     double getArrangementLength() const noexcept { return arrangementLength; }
@@ -116,6 +126,8 @@ public:
     int getEditorHeight() const noexcept { return editorHeight; }
 
 private:
+    void finishLoad (const juce::String& path, int samplePosition, CtvrJMovableStretchableAudioFormatReaderSource* voice);
+    void showUnsupportedFormat();
     std::unique_ptr<juce::XmlElement> createProjectXml();
     void restoreProjectXml (const juce::XmlElement& project);
     // Message thread: the transport onto the current mixer, prepared at the transport's rate.
@@ -143,6 +155,7 @@ private:
     bool stopAnnounced = false; // the host's stop was sent; the transport has not stopped yet
     double lastSeenSampleRate = 0.0;
     double arrangementLength = 120.0;
+    int importsInProgress = 0;
     int editorWidth = 1000;
     int editorHeight = 680;
 

@@ -1,5 +1,5 @@
-// The state block text of a new processor, byte for byte. Provisional: it grows when the
-// track entries, snapshots and harmony controllers join the document.
+// The state block text of a new processor, byte for byte: no track entries, no controllers'
+// element (there is no main controller yet), the views' bounds 0 while there are no views.
 #pragma once
 
 static const char* const goldenNewProcessorState =

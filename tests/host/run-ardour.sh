@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Loads the built plug-in into Ardour 7 with no display and no sound card: the scanner must
 # report its identity and channels, and a Lua session must insert it, list its parameters,
-# set one, save, reload and read the same value back.
-#   run-ardour.sh PLUGIN.so LUA_SCRIPT
+# set one, save, reload and read the same value back. With a state maker and its Lua script, a
+# session then holds the maker's state block (a harmonized melody, track 1 soloed): loaded and
+# saved again without playing it must hold the same bytes, and its export must follow the
+# melody's notes within 15 cents.
+#   run-ardour.sh PLUGIN.so LUA_SCRIPT [STATE_MAKER STATE_LUA_SCRIPT]
 # Exits 77 (skipped) only when Ardour is not installed.
 set -euo pipefail
 plugin=$1
 script=$2
+state_maker=${3:-}
+state_script=${4:-}
 
 lua_tool=$(command -v ardour7-lua || true)
 scanner=/usr/lib/ardour7/ardour-vst-scanner
@@ -71,4 +76,46 @@ reloaded=$(result reloaded)
 awk -v a="$set_value" -v b="$value" 'BEGIN { exit !(a - b < 1e-4 && b - a < 1e-4) }' || fail "set $value, read $set_value"
 [ "$reloaded" = "$set_value" ] || fail "saved $set_value, reloaded $reloaded"
 echo "$out" | grep -qx "RESULT done" || fail "session did not finish"
+
+if [ -n "$state_maker" ]; then
+  echo "== a state block inside a session"
+  "$state_maker" "$work/state" || fail "state maker"
+  stage() {
+    { echo "dir = \"$work/state-session\"; name = \"state\"; stage = \"$1\"; out = \"$work/export\"; seconds = 5.5"
+      cat "$state_script"; } > "$work/state.lua"
+    set +e
+    out=$("$lua_tool" "$work/state.lua" 2>&1)
+    rc=$?
+    set -e
+    echo "$out" | grep "^RESULT" || true
+    [ $rc -eq 0 ] || { echo "$out"; fail "stage $1: ardour7-lua exited with $rc"; }
+    echo "$out" | grep -qx "RESULT done $1" || { echo "$out"; fail "stage $1 did not finish"; }
+  }
+  session_file=$work/state-session/state.ardour
+  chunk_of() { sed -n 's/.*<chunk program="[0-9]*">\([^<]*\)<\/chunk>.*/\1/p' "$session_file"; }
+
+  stage create
+  [ "$(chunk_of | wc -l)" = 1 ] || fail "no single plug-in chunk in the session"
+  encoded=$(base64 -w0 "$work/state/state.bin")
+  awk -v chunk="$encoded" '{ if (sub(/<chunk program="[0-9]*">[^<]*<\/chunk>/, "<chunk program=\"0\">" chunk "</chunk>")) {} print }' \
+    "$session_file" > "$session_file.new"
+  mv "$session_file.new" "$session_file"
+
+  stage resave
+  chunk_of | base64 -d > "$work/resaved.bin"
+  cmp "$work/state/state.bin" "$work/resaved.bin" || fail "the state block changed on load and save"
+
+  mkdir -p "$work/export"
+  stage export
+  exported=$(ls "$work"/export/*.wav | head -1)
+  [ -n "$exported" ] || fail "nothing exported"
+  sox "$exported" -n stat 2>&1 | grep -E "Length|Maximum amplitude"
+  aubiopitch -i "$exported" -u midi -s -50 > "$work/pitches.txt" || fail "aubiopitch"
+  while read -r start end pitch; do
+    median=$(awk -v s="$start" -v e="$end" '$1 >= s + 0.1 && $1 <= e - 0.08 && $2 > 0 { print $2 }' "$work/pitches.txt" \
+             | sort -n | awk '{ v[NR] = $1 } END { if (NR == 0) print -1000; else print v[int((NR + 1) / 2)] }')
+    echo "note $start-$end: expected $pitch, exported $median"
+    awk -v a="$median" -v b="$pitch" 'BEGIN { exit !(a - b <= 0.15 && b - a <= 0.15) }' || fail "note at $start: $median, not $pitch"
+  done < "$work/state/notes.txt"
+fi
 echo "host test passed"
