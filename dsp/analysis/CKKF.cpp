@@ -88,7 +88,26 @@ void CKKF::correlate (const float* x, const float* y, int count, bool xIsLastY)
     tvrfMultiplyConstant (result + from, static_cast<float> (length), written);
 }
 
-int CKKF::findPeak (int limit, int previousLag, int range) const
+void CKKF::correlateWindow (const float* x, const float* y, int count, int from, int last)
+{
+    const int half = length / 2;
+    count = std::clamp (count, 1, half);
+    from = std::max (from, 0);
+    last = std::min (last, length - 1);
+    const float scale = static_cast<float> (length);
+    for (int i = from; i <= last; ++i)
+    {
+        const int k = i - half;
+        const int overlap = count - std::abs (k);
+        float sum = 0.0f;
+        if (overlap > 0)
+            tvrfDotProduct (x + std::max (0, k), y + std::max (0, -k), &sum, overlap);
+        // The transform's values carry the factor N; a power of two, so exact here too.
+        result[i] = overlap > 0 ? sum * scale : 0.0f;
+    }
+}
+
+void CKKF::peakWindow (int limit, int previousLag, int range, int& from, int& last) const
 {
     const int half = length / 2;
     const int lowest = std::max (0, half - limit - 1);
@@ -98,7 +117,15 @@ int CKKF::findPeak (int limit, int previousLag, int range) const
         hi += lowest - lo, lo = lowest;
     if (hi > highest)
         lo -= hi - highest, hi = highest;
-    lo = std::max (lo, lowest);
+    from = std::max (lo, lowest);
+    last = hi;
+}
+
+int CKKF::findPeak (int limit, int previousLag, int range) const
+{
+    const int half = length / 2;
+    int lo = 0, hi = -1;
+    peakWindow (limit, previousLag, range, lo, hi);
 
     int best = -1;
     float bestValue = 0.0f;
