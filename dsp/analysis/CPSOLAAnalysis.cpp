@@ -260,11 +260,12 @@ int CPSOLAAnalysis::process (const float* const* arrays, int n)
 
 int CPSOLAAnalysis::findLag()
 {
-    float peak = 0.0f;
-    for (int i = 0; i < analysisLength; ++i)
-        peak = std::max (peak, std::fabs (buffer[i]));
+    // Only whether some sample reaches the floor matters, and sound reaches it at once.
+    bool audible = false;
+    for (int i = 0; i < analysisLength && ! audible; ++i)
+        audible = std::fabs (buffer[i]) >= 1e-24f;
     lagFraction = 0.0f;
-    if (peak < 1e-24f)
+    if (! audible)
         return 0;
     const int count = std::min (analysisLength, selected->getLength() / 2);
     const int limit = halfLength - 1;
