@@ -574,10 +574,49 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
     float previousRange = 0.0f;
     bool previousOrder = false;
     int previousHigh = 0, previousLow = 0;
+
+    // The window moves on a frame at a time, so its extremes are kept rather than scanned
+    // again: per kind, the frames that no later frame of the window beats, in order, so that
+    // the first of equal extremes leads as in the scan. Only cutting changes frames here, and
+    // it leaves the pitches alone. Pitches that do not compare (NaN) take the scan.
+    const bool comparable = std::all_of (b, b + last + 1, [] (const AnalysisFrame& x) { return ! std::isnan (x.pitch); });
+    std::vector<int> highs, lows;
+    std::size_t highHead = 0, lowHead = 0;
+    int keptFirst = 0, keptEnd = -1;
+    auto windowExtremes = [&] (int first, int end)
+    {
+        if (! comparable || end < first)
+            return extremes (b, first, end);
+        if (first < keptFirst || end < keptEnd)
+        {
+            highs.clear();
+            lows.clear();
+            highHead = lowHead = 0;
+            keptEnd = first - 1;
+        }
+        while (keptEnd < end)
+        {
+            const int i = ++keptEnd;
+            while (highs.size() > highHead && b[highs.back()].pitch < b[i].pitch)
+                highs.pop_back();
+            highs.push_back (i);
+            while (lows.size() > lowHead && b[lows.back()].pitch > b[i].pitch)
+                lows.pop_back();
+            lows.push_back (i);
+        }
+        keptFirst = first;
+        while (highs[highHead] < first)
+            ++highHead;
+        while (lows[lowHead] < first)
+            ++lowHead;
+        const int high = highs[highHead], low = lows[lowHead];
+        return Extremes { b[high].pitch, b[low].pitch, high, low };
+    };
+
     for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
     {
         voicedWindow (b, s, e, time25, time50, f, g);
-        const Extremes x = extremes (b, f, g);
+        const Extremes x = windowExtremes (f, g);
         const float range = x.highest - x.lowest;
         const bool order = x.highestIndex < x.lowestIndex;
         if (range > 0.5f)
