@@ -85,7 +85,11 @@ CPTAnalysisNew::~CPTAnalysisNew()
 
 int CPTAnalysisNew::build()
 {
-    if (const int status = tvrfCreateFFT (&spectrumFft, fftSize, 1, 0))
+    // A window length the transform object takes as its own lets it keep the zero padding
+    // between frames instead of having it cleared for every frame.
+    paddedSpectrum = windowLength >= 4 && (windowLength & (windowLength - 1)) == 0;
+    if (const int status = paddedSpectrum ? tvrfCreateFFT (&spectrumFft, windowLength, fftSize / windowLength, 0)
+                                          : tvrfCreateFFT (&spectrumFft, fftSize, 1, 0))
         return status;
     if (const int status = tvrfCreateFFT (&correlationFft, fftSize, 1, 0))
         return status;
@@ -224,10 +228,17 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
 
     // 2. Magnitude spectrum of the Hann-windowed frame.
     tvrfMultiply (x, hann, w);
-    std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
-    if (n > w)
-        tvrfZero (spectrum + w, n - w);
-    spectrumFft->forward (spectrum, spectrum);
+    if (paddedSpectrum)
+    {
+        spectrumFft->forward (spectrum, x);
+    }
+    else
+    {
+        std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
+        if (n > w)
+            tvrfZero (spectrum + w, n - w);
+        spectrumFft->forward (spectrum, spectrum);
+    }
     tvrfMagnitudeSpectrum (spectrum, spectrum, half);
     float* const magnitude = spectrum;
 
