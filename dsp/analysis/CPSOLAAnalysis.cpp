@@ -234,13 +234,14 @@ int CPSOLAAnalysis::process (const float* const* arrays, int n)
         n = std::min (n, getFreeRoom());
         if (useTracker)
             n = std::min (n, bufferLength - trackerFill);
+        // Channel by channel over the block, each sample still summed from 0 in channel order
+        // (0 + x turns -0 into +0, as the running sum did).
+        float* const to = buffer + fill;
         for (int i = 0; i < n; ++i)
-        {
-            float sum = 0.0f;
-            for (int c = 0; c < numChannels; ++c)
-                sum += arrays[c][i];
-            buffer[fill + i] = sum;
-        }
+            to[i] = 0.0f + arrays[0][i];
+        for (int c = 1; c < numChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                to[i] += arrays[c][i];
         if (useTracker)
         {
             if (trackerStart + trackerFill + n > bufferLength)
