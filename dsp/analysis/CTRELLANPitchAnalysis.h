@@ -66,6 +66,7 @@ private:
     void unvoice (AnalysisFrame* frames, int i);
     struct Extremes { float highest, lowest; int highestIndex, lowestIndex; };
     static Extremes extremes (const AnalysisFrame* frames, int a, int b);
+    int voicedPitches (const AnalysisFrame* frames, int a, int b);  // into scratch, in frame order
     int sortedVoicedPitches (const AnalysisFrame* frames, int a, int b);
     int lastFrame() const noexcept { return frames.size() - 1; }
 

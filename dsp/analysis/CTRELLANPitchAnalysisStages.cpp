@@ -37,7 +37,7 @@ int firstAtOrAfter (const AnalysisFrame* f, int last, std::int64_t s)
 
 // ---- shared procedures ------------------------------------------------------------------
 
-int CTRELLANPitchAnalysis::sortedVoicedPitches (const AnalysisFrame* f, int a, int b)
+int CTRELLANPitchAnalysis::voicedPitches (const AnalysisFrame* f, int a, int b)
 {
     int n = 0;
     for (int i = a; i < b; ++i)
@@ -48,6 +48,12 @@ int CTRELLANPitchAnalysis::sortedVoicedPitches (const AnalysisFrame* f, int a, i
     for (int i = a; i < b; ++i)
         if (f[i].voiced != 0)
             scratch[n++] = f[i].pitch;
+    return n;
+}
+
+int CTRELLANPitchAnalysis::sortedVoicedPitches (const AnalysisFrame* f, int a, int b)
+{
+    const int n = voicedPitches (f, a, b);
     std::sort (scratch.data(), scratch.data() + n);
     return n;
 }
@@ -91,8 +97,13 @@ float CTRELLANPitchAnalysis::getRangePitch (const AnalysisFrame* f, int a, int b
 
 float CTRELLANPitchAnalysis::medianPitch (const AnalysisFrame* f, int a, int b)
 {
-    const int n = sortedVoicedPitches (f, a, b + 1);
-    return n == 0 ? 0.0f : scratch[n / 2];
+    // Only the middle value is read: selecting it finds the value sorting would put there
+    // (pitches are finite and never -0, so equal values are equal bits).
+    const int n = voicedPitches (f, a, b + 1);
+    if (n == 0)
+        return 0.0f;
+    std::nth_element (scratch.data(), scratch.data() + n / 2, scratch.data() + n);
+    return scratch[n / 2];
 }
 
 float CTRELLANPitchAnalysis::meanPitch (const AnalysisFrame* f, int a, int b)
