@@ -99,6 +99,7 @@ private:
     TvrfArray<float> scratch;         // sorted pitches, grown to the range asked
     TvrfArray<int> runEnd;
     const AnalysisFrame* indexedFrames = nullptr;  // the array runEnd describes, if any
+    mutable int windowHint = 0;  // where voicedWindow's last search in indexedFrames ended
     int time200, time25, time100, time50;
     int shortTime, mediumTime, longTime;
 };

@@ -29,6 +29,33 @@ int firstAfter (const AnalysisFrame* f, int last, std::int64_t s)
     return static_cast<int> (std::upper_bound (f, f + last, s, [] (std::int64_t v, const AnalysisFrame& x) { return v < x.position; }) - f);
 }
 
+// firstAfter for frames known to be in order, searched outwards from where the answer was
+// last time: the windows move on a little at a time. Sorted positions have one answer, so
+// it is firstAfter's.
+int firstAfterNear (const AnalysisFrame* f, int last, std::int64_t s, int hint)
+{
+    hint = std::clamp (hint, 0, last);
+    int lo = hint, hi = hint;  // the answer lies in [lo, hi]
+    if (hint < last && f[hint].position <= s)
+    {
+        lo = hi = hint + 1;
+        for (int step = 1; hi < last && f[hi].position <= s; step *= 2)
+        {
+            lo = hi + 1;
+            hi = std::min (last, hi + step);
+        }
+    }
+    else
+    {
+        for (int step = 1; lo > 0 && f[lo - 1].position > s; step *= 2)
+        {
+            hi = lo - 1;
+            lo = std::max (0, lo - 1 - step);
+        }
+    }
+    return static_cast<int> (std::upper_bound (f + lo, f + hi, s, [] (std::int64_t v, const AnalysisFrame& x) { return v < x.position; }) - f);
+}
+
 int firstAtOrAfter (const AnalysisFrame* f, int last, std::int64_t s)
 {
     return static_cast<int> (std::lower_bound (f, f + last, s, [] (const AnalysisFrame& x, std::int64_t v) { return x.position < v; }) - f);
@@ -168,7 +195,13 @@ void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& 
 {
     const int last = lastFrame();
     const bool indexed = f == indexedFrames;
-    first = std::max (0, firstAfter (f, last, s) - 1);
+    if (indexed)
+    {
+        windowHint = firstAfterNear (f, last, s, windowHint);
+        first = std::max (0, windowHint - 1);
+    }
+    else
+        first = std::max (0, firstAfter (f, last, s) - 1);
     while (first < last && f[first].voiced == 0)
         ++first;
 
