@@ -525,6 +525,9 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
     const int n = copyA.size();
     for (int i = 0; i + 32 < n; ++i)
     {
+        // An unvoiced start bridges nothing: every span below would be passed over.
+        if (a[i].voiced == 0)
+            continue;
         const float distance = static_cast<float> (a[i + 1].position - a[i].position);
         int span = distance > 0.0f ? static_cast<int> (std::floor (sampleRate * 0.075f / distance + 0.5f)) : 32;
         span = std::clamp (span, 2, 32);
