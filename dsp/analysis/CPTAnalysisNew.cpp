@@ -160,8 +160,9 @@ float CPTAnalysisNew::refinePeak (int a) const
 
 void CPTAnalysisNew::findSumCandidate()
 {
-    // Reads the combined array as the product step leaves it (zero from N/2 on).
+    // Reads the combined array as the product step leaves it, zero from N/2 on.
     const int n = fftSize, half = n / 2;
+    tvrfZero (combined + half, half);
     const float* const s = combined;
     // Bin i sums its first b = min (9, (n - 1) / i) harmonics, k = 1 first. The bins go
     // through in chunks, harmonic by harmonic, with the stride a constant so that the
@@ -295,7 +296,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
                 firstMinimum = i;
                 break;
             }
-    tvrfZero (combined + half, half);
+    // The upper half is cleared only when the harmonic sum, the one reader past N/2, runs.
     tvrfZero (combined, std::max (bin25Hz, firstMinimum));
     const float* const s = combined;
 
