@@ -35,11 +35,22 @@ public:
         {
             if (dest[c] == nullptr)
                 continue;
+            // Whole runs of the loop at a time: a division per sample made the reader itself
+            // a few per cent of the time measured.
             auto* out = reinterpret_cast<float*> (dest[c]) + offset;
-            for (int i = 0; i < n; ++i)
+            const auto period = static_cast<juce::int64> (loop.size());
+            for (int i = 0; i < n;)
             {
                 const juce::int64 at = start + i;
-                out[i] = at < lengthInSamples ? loop[static_cast<std::size_t> (at % static_cast<juce::int64> (loop.size()))] : 0.0f;
+                if (at >= lengthInSamples)
+                {
+                    std::fill (out + i, out + n, 0.0f);
+                    break;
+                }
+                const juce::int64 from = at % period;
+                const int run = static_cast<int> (std::min<juce::int64> ({ period - from, lengthInSamples - at, n - i }));
+                std::copy_n (loop.data() + from, run, out + i);
+                i += run;
             }
         }
         return true;

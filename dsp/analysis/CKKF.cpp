@@ -8,6 +8,38 @@
 
 namespace tvrSPAdapter
 {
+namespace
+{
+// N times the sums x[n + k] y[n] for the lags k0 .. k0 + kLags - 1, each over its own
+// overlap 0 <= n, n + k < count: first the n that all of them share, in one pass that takes
+// each y[n] once for every lag (independent sums the compiler keeps in vector registers),
+// then the ends that the others lack.
+template <int kLags>
+void lagSums (const float* x, const float* y, int count, int k0, float scale, float* out)
+{
+    float acc[kLags] = {};
+    const int from = std::max (0, -k0);
+    const int to = std::max (from, count - std::max (0, k0 + kLags - 1));
+    for (int n = from; n < to; ++n)
+    {
+        const float yn = y[n];
+        const float* const xs = x + n + k0;
+        for (int j = 0; j < kLags; ++j)
+            acc[j] += xs[j] * yn;
+    }
+    for (int j = 0; j < kLags; ++j)
+    {
+        const int k = k0 + j;
+        const int first = std::max (0, -k), end = count - std::max (0, k);
+        float sum = acc[j];
+        for (int n = first; n < std::min (from, end); ++n)
+            sum += x[n + k] * y[n];
+        for (int n = std::max (to, first); n < end; ++n)
+            sum += x[n + k] * y[n];
+        out[j] = sum * scale;
+    }
+}
+} // namespace
 
 int CKKF::create (CKKF** out, int n)
 {
@@ -88,7 +120,31 @@ void CKKF::correlate (const float* x, const float* y, int count, bool xIsLastY)
     tvrfMultiplyConstant (result + from, static_cast<float> (length), written);
 }
 
-int CKKF::findPeak (int limit, int previousLag, int range) const
+void CKKF::correlateWindow (const float* x, const float* y, int count, int from, int last)
+{
+    const int half = length / 2;
+    count = std::clamp (count, 1, half);
+    from = std::max (from, 0);
+    last = std::min (last, length - 1);
+    // The transform's values carry the factor N; a power of two, so exact here too.
+    const float scale = static_cast<float> (length);
+    int i = from;
+    // Fewer lags at once wait on their own additions; those go one by one.
+    for (; last + 1 - i >= 32; i += 32)
+        lagSums<32> (x, y, count, i - half, scale, result + i);
+    // The rest one at a time through the toolkit's dot product.
+    for (; i <= last; ++i)
+    {
+        const int k = i - half;
+        const int overlap = count - std::abs (k);
+        float sum = 0.0f;
+        if (overlap > 0)
+            tvrfDotProduct (x + std::max (0, k), y + std::max (0, -k), &sum, overlap);
+        result[i] = overlap > 0 ? sum * scale : 0.0f;
+    }
+}
+
+void CKKF::peakWindow (int limit, int previousLag, int range, int& from, int& last) const
 {
     const int half = length / 2;
     const int lowest = std::max (0, half - limit - 1);
@@ -98,7 +154,15 @@ int CKKF::findPeak (int limit, int previousLag, int range) const
         hi += lowest - lo, lo = lowest;
     if (hi > highest)
         lo -= hi - highest, hi = highest;
-    lo = std::max (lo, lowest);
+    from = std::max (lo, lowest);
+    last = hi;
+}
+
+int CKKF::findPeak (int limit, int previousLag, int range) const
+{
+    const int half = length / 2;
+    int lo = 0, hi = -1;
+    peakWindow (limit, previousLag, range, lo, hi);
 
     int best = -1;
     float bestValue = 0.0f;

@@ -27,9 +27,17 @@ public:
     // transform of those values is then not taken again.
     void correlate (const float* x, const float* y, int count, bool xIsLastY = false);
 
-    // The lag of the largest floor(10000 * value) within previousLag +- range (the span moved
-    // as a whole into -limit-1 .. limit-1); the first of equal maxima, only values of at
-    // least 1; previousLag when none qualifies.
+    // Correlates as correlate does, but only result indices from to last (inclusive), each as
+    // one sum over the overlapping values; every other index keeps what it held. The sums run
+    // in another order than the transform's, so the values may differ in their last bits.
+    void correlateWindow (const float* x, const float* y, int count, int from, int last);
+
+    // The result indices findPeak searches for these arguments: previousLag +- range, moved as
+    // a whole into -limit-1 .. limit-1 and cut to the result.
+    void peakWindow (int limit, int previousLag, int range, int& from, int& last) const;
+
+    // The lag of the largest floor(10000 * value) within peakWindow; the first of equal
+    // maxima, only values of at least 1; previousLag when none qualifies.
     int findPeak (int limit, int previousLag, int range) const;
 
     const float* getResult() const noexcept { return result; }

@@ -234,13 +234,14 @@ int CPSOLAAnalysis::process (const float* const* arrays, int n)
         n = std::min (n, getFreeRoom());
         if (useTracker)
             n = std::min (n, bufferLength - trackerFill);
+        // Channel by channel over the block, each sample still summed from 0 in channel order
+        // (0 + x turns -0 into +0, as the running sum did).
+        float* const to = buffer + fill;
         for (int i = 0; i < n; ++i)
-        {
-            float sum = 0.0f;
-            for (int c = 0; c < numChannels; ++c)
-                sum += arrays[c][i];
-            buffer[fill + i] = sum;
-        }
+            to[i] = 0.0f + arrays[0][i];
+        for (int c = 1; c < numChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                to[i] += arrays[c][i];
         if (useTracker)
         {
             if (trackerStart + trackerFill + n > bufferLength)
@@ -260,25 +261,52 @@ int CPSOLAAnalysis::process (const float* const* arrays, int n)
 
 int CPSOLAAnalysis::findLag()
 {
-    float peak = 0.0f;
-    for (int i = 0; i < analysisLength; ++i)
-        peak = std::max (peak, std::fabs (buffer[i]));
+    // Only whether some sample reaches the floor matters, and sound reaches it at once.
+    bool audible = false;
+    for (int i = 0; i < analysisLength && ! audible; ++i)
+        audible = std::fabs (buffer[i]) >= 1e-24f;
     lagFraction = 0.0f;
-    if (peak < 1e-24f)
+    if (! audible)
         return 0;
     const int count = std::min (analysisLength, selected->getLength() / 2);
-    // When the last mark moved on by exactly the last half length, the stretch now at the
-    // buffer start is the one the same correlator took as its second input last time.
-    const bool xIsLastY = selected == lastCorrelated && count == lastCorrelatedCount && lastMark == lastCorrelatedStart;
-    selected->correlate (buffer, buffer + halfLength, count, xIsLastY);
-    lastCorrelated = selected;
-    lastCorrelatedCount = count;
-    // Only a stretch that lay wholly within the input can be taken again: past the fill the
-    // buffer has yet to receive its samples.
-    lastCorrelatedStart = halfLength + count <= fill ? lastMark + halfLength : -1;
-    const int k = selected->findPeak (halfLength - 1, previousLag, searchRange);
+    const int limit = halfLength - 1;
+    int from = 0, last = -1;
+    selected->peakWindow (limit, previousLag, searchRange, from, last);
+    if (directIsCheaper (last - from + 1, count, selected->getLength()))
+    {
+        // Only the searched lags, each summed directly; the transform's kept stretch is
+        // not refreshed by this, so it must not be taken again.
+        selected->correlateWindow (buffer, buffer + halfLength, count, from, last);
+        lastCorrelated = nullptr;
+    }
+    else
+    {
+        // When the last mark moved on by exactly the last half length, the stretch now at the
+        // buffer start is the one the same correlator took as its second input last time.
+        const bool xIsLastY = selected == lastCorrelated && count == lastCorrelatedCount && lastMark == lastCorrelatedStart;
+        selected->correlate (buffer, buffer + halfLength, count, xIsLastY);
+        lastCorrelated = selected;
+        lastCorrelatedCount = count;
+        // Only a stretch that lay wholly within the input can be taken again: past the fill the
+        // buffer has yet to receive its samples.
+        lastCorrelatedStart = halfLength + count <= fill ? lastMark + halfLength : -1;
+    }
+    const int k = selected->findPeak (limit, previousLag, searchRange);
     lagFraction = fractionOfLag (k);
     return k;
+}
+
+bool CPSOLAAnalysis::directIsCheaper (int lags, int count, int transformLength)
+{
+    // Direct: one dot product of up to count values per lag, about 0.11 ns a value and 2 ns a
+    // call. Transform: two or three real transforms and the passes around them, about
+    // 0.22 ns times N log2 N (bench_analysis_fft, AVX level).
+    int order = 0;
+    while ((1 << order) < transformLength)
+        ++order;
+    const std::int64_t direct = static_cast<std::int64_t> (lags) * (count + 20);
+    const std::int64_t transform = std::int64_t { 2 } * transformLength * order;
+    return direct < transform;
 }
 
 float CPSOLAAnalysis::fractionOfLag (int k) const

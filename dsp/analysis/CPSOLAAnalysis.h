@@ -83,6 +83,8 @@ protected:
     // The lag of the next period from the buffer start (step of the correlation). Also keeps
     // the fraction of a sample by which the true lag lies off it, for measuredPeriod.
     int findLag();
+    // Whether summing the searched lags one by one costs less than the transforms.
+    static bool directIsCheaper (int lags, int count, int transformLength);
     // Where between whole lags the period really lies, for lag k of the correlation.
     float fractionOfLag (int k) const;
     // The period a mark records for lag k of the last findLag: to a fraction of a sample, as

@@ -85,7 +85,11 @@ CPTAnalysisNew::~CPTAnalysisNew()
 
 int CPTAnalysisNew::build()
 {
-    if (const int status = tvrfCreateFFT (&spectrumFft, fftSize, 1, 0))
+    // A window length the transform object takes as its own lets it keep the zero padding
+    // between frames instead of having it cleared for every frame.
+    paddedSpectrum = windowLength >= 4 && (windowLength & (windowLength - 1)) == 0;
+    if (const int status = paddedSpectrum ? tvrfCreateFFT (&spectrumFft, windowLength, fftSize / windowLength, 0)
+                                          : tvrfCreateFFT (&spectrumFft, fftSize, 1, 0))
         return status;
     if (const int status = tvrfCreateFFT (&correlationFft, fftSize, 1, 0))
         return status;
@@ -156,8 +160,9 @@ float CPTAnalysisNew::refinePeak (int a) const
 
 void CPTAnalysisNew::findSumCandidate()
 {
-    // Reads the combined array as the product step leaves it (zero from N/2 on).
+    // Reads the combined array as the product step leaves it, zero from N/2 on.
     const int n = fftSize, half = n / 2;
+    tvrfZero (combined + half, half);
     const float* const s = combined;
     // Bin i sums its first b = min (9, (n - 1) / i) harmonics, k = 1 first. The bins go
     // through in chunks, harmonic by harmonic, with the stride a constant so that the
@@ -224,10 +229,17 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
 
     // 2. Magnitude spectrum of the Hann-windowed frame.
     tvrfMultiply (x, hann, w);
-    std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
-    if (n > w)
-        tvrfZero (spectrum + w, n - w);
-    spectrumFft->forward (spectrum, spectrum);
+    if (paddedSpectrum)
+    {
+        spectrumFft->forward (spectrum, x);
+    }
+    else
+    {
+        std::memcpy (spectrum, x, static_cast<std::size_t> (w) * sizeof (float));
+        if (n > w)
+            tvrfZero (spectrum + w, n - w);
+        spectrumFft->forward (spectrum, spectrum);
+    }
     tvrfMagnitudeSpectrum (spectrum, spectrum, half);
     float* const magnitude = spectrum;
 
@@ -284,7 +296,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
                 firstMinimum = i;
                 break;
             }
-    tvrfZero (combined + half, half);
+    // The upper half is cleared only when the harmonic sum, the one reader past N/2, runs.
     tvrfZero (combined, std::max (bin25Hz, firstMinimum));
     const float* const s = combined;
 

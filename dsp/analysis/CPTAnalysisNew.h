@@ -48,7 +48,8 @@ private:
     int sumBin;
     int bin25Hz;
     float* hann = nullptr;
-    CtvrfFFT_If* spectrumFft = nullptr;
+    CtvrfFFT_If* spectrumFft = nullptr;  // of the window length, zero-padded, when that is a power of two
+    bool paddedSpectrum = false;
     CtvrfFFT_If* correlationFft = nullptr;
     float* spectrum = nullptr;  // N; magnitudes in the first N/2
     float* product = nullptr;   // N/2

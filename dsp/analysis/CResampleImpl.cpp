@@ -225,6 +225,71 @@ float CResampleImpl<float>::filterOne (const float* x, double t, int dh, double 
 }
 
 template <>
+int CResampleImpl<float>::filterFours (float* output, double step, int dh, double gain, double limit)
+{
+    // Each sum waits on its own last addition; four independent ones keep the adder busy.
+    // Every sum still adds its products in filterOne's order.
+    int produced = 0;
+    for (;;)
+    {
+        double t[4];
+        t[0] = time;
+        for (int j = 1; j < 4; ++j)
+            t[j] = t[j - 1] + step;
+        if (! (t[3] < limit))
+            break;
+        int i0[4], left[4], right[4];
+        const float* v[4];
+        for (int j = 0; j < 4; ++j)
+        {
+            i0[j] = static_cast<int> (std::floor (t[j]));
+            const auto phi = static_cast<std::int64_t> ((t[j] - i0[j]) * kFractionOne);
+            left[j] = lastLeft;
+            right[j] = lastRight;
+            v[j] = phi == lastPhase && dh == tapsStep ? lastTaps : tapsFor (phi, dh, left[j], right[j]);
+            // A later phase may take over the slot these taps sit in: keep a copy.
+            const auto need = static_cast<std::size_t> (4 * tapsStride);
+            if (laneTaps.size() < need)
+                laneTaps.resize (need);
+            float* const copy = laneTaps.data() + static_cast<std::size_t> (j) * static_cast<std::size_t> (tapsStride);
+            std::copy (v[j], v[j] + left[j] + right[j], copy);
+            v[j] = copy;
+        }
+        const int minLeft = std::min (std::min (left[0], left[1]), std::min (left[2], left[3]));
+        const int minRight = std::min (std::min (right[0], right[1]), std::min (right[2], right[3]));
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* const x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity);
+            float sum[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+            for (int k = 0; k < minLeft; ++k)
+                for (int j = 0; j < 4; ++j)
+                    sum[j] += v[j][k] * x[i0[j] - k];
+            for (int j = 0; j < 4; ++j)
+                for (int k = minLeft; k < left[j]; ++k)
+                    sum[j] += v[j][k] * x[i0[j] - k];
+            for (int k = 0; k < minRight; ++k)
+                for (int j = 0; j < 4; ++j)
+                    sum[j] += v[j][left[j] + k] * x[i0[j] + 1 + k];
+            for (int j = 0; j < 4; ++j)
+                for (int k = minRight; k < right[j]; ++k)
+                    sum[j] += v[j][left[j] + k] * x[i0[j] + 1 + k];
+            for (int j = 0; j < 4; ++j)
+                output[static_cast<std::size_t> (produced + j) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)]
+                    = static_cast<float> (sum[j] * gain);
+        }
+        produced += 4;
+        time = t[3] + step;
+    }
+    return produced;
+}
+
+template <>
+int CResampleImpl<std::int16_t>::filterFours (std::int16_t*, double, int, double, double)
+{
+    return 0;
+}
+
+template <>
 std::int16_t CResampleImpl<std::int16_t>::filterOne (const std::int16_t* x, double t, int dh, double gain) const
 {
     const int i0 = static_cast<int> (std::floor (t));
@@ -271,7 +336,7 @@ int CResampleImpl<Sample>::processPiece (const Sample* input, Sample* output, do
     const double gain = factor < 1.0 ? 0.99 * factor : 0.99;
     // An output needs historyLength samples on its right.
     const double limit = fill - historyLength;
-    int produced = 0;
+    int produced = filterFours (output, step, dh, gain, limit);
     for (; time < limit; time += step, ++produced)
         for (int c = 0; c < channels; ++c)
             output[static_cast<std::size_t> (produced) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)]

@@ -66,6 +66,7 @@ private:
     void unvoice (AnalysisFrame* frames, int i);
     struct Extremes { float highest, lowest; int highestIndex, lowestIndex; };
     static Extremes extremes (const AnalysisFrame* frames, int a, int b);
+    int voicedPitches (const AnalysisFrame* frames, int a, int b);  // into scratch, in frame order
     int sortedVoicedPitches (const AnalysisFrame* frames, int a, int b);
     int lastFrame() const noexcept { return frames.size() - 1; }
 
@@ -98,6 +99,7 @@ private:
     TvrfArray<float> scratch;         // sorted pitches, grown to the range asked
     TvrfArray<int> runEnd;
     const AnalysisFrame* indexedFrames = nullptr;  // the array runEnd describes, if any
+    mutable int windowHint = 0;  // where voicedWindow's last search in indexedFrames ended
     int time200, time25, time100, time50;
     int shortTime, mediumTime, longTime;
 };

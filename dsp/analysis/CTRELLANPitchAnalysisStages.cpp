@@ -29,6 +29,33 @@ int firstAfter (const AnalysisFrame* f, int last, std::int64_t s)
     return static_cast<int> (std::upper_bound (f, f + last, s, [] (std::int64_t v, const AnalysisFrame& x) { return v < x.position; }) - f);
 }
 
+// firstAfter for frames known to be in order, searched outwards from where the answer was
+// last time: the windows move on a little at a time. Sorted positions have one answer, so
+// it is firstAfter's.
+int firstAfterNear (const AnalysisFrame* f, int last, std::int64_t s, int hint)
+{
+    hint = std::clamp (hint, 0, last);
+    int lo = hint, hi = hint;  // the answer lies in [lo, hi]
+    if (hint < last && f[hint].position <= s)
+    {
+        lo = hi = hint + 1;
+        for (int step = 1; hi < last && f[hi].position <= s; step *= 2)
+        {
+            lo = hi + 1;
+            hi = std::min (last, hi + step);
+        }
+    }
+    else
+    {
+        for (int step = 1; lo > 0 && f[lo - 1].position > s; step *= 2)
+        {
+            hi = lo - 1;
+            lo = std::max (0, lo - 1 - step);
+        }
+    }
+    return static_cast<int> (std::upper_bound (f + lo, f + hi, s, [] (std::int64_t v, const AnalysisFrame& x) { return v < x.position; }) - f);
+}
+
 int firstAtOrAfter (const AnalysisFrame* f, int last, std::int64_t s)
 {
     return static_cast<int> (std::lower_bound (f, f + last, s, [] (const AnalysisFrame& x, std::int64_t v) { return x.position < v; }) - f);
@@ -37,7 +64,7 @@ int firstAtOrAfter (const AnalysisFrame* f, int last, std::int64_t s)
 
 // ---- shared procedures ------------------------------------------------------------------
 
-int CTRELLANPitchAnalysis::sortedVoicedPitches (const AnalysisFrame* f, int a, int b)
+int CTRELLANPitchAnalysis::voicedPitches (const AnalysisFrame* f, int a, int b)
 {
     int n = 0;
     for (int i = a; i < b; ++i)
@@ -48,6 +75,12 @@ int CTRELLANPitchAnalysis::sortedVoicedPitches (const AnalysisFrame* f, int a, i
     for (int i = a; i < b; ++i)
         if (f[i].voiced != 0)
             scratch[n++] = f[i].pitch;
+    return n;
+}
+
+int CTRELLANPitchAnalysis::sortedVoicedPitches (const AnalysisFrame* f, int a, int b)
+{
+    const int n = voicedPitches (f, a, b);
     std::sort (scratch.data(), scratch.data() + n);
     return n;
 }
@@ -91,8 +124,13 @@ float CTRELLANPitchAnalysis::getRangePitch (const AnalysisFrame* f, int a, int b
 
 float CTRELLANPitchAnalysis::medianPitch (const AnalysisFrame* f, int a, int b)
 {
-    const int n = sortedVoicedPitches (f, a, b + 1);
-    return n == 0 ? 0.0f : scratch[n / 2];
+    // Only the middle value is read: selecting it finds the value sorting would put there
+    // (pitches are finite and never -0, so equal values are equal bits).
+    const int n = voicedPitches (f, a, b + 1);
+    if (n == 0)
+        return 0.0f;
+    std::nth_element (scratch.data(), scratch.data() + n / 2, scratch.data() + n);
+    return scratch[n / 2];
 }
 
 float CTRELLANPitchAnalysis::meanPitch (const AnalysisFrame* f, int a, int b)
@@ -157,7 +195,13 @@ void CTRELLANPitchAnalysis::voicedWindow (const AnalysisFrame* f, std::int64_t& 
 {
     const int last = lastFrame();
     const bool indexed = f == indexedFrames;
-    first = std::max (0, firstAfter (f, last, s) - 1);
+    if (indexed)
+    {
+        windowHint = firstAfterNear (f, last, s, windowHint);
+        first = std::max (0, windowHint - 1);
+    }
+    else
+        first = std::max (0, firstAfter (f, last, s) - 1);
     while (first < last && f[first].voiced == 0)
         ++first;
 
@@ -481,6 +525,9 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
     const int n = copyA.size();
     for (int i = 0; i + 32 < n; ++i)
     {
+        // An unvoiced start bridges nothing: every span below would be passed over.
+        if (a[i].voiced == 0)
+            continue;
         const float distance = static_cast<float> (a[i + 1].position - a[i].position);
         int span = distance > 0.0f ? static_cast<int> (std::floor (sampleRate * 0.075f / distance + 0.5f)) : 32;
         span = std::clamp (span, 2, 32);
@@ -574,10 +621,49 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
     float previousRange = 0.0f;
     bool previousOrder = false;
     int previousHigh = 0, previousLow = 0;
+
+    // The window moves on a frame at a time, so its extremes are kept rather than scanned
+    // again: per kind, the frames that no later frame of the window beats, in order, so that
+    // the first of equal extremes leads as in the scan. Only cutting changes frames here, and
+    // it leaves the pitches alone. Pitches that do not compare (NaN) take the scan.
+    const bool comparable = std::all_of (b, b + last + 1, [] (const AnalysisFrame& x) { return ! std::isnan (x.pitch); });
+    std::vector<int> highs, lows;
+    std::size_t highHead = 0, lowHead = 0;
+    int keptFirst = 0, keptEnd = -1;
+    auto windowExtremes = [&] (int first, int end)
+    {
+        if (! comparable || end < first)
+            return extremes (b, first, end);
+        if (first < keptFirst || end < keptEnd)
+        {
+            highs.clear();
+            lows.clear();
+            highHead = lowHead = 0;
+            keptEnd = first - 1;
+        }
+        while (keptEnd < end)
+        {
+            const int i = ++keptEnd;
+            while (highs.size() > highHead && b[highs.back()].pitch < b[i].pitch)
+                highs.pop_back();
+            highs.push_back (i);
+            while (lows.size() > lowHead && b[lows.back()].pitch > b[i].pitch)
+                lows.pop_back();
+            lows.push_back (i);
+        }
+        keptFirst = first;
+        while (highs[highHead] < first)
+            ++highHead;
+        while (lows[lowHead] < first)
+            ++lowHead;
+        const int high = highs[highHead], low = lows[lowHead];
+        return Extremes { b[high].pitch, b[low].pitch, high, low };
+    };
+
     for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
     {
         voicedWindow (b, s, e, time25, time50, f, g);
-        const Extremes x = extremes (b, f, g);
+        const Extremes x = windowExtremes (f, g);
         const float range = x.highest - x.lowest;
         const bool order = x.highestIndex < x.lowestIndex;
         if (range > 0.5f)

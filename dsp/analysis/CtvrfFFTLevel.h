@@ -49,6 +49,9 @@ private:
     FftRealSpec* spec = nullptr;
     void* work = nullptr;
     float* buffer = nullptr;  // N floats: the windowed, zero-padded input or the inverse's output
+    // The transforms out of place leave buffer as they read it, so its padding stays zero
+    // until the inverse or a spec rebuild writes there.
+    bool paddingClear = false;
 };
 
 namespace tvrffft
@@ -111,6 +114,7 @@ int CtvrfFFTLevel<Backend>::buildBackend() noexcept
     }
     // The spec can be built for orders the transforms do not serve; find out now rather than
     // hand back untouched buffers later. The buffer is rewritten by every transform anyway.
+    paddingClear = false;
     if (Backend::forward (buffer, buffer, spec, work) != kPrimOk)
     {
         freeBackend();
@@ -157,8 +161,9 @@ void CtvrfFFTLevel<Backend>::forward (float* dst, const float* src)
         return;
     }
     std::memcpy (buffer, src, static_cast<std::size_t> (windowLength) * sizeof (float));
-    if (transformLength > windowLength)
+    if (transformLength > windowLength && ! paddingClear)
         tvrfZero (buffer + windowLength, transformLength - windowLength);
+    paddingClear = true;
     if (windowType != 0)
         tvrfMultiply (buffer, window, windowLength);
     Backend::forward (buffer, dst, spec, work);
@@ -173,6 +178,7 @@ void CtvrfFFTLevel<Backend>::inverse (float* dst, const float* src)
         Backend::inverse (src, dst, spec, work);
         return;
     }
+    paddingClear = false;
     if (Backend::inverse (src, buffer, spec, work) == kPrimOk)
         std::memcpy (dst, buffer, static_cast<std::size_t> (windowLength) * sizeof (float));
 }

@@ -1,5 +1,6 @@
 #include "InstalledLevels.h"
 
+#include "dsp/analysis/CKKF.h"
 #include "dsp/analysis/CtvrfCcf_If.h"
 
 #include <gtest/gtest.h>
@@ -138,6 +139,92 @@ TEST_P (CrossCorrelation, LengthsOutsideTheMaximumWriteNothing)
 }
 
 INSTANTIATE_FOR_EVERY_LEVEL (CrossCorrelation);
+
+// The mark finder's estimator summing only a window of lags: the same values as its whole
+// correlation through transforms (to rounding) inside the window, nothing touched outside,
+// and the same peak. Windows of fewer and of more than 32 lags, reaching past the overlap
+// (|lag| >= count gives 0) and both signs of lag.
+class MarkEstimatorWindow : public InstalledLevelTest
+{
+};
+
+TEST_P (MarkEstimatorWindow, SumsTheWindowAsTheTransformsDo)
+{
+    struct Case
+    {
+        int length, count, from, last;
+    };
+    const Case cases[] = {
+        { 256, 88, 128 - 20, 128 + 4 },     // a few lags around a short period
+        { 256, 88, 128 - 30, 128 + 40 },    // one group of 32 and single lags
+        { 256, 88, 0, 255 },                // every lag, past the overlap at both ends
+        { 1024, 300, 512 - 100, 512 - 3 },  // negative lags only, three groups
+        { 1024, 300, 512 + 250, 512 + 330 },// the overlap ends inside the window
+        { 64, 32, 0, 63 },
+    };
+    std::mt19937 random (11);
+    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
+    for (const auto& c : cases)
+    {
+        tvrSPAdapter::CKKF* estimator = nullptr;
+        ASSERT_EQ (tvrSPAdapter::CKKF::create (&estimator, c.length), tvrfOk);
+        std::vector<float> signal (static_cast<std::size_t> (2 * c.count));
+        for (std::size_t i = 0; i < signal.size(); ++i)
+            signal[i] = std::sin (0.3f * static_cast<float> (i)) + 0.2f * uniform (random);
+        const float* x = signal.data();
+        const float* y = signal.data() + c.count / 2;
+        estimator->correlate (x, y, c.count);
+        const std::vector<float> whole (estimator->getResult(), estimator->getResult() + c.length);
+        // Mark the result so that writes outside the window show.
+        estimator->correlate (y, x, c.count);
+        const std::vector<float> other (estimator->getResult(), estimator->getResult() + c.length);
+        estimator->correlateWindow (x, y, c.count, c.from, c.last);
+        const float* windowed = estimator->getResult();
+
+        double largest = 0.0;
+        for (float v : whole)
+            largest = std::max (largest, std::fabs (static_cast<double> (v)));
+        for (int i = 0; i < c.length; ++i)
+        {
+            const auto at = static_cast<std::size_t> (i);
+            if (i < c.from || i > c.last)
+                ASSERT_EQ (windowed[i], other[at]) << "outside the window, index " << i;
+            else if (std::abs (i - c.length / 2) >= c.count)
+                ASSERT_EQ (windowed[i], 0.0f) << "no overlap, index " << i;
+            else
+                ASSERT_NEAR (windowed[i], whole[at], 1e-5 * largest) << "index " << i << ", length " << c.length;
+        }
+        tvrSPAdapter::CKKF::destroy (&estimator);
+    }
+}
+
+TEST_P (MarkEstimatorWindow, FindsTheSamePeakAsTheWholeCorrelation)
+{
+    // A harmonic signal with a period of 37.3 samples: the peak near lag 37 either way.
+    const int length = 512, count = 150;
+    std::vector<float> signal (2 * count);
+    for (std::size_t i = 0; i < signal.size(); ++i)
+    {
+        const float phase = 2.0f * 3.14159265f * static_cast<float> (i) / 37.3f;
+        signal[i] = std::sin (phase) + 0.5f * std::sin (2.0f * phase + 0.3f) + 0.25f * std::sin (3.0f * phase + 1.1f);
+    }
+    tvrSPAdapter::CKKF* estimator = nullptr;
+    ASSERT_EQ (tvrSPAdapter::CKKF::create (&estimator, length), tvrfOk);
+    for (int range : { 3, 8, 40 })
+    {
+        const int limit = count - 1, previous = 35;
+        estimator->correlate (signal.data(), signal.data() + count / 2, count);
+        const int viaTransform = estimator->findPeak (limit, previous, range);
+        int from = 0, last = -1;
+        estimator->peakWindow (limit, previous, range, from, last);
+        EXPECT_EQ (last - from, 2 * range) << "range " << range;
+        estimator->correlateWindow (signal.data(), signal.data() + count / 2, count, from, last);
+        EXPECT_EQ (estimator->findPeak (limit, previous, range), viaTransform) << "range " << range;
+    }
+    tvrSPAdapter::CKKF::destroy (&estimator);
+}
+
+INSTANTIATE_FOR_EVERY_LEVEL (MarkEstimatorWindow);
 
 // The correlation keeps working and is destroyed cleanly when the level changes between
 // its creation and its destruction (its FFT object goes back through its own class).

@@ -268,6 +268,21 @@ TEST_P (RealFft, ZeroPaddingEqualsTransformOfPaddedSignal)
     padded->inverse (back.data(), a.data());
     for (int i = 0; i < L; ++i)
         EXPECT_NEAR (back[static_cast<std::size_t> (i)], 2 * L * x[static_cast<std::size_t> (i)], 1e-4);
+
+    // The object keeps its padding between forward transforms; an inverse of an arbitrary
+    // spectrum and a backend rebuild fill its own buffer beyond L, and the padding must be
+    // zero again for the next forward one.
+    std::vector<float> again (2 * L);
+    padded->forward (again.data(), x.data());
+    EXPECT_EQ (again, a) << "second transform";
+    const auto noise = randomSignal (2 * L, 5);
+    padded->inverse (back.data(), noise.data());
+    padded->forward (again.data(), x.data());
+    EXPECT_EQ (again, a) << "after an inverse";
+    ASSERT_EQ (padded->releaseBackend(), tvrfOk);
+    ASSERT_EQ (padded->initBackend(), tvrfOk);
+    padded->forward (again.data(), x.data());
+    EXPECT_EQ (again, a) << "after a rebuild";
 }
 
 TEST_P (RealFft, InPlaceEqualsOutOfPlace)

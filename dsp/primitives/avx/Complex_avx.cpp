@@ -50,6 +50,25 @@ void magnitudeGroup (const float* src, float* dst, bool alignedDst)
     }
     std::memcpy (dst, m, sizeof m);
 }
+
+// The common case of magnitudeGroup inlined into the loop: the same squares, sums and Newton
+// step, from two 256-bit loads instead of four half-width ones and two narrow pair sums. False,
+// with nothing stored, when some p is not normal and finite (magnitudeGroup then takes them).
+inline bool magnitudeGroupNormal (const float* src, float* dst)
+{
+    const __m256 a = _mm256_loadu_ps (src), b = _mm256_loadu_ps (src + 8);
+    // Points 0, 1 | 4, 5 and 2, 3 | 6, 7: the pair sums then come out in order.
+    const __m256 lo = _mm256_permute2f128_ps (a, b, 0x20), hi = _mm256_permute2f128_ps (a, b, 0x31);
+    const __m256 p = _mm256_hadd_ps (_mm256_mul_ps (lo, lo), _mm256_mul_ps (hi, hi));
+    const __m256 normal = _mm256_and_ps (_mm256_cmp_ps (p, _mm256_set1_ps (FLT_MIN), _CMP_GT_OQ),
+                                         _mm256_cmp_ps (p, _mm256_set1_ps (FLT_MAX), _CMP_LE_OQ));
+    if (_mm256_movemask_ps (normal) != 0xFF)
+        return false;
+    const __m256 y = _mm256_rsqrt_ps (p);
+    const __m256 t = _mm256_mul_ps (p, y);
+    _mm256_storeu_ps (dst, _mm256_mul_ps (_mm256_mul_ps (t, _mm256_set1_ps (-0.5f)), _mm256_sub_ps (_mm256_mul_ps (y, t), _mm256_set1_ps (3.0f))));
+    return true;
+}
 } // namespace
 } // namespace cantorel_avx
 
@@ -64,7 +83,8 @@ void vecMagnitudeComplexKernel_avx (const float* src, float* dst, std::int32_t l
     for (; i < head; ++i)
         dst[i] = magnitudeOne (src[2 * i], src[2 * i + 1]);
     for (; len - i >= 8; i += 8)
-        magnitudeGroup (src + 2 * i, dst + i, (addressOf (dst + i) & 31) == 0);
+        if (! magnitudeGroupNormal (src + 2 * i, dst + i))
+            magnitudeGroup (src + 2 * i, dst + i, (addressOf (dst + i) & 31) == 0);
     if (len > i)
     {
         // The last values form one group; the padding (1, 1) is normal and cannot change the rule.
