@@ -141,7 +141,11 @@ TEST (OverlaysWindow, WelcomeThenTutorialPagedByKeys)
     window.pressKey (juce::KeyPress (juce::KeyPress::rightKey));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return tutorial.getSlides().getX() == -1000 && ! tutorial.getSlides().isSliding(); }, 5000));
 
-    window.moveMouse (tutorial.getDotAreas()[4].getCentre().toFloat());
+    // The real pointer goes there too: a motion event of the server's own would otherwise move
+    // the hover away before the capture.
+    const auto dotCentre = tutorial.getDotAreas()[4].getCentre();
+    juce::Desktop::setMousePosition (tutorial.localPointToGlobal (dotCentre));
+    window.moveMouse (host.getLocalPoint (&tutorial, dotCentre.toFloat()));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return tutorial.getHoveredDot() == 4; }, 5000));
     const auto slideImage = captureAndSave (window, "overlay-tutorial-slide-1");
     EXPECT_TRUE (coloursNear (pixelAt (slideImage, 990, 300), juce::Colour (97, 98, 106), 1)) << describe (pixelAt (slideImage, 990, 300));
