@@ -47,6 +47,9 @@ CtvrJHarmonizerMIDISource::CtvrJHarmonizerMIDISource (juce::MidiFile* midiFile, 
 {
     sampleRate = (float) rate;
     originalFileLength = 0;
+    // Nothing was rendered yet: the first reposition starts playback, it does not scrub (a
+    // scrub sends no note-on for three blocks, and the first note would be lost).
+    previousPlayPosition = playPosition;
 
     if (file != nullptr)
     {
@@ -347,6 +350,10 @@ void CtvrJHarmonizerMIDISource::getNextAudioBlock (const juce::AudioSourceChanne
 
 int CtvrJHarmonizerMIDISource::renderMidiNotes (int n)
 {
+    // The MIDI collector finds a voice's track by its audio-source address, which is not this
+    // object's own address.
+    auto sender = [this] { return static_cast<void*> (static_cast<juce::PositionableAudioSource*> (this)); };
+
     if (noteInternalPosition < 0.0)
         return 0;
     if (outputFill > n)
@@ -377,7 +384,7 @@ int CtvrJHarmonizerMIDISource::renderMidiNotes (int n)
             soundingMidiNote = midiNumber (note->getTargetMidiPitch());
             const float velocity = juce::jlimit (0.0f, 1.0f, note->getVolume() * note->fOrigVelocity);
             sendMidiMessage (juce::MidiMessage::noteOn (1, soundingMidiNote, velocity),
-                             (double) (playPosition + 1 + outputFill) / sampleRate, this);
+                             (double) (playPosition + 1 + outputFill) / sampleRate, sender());
         }
 
         const float formant = globalFormantShift * noteFormantFactor;
@@ -406,7 +413,7 @@ int CtvrJHarmonizerMIDISource::renderMidiNotes (int n)
         }
         else
         {
-            sendMidiMessage (juce::MidiMessage::allNotesOff (1), (double) playPosition / sampleRate, this);
+            sendMidiMessage (juce::MidiMessage::allNotesOff (1), (double) playPosition / sampleRate, sender());
         }
     }
 
