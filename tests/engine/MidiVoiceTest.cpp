@@ -297,3 +297,26 @@ TEST (MidiNote, ShrinkOnlyShrinksAndPitchLevelAndFormantStayConstant)
     EXPECT_EQ (b->getInternalPlayPos(), 1000.0 * rate);
     EXPECT_EQ (b->getCurrentPlayIndex(), 0);
 }
+
+TEST (MidiVoiceElement, RestoresNotesKeyAndHarmonyKeysIntoAVoiceBuiltForAProject)
+{
+    auto v = midiVoice ({ noteTrack ({ { 62, 0.0, 0.5 }, { 66, 0.5, 1.0 }, { 69, 1.0, 1.5 } }) });
+    v->setOutputKeyIndex (5);
+    v->getPitchObject (1)->setScaleOffset (4.0f);
+    std::unique_ptr<juce::XmlElement> xml (v->createXml ("MidiObject", 1));
+    EXPECT_EQ (xml->getIntAttribute ("NumOfPitches"), 3);
+
+    // Built while a project is read, even with its file: the notes wait for the element.
+    CtvrJHarmonizerMIDISource restored (testsupport::readMidiBytes (testsupport::midiFileBytes ({ noteTrack ({ { 40, 0.0, 3.0 } }) }))
+                                            .release(),
+                                        rate, true, true);
+    EXPECT_EQ (restored.getNoteCount(), 0);
+    ASSERT_EQ (restored.restoreFromXml (xml.get(), 1), 1);
+    expectBounds (restored, boundsOf (*v));
+    for (int i = 0; i < restored.getNoteCount(); ++i)
+        EXPECT_NE (dynamic_cast<CtvrJMIDIPitchControllerObject*> (restored.getPitchObject (i)), nullptr);
+    EXPECT_EQ (restored.getKeyIndex(), v->getKeyIndex());
+    EXPECT_EQ (restored.getOutputKeyIndex(), 5);
+    EXPECT_EQ (restored.getUsedLength(), v->getUsedLength());
+    EXPECT_EQ (restored.getPitchObject (1)->getTargetMidiPitch(), 70.0f);
+}
