@@ -147,7 +147,8 @@ void CtvrJHarmonizerMIDISource::createNotesFromAnalysis (int count)
             if (const int j = matchingOff[(size_t) i]; j >= 0)
                 end = samplesAt (track->getEventPointer (j)->message.getTimeStamp());
 
-            lastEnd = end;
+            // A note ending before the one it overlaps must not let the next start inside that one.
+            lastEnd = juce::jmax (lastEnd, end);
             if (end - start > 0)
             {
                 const MelodyNote record { pitch, level, end - start, start, end, 0, 0 };

@@ -74,6 +74,10 @@ TEST (MidiVoiceNotes, PlaysTheFirstTrackWithANoteOnAfterATempoOnlyTrack)
 
 TEST (MidiVoiceNotes, OverlapsAreCutAndANoteOnWithoutNoteOffMakesNoNote)
 {
+    // 62 lies inside 60 and ends first: 64, which starts inside 60 too, still waits for 60's end.
+    auto nested = midiVoice ({ noteTrack ({ { 60, 0.0, 1.0 }, { 62, 0.5, 0.8 }, { 64, 0.9, 1.2 } }) });
+    expectBounds (*nested, { { 60.0f, 0, 44100 }, { 64.0f, 44100, 52920 } });
+
     // 62 starts before 60 ends; 64 has no note-off (the reader must not invent one); a note-on
     // of velocity 0 ends 65.
     juce::MidiMessageSequence track = noteTrack ({ { 60, 0.0, 1.0 }, { 62, 0.5, 1.5 }, { 64, 2.0, -1.0 }, { 65, 2.5, -1.0, 90 } });
