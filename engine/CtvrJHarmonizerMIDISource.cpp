@@ -121,7 +121,8 @@ void CtvrJHarmonizerMIDISource::createNotesFromAnalysis (int count)
         // For each event, the index of the first later note-off of its note number (-1 none):
         // one backward pass instead of a search per note-on.
         std::vector<int> matchingOff ((size_t) n, -1);
-        int lastOffOf[128];
+        // A broken file can carry a note number beyond 127: every byte value gets its entry.
+        int lastOffOf[256];
         std::fill (std::begin (lastOffOf), std::end (lastOffOf), -1);
         for (int i = n - 1; i >= 0; --i)
         {

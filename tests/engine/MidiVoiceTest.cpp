@@ -324,3 +324,16 @@ TEST (MidiVoiceElement, RestoresNotesKeyAndHarmonyKeysIntoAVoiceBuiltForAProject
     EXPECT_EQ (restored.getUsedLength(), v->getUsedLength());
     EXPECT_EQ (restored.getPitchObject (1)->getTargetMidiPitch(), 70.0f);
 }
+
+TEST (MidiVoiceNotes, ABrokenNoteNumberBeyond127StillPairsWithItsNoteOff)
+{
+    // What the reader makes of a data byte with its top bit set.
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage (0x90, 0x90, 0x64), 0.0);
+    track.addEvent (juce::MidiMessage (0x80, 0x90, 0x00), testsupport::midiTicksPerSecond);
+    auto* file = new juce::MidiFile();
+    file->setTicksPerQuarterNote (960);
+    file->addTrack (track);
+    CtvrJHarmonizerMIDISource v (file, rate, true, false);
+    expectBounds (v, { { 144.0f, 0, 44100 } });
+}
