@@ -363,12 +363,13 @@ int CtvrJHarmonizerMIDISource::renderMidiNotes (int n)
 
     const float s = stretchFactor;
     const float bend = pitchBendFactor;
-    int t = truncatedFloat ((double) playPosition - (double) playbackOffset * s);
+    // Wider than the note bounds: the search steps on past a note that ends at the last sample.
+    juce::int64 t = truncatedFloat ((double) playPosition - (double) playbackOffset * s);
 
     for (;;)
     {
         const int previousNote = currentNote;
-        currentNote = findNoteFrom (currentNote, t);
+        currentNote = findNoteFrom (currentNote, (double) t);
         if (currentNote < 0 || currentNote >= notes.size())
             break;
 
