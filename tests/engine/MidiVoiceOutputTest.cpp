@@ -16,7 +16,7 @@
 
 #include <cmath>
 
-using testsupport::MidiNoteSpec;
+using testsupport::FileNote;
 using testsupport::midiVoice;
 using testsupport::noteTrack;
 
@@ -66,27 +66,27 @@ TEST (MidiVoiceOutput, NoteOnsFollowTheNoteStartsWithinOneStepAtEveryPitch)
     // Long rests between the notes, and pitches up to the top, where the step would round to
     // 0 samples and the block would never end. A note after a rest is found by the first block
     // that starts inside it, so the starts sit on block boundaries (100 blocks a second).
-    const std::vector<MidiNoteSpec> spec { { 48, 0.0, 0.5 }, { 60, 2.5, 2.7 }, { 72, 2.7, 3.0 },
+    const std::vector<FileNote> written { { 48, 0.0, 0.5 }, { 60, 2.5, 2.7 }, { 72, 2.7, 3.0 },
                                            { 100, 3.5, 3.6 }, { 127, 4.0, 4.2 }, { 64, 6.0, 6.5 } };
-    auto v = midiVoice ({ noteTrack (spec) });
-    ASSERT_EQ (v->getNoteCount(), (int) spec.size());
+    auto v = midiVoice ({ noteTrack (written) });
+    ASSERT_EQ (v->getNoteCount(), (int) written.size());
     Render r;
     play (*v, r, 7.0, 441);
 
     EXPECT_EQ (r.loudest, 0.0f);
     const auto ons = noteOns (r);
-    ASSERT_EQ (ons.size(), spec.size());
-    for (size_t i = 0; i < spec.size(); ++i)
+    ASSERT_EQ (ons.size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i)
     {
-        SCOPED_TRACE ("note " + juce::String (spec[i].pitch));
-        EXPECT_EQ (ons[i].message.getNoteNumber(), spec[i].pitch);
+        SCOPED_TRACE ("note " + juce::String (written[i].pitch));
+        EXPECT_EQ (ons[i].message.getNoteNumber(), written[i].pitch);
         EXPECT_EQ (ons[i].message.getChannel(), 1);
         EXPECT_EQ (ons[i].message.getVelocity(), 99); // 100 / 128 of full scale
-        const double late = ons[i].seconds * rate - spec[i].start * rate;
+        const double late = ons[i].seconds * rate - written[i].start * rate;
         // After a legato neighbour the search crosses into the note at the neighbour's step, and
         // the fill carried over from the last block adds up to one more of them.
-        const bool legato = i > 0 && spec[i - 1].end == spec[i].start;
-        const int bound = legato ? 2 * stepOf (spec[i - 1].pitch) + 1 : stepOf (spec[i].pitch) + 1;
+        const bool legato = i > 0 && written[i - 1].end == written[i].start;
+        const int bound = legato ? 2 * stepOf (written[i - 1].pitch) + 1 : stepOf (written[i].pitch) + 1;
         EXPECT_GE (late, 1.0 - 1e-6);
         EXPECT_LE (late, bound + 1e-6);
     }
@@ -152,8 +152,8 @@ TEST (MidiVoiceOutput, TheArrangementSendsTrackTwoOnChannelThreeToTheHost)
     processor.prepareToPlay (rate, blockSize);
     processor.setPlayHead (&head);
 
-    const std::vector<MidiNoteSpec> spec { { 60, 0.1, 0.4 }, { 67, 0.6, 0.9 }, { 64, 0.9, 1.2 } };
-    auto* voice = midiVoice ({ testsupport::tempoTrack(), noteTrack (spec) }).release();
+    const std::vector<FileNote> written { { 60, 0.1, 0.4 }, { 67, 0.6, 0.9 }, { 64, 0.9, 1.2 } };
+    auto* voice = midiVoice ({ testsupport::tempoTrack(), noteTrack (written) }).release();
     processor.getMixerManager().getMixer (0)->addSourceToTrack (voice, 2, false, true);
 
     std::vector<std::pair<juce::MidiMessage, juce::int64>> out;
@@ -181,14 +181,14 @@ TEST (MidiVoiceOutput, TheArrangementSendsTrackTwoOnChannelThreeToTheHost)
         else if (e.first.isNoteOff())
             offs.push_back (e);
     }
-    ASSERT_EQ (ons.size(), spec.size());
-    for (size_t i = 0; i < spec.size(); ++i)
+    ASSERT_EQ (ons.size(), written.size());
+    for (size_t i = 0; i < written.size(); ++i)
     {
         EXPECT_EQ (ons[i].first.getChannel(), 3);
-        EXPECT_EQ (ons[i].first.getNoteNumber(), spec[i].pitch);
+        EXPECT_EQ (ons[i].first.getNoteNumber(), written[i].pitch);
         EXPECT_EQ (ons[i].first.getVelocity(), 99);
         // The host hears a note no later than the block after the one it starts in.
-        const double start = spec[i].start * rate;
+        const double start = written[i].start * rate;
         EXPECT_GE ((double) ons[i].second, start);
         EXPECT_LT ((double) ons[i].second, start + 2 * blockSize);
     }
@@ -202,9 +202,9 @@ TEST (MidiVoiceOutput, TheArrangementSendsTrackTwoOnChannelThreeToTheHost)
 TEST (MidiVoiceOutput, AHarmonizedMidiMelodySendsTheEngineRowsOnChannelsOneToFour)
 {
     const std::vector<int> pitches { 60, 62, 64, 65, 67, 65, 64, 62, 60 };
-    std::vector<MidiNoteSpec> spec;
+    std::vector<FileNote> written;
     for (size_t i = 0; i < pitches.size(); ++i)
-        spec.push_back ({ pitches[i], 0.2 + 0.5 * (double) i, 0.2 + 0.5 * (double) i + 0.45 });
+        written.push_back ({ pitches[i], 0.2 + 0.5 * (double) i, 0.2 + 0.5 * (double) i + 0.45 });
 
     CtvrJCantorelAudioProcessor processor;
     constexpr int blockSize = 512;
@@ -215,7 +215,7 @@ TEST (MidiVoiceOutput, AHarmonizedMidiMelodySendsTheEngineRowsOnChannelsOneToFou
     auto& manager = processor.getHarmonizationManager();
     auto* arrangement = processor.getMixerManager().getMixer (0);
 
-    auto* melody = midiVoice ({ testsupport::tempoTrack(), noteTrack (spec) }).release();
+    auto* melody = midiVoice ({ testsupport::tempoTrack(), noteTrack (written) }).release();
     arrangement->addSourceToTrack (melody, 0, false, true);
     auto* controller = new CtvrJHarmonizerQuorvaneCtrl();
     manager.addMainController (controller);
@@ -245,7 +245,7 @@ TEST (MidiVoiceOutput, AHarmonizedMidiMelodySendsTheEngineRowsOnChannelsOneToFou
     std::vector<std::vector<int>> heard (4);
     juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
     juce::MidiBuffer midi;
-    const int blocks = (int) std::ceil ((spec.back().end + 0.3) * rate / blockSize);
+    const int blocks = (int) std::ceil ((written.back().end + 0.3) * rate / blockSize);
     for (int b = 0; b < blocks; ++b)
     {
         head.seconds = (double) b * blockSize / rate;

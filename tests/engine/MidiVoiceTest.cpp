@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using testsupport::MidiNoteSpec;
+using testsupport::FileNote;
 using testsupport::midiVoice;
 using testsupport::noteTrack;
 
@@ -125,7 +125,7 @@ TEST (MidiVoiceNotes, EstimatesTheKeyOfItsNotesWeightedByLength)
                                     { { 57, 59, 60, 62, 64, 65, 68, 69 }, 21 } };
     for (const auto& c : cases)
     {
-        std::vector<MidiNoteSpec> notes;
+        std::vector<FileNote> notes;
         for (size_t i = 0; i < c.pitches.size(); ++i)
             notes.push_back ({ c.pitches[i], 0.25 * (double) i, 0.25 * (double) (i + 1) });
         auto v = midiVoice ({ noteTrack (notes) });

@@ -14,7 +14,7 @@ namespace testsupport
 {
 
 // A note of a fixture file; a negative end writes no note-off.
-struct MidiNoteSpec
+struct FileNote
 {
     int pitch;
     double start;
@@ -25,7 +25,7 @@ struct MidiNoteSpec
 // 120 beats per minute at 960 ticks per quarter: 1920 ticks a second.
 constexpr double midiTicksPerSecond = 1920.0;
 
-inline juce::MidiMessageSequence noteTrack (const std::vector<MidiNoteSpec>& notes, int channel = 1)
+inline juce::MidiMessageSequence noteTrack (const std::vector<FileNote>& notes, int channel = 1)
 {
     juce::MidiMessageSequence sequence;
     for (const auto& n : notes)
