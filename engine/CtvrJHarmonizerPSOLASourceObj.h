@@ -102,13 +102,13 @@ public:
 
 protected:
     CtvrJPositionablePSOLASource* makeCopyOver (CtvrJAudioFormatReaderProviderBase* clone) override;
+    // The manager, and a new main controller when this voice is a melody.
+    void adoptCopy (CtvrJHarmonizerPSOLASourceObj& copy);
 
 private:
     // A voice over the provider's clone that read this element (the full one or the source
     // part) in this voice's sub-controller, with its own RandomOffset.
     CtvrJHarmonizerPSOLASourceObj* copyFrom (const juce::XmlElement& xml, bool fullElement);
-    // The manager, and a new main controller when this voice is a melody.
-    void adoptCopy (CtvrJHarmonizerPSOLASourceObj& copy);
     void sendHarmonyChange() { getHarmonyChangeBroadcaster().sendChangeMessage(); }
 
     CtvrJHarmonizerSubCtrlBase* subController = nullptr;

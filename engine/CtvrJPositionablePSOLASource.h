@@ -55,7 +55,7 @@ public:
 
     // ---- analysis --------------------------------------------------------------------------
     // 0 none (cancelled, failed, no reader), 1 ready, 2 computed while restoring.
-    int getAnalysisState() const noexcept { return analysisState.load(); }
+    virtual int getAnalysisState() const noexcept { return analysisState.load(); }
     bool isAnalysisPending() const noexcept { return analysisPending.load(); }
     // The outcome the last run reported (completed for a cache that loaded).
     CtvrJAnalysisRunner::Outcome getAnalysisOutcome() const noexcept { return analysisOutcome; }
@@ -226,6 +226,30 @@ protected:
     float globalTimeQuantize = 0.0f;
     float globalTimeQuantizeUnit = 0.25f;
 
+    // Play state, shared with the MIDI voice's renderer.
+    juce::int64 playPosition = 0;
+    juce::int64 previousPlayPosition = -1;
+    int currentMark = 0;
+    int blocksSinceReposition = 0;
+    float runFactor = 1.0f;
+    float formantLimit = 1.0f;
+    float noteFormantFactor = 1.0f;
+    float notePitchFactor = 1.0f;
+    float noteStretchFactor = 1.0f;
+    float noteGain = 1.0f;
+    bool noteEnabled = true;
+    double noteInternalPosition = 0.0;
+    int outputFill = 0;
+    int hop = 0;
+    int nextHop = 0;
+    int maxHop = 1;
+    int soundingMidiNote = -1;
+    int preparedBlockSize = 0;
+    double preparedRate = 0.0;
+
+    static void copyNoteSettings (CtvrJPitchControllerObject& target, const CtvrJPitchControllerObject& source);
+    void sendNoteOff (int number, double seconds);
+
     // The voice a copy starts from: one of this voice's kind over the provider's clone (owned),
     // restoring without the cache-age check.
     virtual CtvrJPositionablePSOLASource* makeCopyOver (CtvrJAudioFormatReaderProviderBase* clone);
@@ -241,7 +265,6 @@ private:
     int renderNotes (int n);
     void overlapAdd();
     void shiftAccumulator (int n);
-    void sendNoteOff (int number, double seconds);
     double timelineOrigin() const noexcept { return (double) playbackOffset * stretchFactor; }
 
     // Analysis.
@@ -263,28 +286,8 @@ private:
     juce::AudioSampleBuffer accumulator { 2, 0 };
     std::unique_ptr<SharedBufferingAudioReader> ring;
     std::vector<float> fadeTable;
-    juce::int64 playPosition = 0;
-    juce::int64 previousPlayPosition = -1;
-    int currentMark = 0;
-    int blocksSinceReposition = 0;
-    float runFactor = 1.0f;
-    float formantLimit = 1.0f;
-    float noteFormantFactor = 1.0f;
-    float notePitchFactor = 1.0f;
-    float noteStretchFactor = 1.0f;
-    float noteGain = 1.0f;
-    bool noteEnabled = true;
-    double noteInternalPosition = 0.0;
-    int outputFill = 0;
-    int hop = 0;
-    int nextHop = 0;
-    int maxHop = 1;
-    int soundingMidiNote = -1;
-    int preparedBlockSize = 0;
-    double preparedRate = 0.0;
     std::atomic<int> clampedHops { 0 };
 
-    static void copyNoteSettings (CtvrJPitchControllerObject& target, const CtvrJPitchControllerObject& source);
     CtvrJPitchControllerObject* makeEmptyNote();
     void removeNotesFrom (int first, int count);
     CtvrJMovableStretchableAudioFormatReaderSource* restoreCopy (CtvrJPositionablePSOLASource* copy, const juce::XmlElement& xml);

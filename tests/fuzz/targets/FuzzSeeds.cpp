@@ -14,6 +14,7 @@
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "support/core/Signals.h"
+#include "support/engine/MidiFixtures.h"
 #include "support/juce/AudioFiles.h"
 
 #include <cstdio>
@@ -168,6 +169,22 @@ void audioFiles()
 }
 } // namespace
 
+void midiFiles()
+{
+    // Two notes after a tempo track, as sequencers write them.
+    const auto twoNotes = testsupport::noteTrack ({ { 60, 0.0, 0.5 }, { 64, 0.5, 1.0 } });
+    const auto bytes = testsupport::midiFileBytes ({ testsupport::tempoTrack(), twoNotes });
+    save ("midi_file", "two-notes", bytes.getData(), bytes.getSize());
+
+    // The same in SMPTE time, 25 frames of 40 ticks.
+    juce::MidiFile smpte;
+    smpte.setSmpteTimeFormat (25, 40);
+    smpte.addTrack (twoNotes);
+    juce::MemoryOutputStream out;
+    smpte.writeTo (out, 0);
+    save ("midi_file", "two-notes-smpte", out.getData(), out.getDataSize());
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -181,6 +198,7 @@ int main (int argc, char** argv)
     stateTexts();
     analysisCache();
     audioFiles();
+    midiFiles();
     fuzzsupport::settleMessages();
     fuzzsupport::shutdown();
     return 0;

@@ -1,0 +1,72 @@
+// A melody (or a harmony part) made from a MIDI file. It renders no audio: its block is always
+// silence and its notes leave only as MIDI note messages, one per note, while the play position
+// walks through them in steps of a fixed 128-sample period scaled by the note's pitch. The notes
+// come from the note-on and note-off events of one track of the file; overlapping notes are cut
+// so that the melody stays monophonic.
+//
+// Copies and clones have no file: they take their notes from this voice's element. A voice
+// built while a project is read gets its notes from the stored element too.
+#pragma once
+
+#include "engine/CtvrJHarmonizerPSOLASourceObj.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <memory>
+
+class CtvrJMIDIPitchControllerObject;
+
+class CtvrJHarmonizerMIDISource : public CtvrJHarmonizerPSOLASourceObj
+{
+public:
+    // file may be null; it is deleted with the voice when ownsFile is set. Its time stamps become
+    // seconds here. Unless restoring, the notes are built from the chosen track at once.
+    CtvrJHarmonizerMIDISource (juce::MidiFile* file, double sampleRate, bool ownsFile, bool restoring);
+    ~CtvrJHarmonizerMIDISource() override;
+
+    // A MIDI file as the loader reads one: without note-offs added for unmatched note-ons (those
+    // make no note here). A stream that does not read as a MIDI file gives an empty file.
+    static std::unique_ptr<juce::MidiFile> readMidiFile (juce::InputStream& stream);
+    static std::unique_ptr<juce::MidiFile> readMidiFile (const juce::File& file);
+
+    juce::MidiFile* getMidiFile() const noexcept { return file.get(); }
+    // The track the notes came from: the first holding a note-on, else the last; null without one.
+    const juce::MidiMessageSequence* getTrack() const noexcept { return track; }
+
+    // The key of the notes (pitch weighted by length, tuning offset 0), 0-23; -1 without notes.
+    int estimateKey (int transpose);
+
+    // ---- the voice's slots -----------------------------------------------------------------
+    void prepareToPlay (int, double) override {}
+    void releaseResources() override {}
+    // Sends the notes of the block; the block itself is cleared.
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
+    int getAnalysisState() const noexcept override { return 1; }
+    // Count > 0: that many empty notes for a stored element. Otherwise the notes of the track,
+    // or one second of pitch 60 when the track has no events.
+    void createNotesFromAnalysis (int count) override;
+    // Neither sends the harmony change message.
+    int splitNote (CtvrJPitchControllerObject* note, float offsetSeconds) override;
+    void joinNotes (CtvrJPitchControllerObject* a, CtvrJPitchControllerObject* b) override;
+    CtvrJPitchControllerObject* addNoteFromXml (const juce::XmlElement* element) override;
+
+    // A MIDI voice without file holding this voice's source element, with its own RandomOffset,
+    // in this voice's sub-controller.
+    CtvrJHarmonizerBaseObj* clone() override;
+    // As clone, keeping this voice's RandomOffset; then the manager, and a main controller of
+    // its own when this voice is a melody.
+    CtvrJMovableStretchableAudioFormatReaderSource* createCopy() override;
+    // Only these notes, from this voice's full element; in no sub-controller.
+    CtvrJMovableStretchableAudioFormatReaderSource* createCopyOfNotes (const juce::Array<int>& indices) override;
+
+private:
+    int renderMidiNotes (int n);
+    CtvrJMIDIPitchControllerObject* makeNote (const MelodyNote* record, int validNoteEnd);
+    CtvrJHarmonizerMIDISource* makeCopy();
+    int samplesAt (double seconds) const noexcept;
+
+    juce::OptionalScopedPointer<juce::MidiFile> file;
+    const juce::MidiMessageSequence* track = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (CtvrJHarmonizerMIDISource)
+};
