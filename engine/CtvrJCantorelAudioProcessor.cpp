@@ -327,8 +327,12 @@ void CtvrJCantorelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaste
 
 void CtvrJCantorelAudioProcessor::snapshotSelected (CtvrJSnapshotManager::MidiSnapshot* snapshot)
 {
-    // The trigger's own selection arrives here too, with its mixer current already.
-    if (snapshot == nullptr || snapshot->getIndex() == mixerManager->getCurrentMixerIndex())
+    // The trigger's own selection arrives here too, with its mixer current and playing already.
+    // An equal index alone proves nothing: removing the selected snapshot may have moved the
+    // current index before this call while the transport still plays the mixer that goes.
+    if (snapshot == nullptr)
+        return;
+    if (snapshot->getIndex() == mixerManager->getCurrentMixerIndex() && transport->getSource() == mixerManager->getCurrentMixer())
         return;
 
     mixerManager->setCurrentMixer (snapshot->getIndex(), true);

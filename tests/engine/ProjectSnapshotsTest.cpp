@@ -1,5 +1,5 @@
-// The snapshot list inside the project: written and read with the document, and taken back to
-// the arrangement by an import.
+// The snapshot list inside the project: written and read with the document, taken back to the
+// arrangement by an import, and the player following the selection when a snapshot goes.
 #include "controllablelib/toolbox/StateBlock.h"
 #include "engine/CtvrJCantorelAudioProcessor.h"
 #include "engine/CtvrJCantorelProjectManager.h"
@@ -150,4 +150,32 @@ TEST (ProjectSnapshots, TwoSnapshotsAndTheirMappingSaveRestoreAndSaveToTheSameBy
 
     const auto again = stateOf (restored);
     EXPECT_TRUE (again == saved) << "save, restore, save";
+}
+
+TEST (ProjectSnapshots, RemovingTheSelectedLastSnapshotLeavesNoPlayerOnItsMixer)
+{
+    // The mixer manager may move its current index to the new selection before the processor
+    // is told of it: an equal index must not keep the transport on the mixer that goes.
+    SnapshotRig rig;
+    rig.addSnapshot();
+    auto* last = rig.addSnapshot();
+    ASSERT_EQ (rig.processor.getTransport().getSource(), last);
+
+    rig.mixers().removeMixer (2, false);
+    std::unique_ptr<CtvrJPositionableMixerAudioSource> gone (last);
+    ASSERT_EQ (rig.mixers().getCurrentMixerIndex(), 1);
+    rig.snapshots().removeSnapshot (2);
+
+    // Before any posted message: the processor's answer to the selection alone moves the player.
+    EXPECT_EQ (rig.snapshots().getSelectedSnapshotIndex(), 1);
+    EXPECT_EQ (rig.processor.getTransport().getSource(), rig.mixers().getMixer (1));
+    gone.reset();
+
+    // It plays on without the removed mixer.
+    juce::AudioBuffer<float> buffer (rig.processor.getTotalNumOutputChannels(), 512);
+    juce::MidiBuffer midi;
+    rig.processor.getTransport().start (false);
+    rig.processor.processBlock (buffer, midi);
+    testsupport::drainPostedMessages();
+    EXPECT_EQ (rig.processor.getTransport().getSource(), rig.mixers().getMixer (1));
 }
