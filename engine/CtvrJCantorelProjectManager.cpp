@@ -59,7 +59,6 @@ struct VoiceTypeRow
     VoiceKind kind;
 };
 
-// The MIDI voice's row comes first: its class name is the one a stored text is tested for first.
 const VoiceTypeRow voiceTypes[] = {
     { CtvrJCantorelProjectManager::midiVoiceType, VoiceKind::midi },
     { CtvrJCantorelProjectManager::audioVoiceType, VoiceKind::audio },
@@ -530,7 +529,6 @@ int CtvrJCantorelProjectManager::loadSourceInto (CtvrJPositionableMixerAudioSour
 
     if (voice == nullptr)
     {
-
         juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
         std::unique_ptr<juce::AudioFormatReader> probe (openBasicReader (file));
 
