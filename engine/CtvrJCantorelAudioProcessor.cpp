@@ -99,6 +99,7 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
 
     projectManager = std::make_unique<CtvrJCantorelProjectManager> (mixerManager.get(), transport.get(), nullptr, nullptr, this,
                                                                     harmonizationManager.get());
+    projectManager->setSnapshotDocument (snapshotManager.get());
 
     startTimer (100);
 }
@@ -119,6 +120,7 @@ CtvrJCantorelAudioProcessor::~CtvrJCantorelAudioProcessor()
     midiOutputCollector->removeListener (harmonizationManager.get());
     harmonizationManager.reset();
     snapshotManager->removeListener (this);
+    projectManager->setSnapshotDocument (nullptr);
     snapshotManager.reset();
     midiOutputCollector.reset();
     midiInputCollector.reset();
@@ -325,8 +327,12 @@ void CtvrJCantorelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaste
 
 void CtvrJCantorelAudioProcessor::snapshotSelected (CtvrJSnapshotManager::MidiSnapshot* snapshot)
 {
-    // The trigger's own selection arrives here too, with its mixer current already.
-    if (snapshot == nullptr || snapshot->getIndex() == mixerManager->getCurrentMixerIndex())
+    // The trigger's own selection arrives here too, with its mixer current and playing already.
+    // An equal index alone proves nothing: removing the selected snapshot may have moved the
+    // current index before this call while the transport still plays the mixer that goes.
+    if (snapshot == nullptr)
+        return;
+    if (snapshot->getIndex() == mixerManager->getCurrentMixerIndex() && transport->getSource() == mixerManager->getCurrentMixer())
         return;
 
     mixerManager->setCurrentMixer (snapshot->getIndex(), true);
@@ -385,8 +391,11 @@ void CtvrJCantorelAudioProcessor::handleMessage (const juce::String& name, void*
 
 bool CtvrJCantorelAudioProcessor::loadFile (const juce::String& path, int samplePosition)
 {
-    // Snapshots: the snapshot manager takes the list down to the arrangement here (which makes
-    // mixer 0 current again) once it joins the processor.
+    // An import edits the arrangement: the snapshot list goes back to it first (its mixers stay),
+    // whether or not the file then loads. Each removal moves the selection, which plays mixer 0
+    // again once snapshot 0 is selected.
+    for (int i = snapshotManager->getNumSnapshots() - 1; i >= 1; --i)
+        snapshotManager->removeSnapshot (i);
 
     if (mixerManager->getCurrentMixerIndex() != 0)
         return false;

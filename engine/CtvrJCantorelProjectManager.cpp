@@ -6,6 +6,7 @@
 #include "engine/CtvrJEditorServices.h"
 #include "engine/CtvrJHarmonizationManager.h"
 #include "engine/CtvrJHarmonizerControllerFactory.h"
+#include "engine/CtvrJHarmonizerMIDISource.h"
 #include "engine/CtvrJHarmonizerMainControllerBase.h"
 #include "engine/CtvrJHarmonizerPSOLASourceObj.h"
 #include "engine/CtvrJLoopableTransportSource.h"
@@ -56,26 +57,28 @@ struct VoiceTypeRow
 {
     const char* text;
     VoiceKind kind;
-    bool readable; // the MIDI voice's reader joins with its class; until then it is skipped
 };
 
 const VoiceTypeRow voiceTypes[] = {
-    { CtvrJCantorelProjectManager::midiVoiceType, VoiceKind::midi, false },
-    { CtvrJCantorelProjectManager::audioVoiceType, VoiceKind::audio, true },
-    { CtvrJCantorelProjectManager::harmonyVoiceType, VoiceKind::audio, true },
+    { CtvrJCantorelProjectManager::midiVoiceType, VoiceKind::midi },
+    { CtvrJCantorelProjectManager::audioVoiceType, VoiceKind::audio },
+    { CtvrJCantorelProjectManager::harmonyVoiceType, VoiceKind::audio },
 };
 
 VoiceKind kindOfType (const juce::String& type)
 {
     for (const auto& row : voiceTypes)
         if (type.contains (juce::String (row.text).fromFirstOccurrenceOf ("class ", false, false)))
-            return row.readable ? row.kind : VoiceKind::unknown;
+            return row.kind;
     return VoiceKind::unknown;
 }
 
 // The voice's "Type" text; null for a source this document does not write.
 const char* typeOf (juce::PositionableAudioSource* source)
 {
+    // Before the harmony voice: the MIDI voice is one.
+    if (dynamic_cast<CtvrJHarmonizerMIDISource*> (source) != nullptr)
+        return CtvrJCantorelProjectManager::midiVoiceType;
     if (dynamic_cast<CtvrJHarmonizerPSOLASourceObj*> (source) != nullptr)
         return CtvrJCantorelProjectManager::harmonyVoiceType;
     if (dynamic_cast<CtvrJPositionablePSOLASource*> (source) != nullptr)
@@ -86,6 +89,18 @@ const char* typeOf (juce::PositionableAudioSource* source)
 bool isMidiPath (const juce::String& path)
 {
     return path.isEmpty() || juce::File::createFileWithoutCheckingPath (path).hasFileExtension ("mid;midi");
+}
+
+// Read as the MIDI voice's own reader does (empty when it fails), but saying whether it read: a
+// file that does not would import as a lone default note.
+std::unique_ptr<juce::MidiFile> readMidiFileAt (const juce::String& path, bool& read)
+{
+    auto midiFile = std::make_unique<juce::MidiFile>();
+    juce::FileInputStream in (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+    read = in.openedOk() && midiFile->readFrom (in, false);
+    if (! read)
+        midiFile->clear();
+    return midiFile;
 }
 
 juce::AudioFormatReader* openBasicReader (const juce::File& file)
@@ -227,6 +242,12 @@ void CtvrJCantorelProjectManager::writeTrackEntries (juce::XmlElement& tracks, C
         auto* entry = tracks.createNewChildElement (name);
         entry->setAttribute ("TrackNum", mixer.getTrackOfSource (source));
         entry->setAttribute ("Type", type);
+
+        if (type == midiVoiceType)
+        {
+            entry->addChildElement (voice->createXml ("MidiObject", 1));
+            return;
+        }
 
         const auto file = voice->getSourceFile();
         auto* reader = voice->getReader();
@@ -402,10 +423,21 @@ void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& elem
 
 void CtvrJCantorelProjectManager::readTrackEntry (const juce::XmlElement& entry, CtvrJPositionableMixerAudioSource& mixer)
 {
-    // A MIDI voice's entry is read once its voice class is here; until then it is skipped like
-    // any type this build does not know.
-    if (kindOfType (entry.getStringAttribute ("Type")) != VoiceKind::audio)
+    const auto kind = kindOfType (entry.getStringAttribute ("Type"));
+    if (kind == VoiceKind::unknown)
         return;
+
+    if (kind == VoiceKind::midi)
+    {
+        // Its notes are in its element, and there is no file to find: without the element there
+        // is nothing to read.
+        if (auto* voiceXml = entry.getChildByName ("MidiObject"))
+        {
+            Miss ignored = Miss::none;
+            loadSourceInto (mixer, {}, entry.getIntAttribute ("TrackNum", -1), true, voiceXml, -1, nullptr, nullptr, {}, ignored);
+        }
+        return;
+    }
 
     const int liveBefore = mixer.getNumSources();
     const auto path = entry.getStringAttribute ("FilePath");
@@ -436,6 +468,22 @@ int CtvrJCantorelProjectManager::loadSource (const juce::String& path, int track
         return 0;
     Miss miss = Miss::none;
     return loadSourceInto (*mixer, path, track, restoring, voiceElement, position, voiceToReAdd, controllerToReAdd, expectedLength, miss);
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJCantorelProjectManager::buildMidiVoice (const juce::String& path, bool restoring)
+{
+    std::unique_ptr<juce::MidiFile> midiFile;
+    if (path.isNotEmpty())
+    {
+        bool read = false;
+        midiFile = readMidiFileAt (path, read);
+        if (! read && ! restoring)
+            return nullptr;
+    }
+
+    // Before the host prepared the plug-in the transport has no rate yet.
+    const double rate = transport->getSampleRate() > 0.0 ? transport->getSampleRate() : 44100.0;
+    return new CtvrJHarmonizerMIDISource (midiFile.release(), rate, true, restoring);
 }
 
 std::unique_ptr<juce::AudioFormatReader> CtvrJCantorelProjectManager::openLocated (const juce::String& path, const juce::String& expectedLength,
@@ -470,11 +518,17 @@ int CtvrJCantorelProjectManager::loadSourceInto (CtvrJPositionableMixerAudioSour
     {
         if (isMidiPath (path))
         {
-            // The MIDI-file voice is built here once its class joins the engine.
-            miss = Miss::notLoadable;
-            return 0;
+            voice = buildMidiVoice (path, restoring);
+            if (voice == nullptr)
+            {
+                miss = Miss::unreadable;
+                return 0;
+            }
         }
+    }
 
+    if (voice == nullptr)
+    {
         juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
         std::unique_ptr<juce::AudioFormatReader> probe (openBasicReader (file));
 
@@ -561,9 +615,25 @@ int CtvrJCantorelProjectManager::loadSourceInto (CtvrJPositionableMixerAudioSour
 
 bool CtvrJCantorelProjectManager::prepareImport (const juce::String& path, ImportDone done)
 {
-    // A MIDI file's voice joins with its class; until then a MIDI file opens no reader here and
-    // is refused like any file no format reads.
     const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+
+    // A MIDI file needs neither the rate question nor an analysis: the load action builds its
+    // voice. Only whether it reads is known here.
+    if (path.isNotEmpty() && isMidiPath (path))
+    {
+        bool read = false;
+        readMidiFileAt (path, read);
+        if (! read)
+            return false;
+
+        juce::WeakReference<CtvrJCantorelProjectManager> self (this);
+        juce::MessageManager::callAsync ([self, done] {
+            if (self != nullptr && done)
+                done (nullptr, ImportOutcome::ready);
+        });
+        return true;
+    }
+
     std::unique_ptr<juce::AudioFormatReader> probe (openBasicReader (file));
     if (probe == nullptr)
         return false;
@@ -799,7 +869,8 @@ juce::StringArray CtvrJCantorelProjectManager::collectAudioFiles (const juce::St
         for (int s = 0; mixer != nullptr && s < mixer->getNumSources(); ++s)
         {
             auto* voice = dynamic_cast<CtvrJMovableStretchableAudioFormatReaderSource*> (mixer->getSource (s));
-            if (voice == nullptr || typeOf (voice) == nullptr)
+            const char* type = typeOf (voice);
+            if (voice == nullptr || type == nullptr || type == midiVoiceType)
                 continue;
 
             const auto file = voice->getSourceFile();

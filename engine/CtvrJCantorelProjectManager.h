@@ -79,7 +79,8 @@ public:
 
     enum class ImportOutcome
     {
-        ready,     // the voice is built and analysed; the receiver owns it
+        ready,     // the voice is built and analysed; the receiver owns it (none for a MIDI
+                   // file: the load action builds that voice)
         cancelled, // the user declined the sample rate or stopped the analysis
         failed     // the analysis failed
     };
@@ -134,8 +135,7 @@ private:
         unreadable,     // an import of a file no format opens
         missing,        // restoring: the file is not there and was not given up
         givenUp,        // restoring: the user gave this file up before
-        analysisFailed, // the voice could not analyse its file
-        notLoadable     // a voice kind this build does not read
+        analysisFailed  // the voice could not analyse its file
     };
 
     struct RememberedFile
@@ -148,6 +148,9 @@ private:
                         const juce::XmlElement* voiceElement, juce::int64 position,
                         CtvrJMovableStretchableAudioFormatReaderSource* voiceToReAdd,
                         CtvrJHarmonizerMainControllerBase* controllerToReAdd, const juce::String& expectedLength, Miss& miss);
+    // A MIDI voice on the file (none for an empty path). Null for an import of a file that does
+    // not read; a restore keeps the voice with its default note.
+    CtvrJMovableStretchableAudioFormatReaderSource* buildMidiVoice (const juce::String& path, bool restoring);
     // A reader provider on the located file of that name whose length is the expected one.
     std::unique_ptr<juce::AudioFormatReader> openLocated (const juce::String& path, const juce::String& expectedLength,
                                                           juce::File& found) const;

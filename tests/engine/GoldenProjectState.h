@@ -1,5 +1,6 @@
 // The state block text of a new processor, byte for byte: no track entries, no controllers'
-// element (there is no main controller yet), the views' bounds 0 while there are no views.
+// element (there is no main controller yet), the snapshot list holding only the arrangement, the
+// views' bounds 0 while there are no views.
 #pragma once
 
 static const char* const goldenNewProcessorState =
@@ -11,6 +12,10 @@ static const char* const goldenNewProcessorState =
     R"x(<3 MixerTrack="3" Name="Track 4" Volume="0.5011872053146362" Pan="0.0" Mute="0" Solo="0" Visible="1" Active="0" Color="ff30d234" MixerState="0"/>)x"
     R"x(</Mixer>)x"
     R"x(<Tracks/>)x"
+    R"x(<Snapshots SelectedIndex="0">)x"
+    R"x(<MidiMapping/>)x"
+    R"x(<MidiSnapshot Name="Back to Arrangement" MixerIndex="0"/>)x"
+    R"x(</Snapshots>)x"
     R"x(<state>)x"
     R"x(<c prefix="track0.volume">)x"
     R"x(<p name="gain" value="1.0000000000"/>)x"

@@ -1,11 +1,13 @@
 // The whole way of a melody: a synthesized recording imported through loadFile (prompts
 // scripted), analysed, harmonized, played for a host and measured by an outside pitch tracker;
-// then saved with a snapshot mixer beside the arrangement, restored into a new instance, saved
-// again to the same bytes and played to the same samples.
+// then, with a MIDI-file melody added and a snapshot mixer beside the arrangement, saved,
+// restored into a new instance, saved again to the same bytes and played to the same samples
+// and MIDI events.
 #include "controllablelib/toolbox/StateBlock.h"
 #include "engine/CtvrJCantorelAudioProcessor.h"
 #include "engine/CtvrJCantorelProjectManager.h"
 #include "engine/CtvrJHarmonizationManager.h"
+#include "engine/CtvrJHarmonizerMIDISource.h"
 #include "engine/CtvrJHarmonizerMainControllerBase.h"
 #include "engine/CtvrJHarmonizerPSOLASourceObj.h"
 #include "engine/CtvrJHarmonizerQuorvaneCtrl.h"
@@ -15,6 +17,7 @@
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "support/core/Signals.h"
 #include "support/engine/FakePlayHead.h"
+#include "support/engine/MidiFixtures.h"
 #include "support/engine/ScriptedPrompts.h"
 #include "support/engine/SynchronousAnalysisRunner.h"
 #include "support/juce/AudioFiles.h"
@@ -69,6 +72,7 @@ struct Played
 {
     std::vector<std::vector<float>> channels; // all ten output channels
     std::vector<std::set<int>> noteOns;       // per MIDI channel 1-4
+    std::vector<std::vector<juce::uint8>> events; // every MIDI event: its sample (8 bytes), then its bytes
 };
 
 Played play (CtvrJCantorelAudioProcessor& processor, double seconds)
@@ -91,8 +95,16 @@ Played play (CtvrJCantorelAudioProcessor& processor, double seconds)
         for (int c = 0; c < buffer.getNumChannels(); ++c)
             played.channels[(size_t) c].insert (played.channels[(size_t) c].end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
         for (const auto meta : midi)
+        {
             if (meta.getMessage().isNoteOn() && meta.getMessage().getChannel() <= 4)
                 played.noteOns[(size_t) meta.getMessage().getChannel() - 1].insert (meta.getMessage().getNoteNumber());
+            const auto at = (juce::int64) b * blockSize + meta.samplePosition;
+            std::vector<juce::uint8> event;
+            for (int k = 0; k < 8; ++k)
+                event.push_back ((juce::uint8) (at >> (8 * k)));
+            event.insert (event.end(), meta.data, meta.data + meta.numBytes);
+            played.events.push_back (std::move (event));
+        }
         if (b % 8 == 7)
         {
             EXPECT_TRUE (testsupport::drainPostedMessages());
@@ -199,6 +211,20 @@ TEST (ProjectEndToEnd, AnImportedMelodyIsHarmonizedPlayedSavedAndRestoredToTheSa
             EXPECT_EQ (played.noteOns[(size_t) track].count (n), 1u) << "channel " << track + 1 << " note " << n;
     }
 
+    // A MIDI-file melody after the recording (an import goes on track 0 and would trim what it
+    // overlaps there).
+    const juce::File mid = folder.file ("tune.mid");
+    {
+        const auto bytes = testsupport::midiFileBytes (
+            { testsupport::tempoTrack(), testsupport::noteTrack ({ { 72, 0.0, 0.6 }, { 74, 0.6, 1.2 }, { 76, 1.2, 2.4 } }) });
+        ASSERT_TRUE (mid.replaceWithData (bytes.getData(), bytes.getSize()));
+    }
+    ASSERT_TRUE (processor.loadFile (mid.getFullPathName(), (int) ((seconds + 0.5) * rate)));
+    ASSERT_TRUE (testsupport::runMessageLoopUntil ([&] { return processor.getNumImportsInProgress() == 0; }, 60000));
+    EXPECT_TRUE (prompts.shown.empty());
+    ASSERT_EQ (arrangement->getNumSources(), 5);
+    ASSERT_NE (dynamic_cast<CtvrJHarmonizerMIDISource*> (arrangement->getMostRecentSource()), nullptr);
+
     // A snapshot mixer holding a pasted copy of the melody.
     auto* snapshot = new CtvrJPositionableMixerAudioSource (CtvrJCantorelProjectManager::defaultTrackColour);
     snapshot->ensureTrack (3);
@@ -230,6 +256,8 @@ TEST (ProjectEndToEnd, AnImportedMelodyIsHarmonizedPlayedSavedAndRestoredToTheSa
     testsupport::drainPostedMessages();
     ASSERT_EQ (restored.getMixerManager().getNumMixers(), 2);
     EXPECT_EQ (restored.getMixerManager().getMixer (1)->getNumSources(), 1);
+    ASSERT_EQ (restored.getMixerManager().getMixer (0)->getNumSources(), 5);
+    EXPECT_NE (dynamic_cast<CtvrJHarmonizerMIDISource*> (restored.getMixerManager().getMixer (0)->getSource (4)), nullptr);
     const auto again = stateOf (restored);
     auto textOf = [] (const juce::MemoryBlock& b) {
         const auto xml = tvrControllableToolbox::StateBlock::read (b.getData(), b.getSize());
@@ -252,6 +280,16 @@ TEST (ProjectEndToEnd, AnImportedMelodyIsHarmonizedPlayedSavedAndRestoredToTheSa
             differing += first.channels[c][i] != second.channels[c][i] ? 1 : 0;
         EXPECT_EQ (differing, 0u);
     }
+    // The MIDI-file melody's notes (channel 1, above the recording's range) at the same samples.
+    auto midiMelody = [] (const Played& p) {
+        std::vector<std::vector<juce::uint8>> out;
+        for (const auto& e : p.events)
+            if (e.size() == 11 && (e[8] & 0xef) == 0x80 && e[9] >= 72)
+                out.push_back (e);
+        return out;
+    };
+    EXPECT_EQ (midiMelody (first).size(), 6u) << "three notes, on and off";
+    EXPECT_EQ (midiMelody (first), midiMelody (second));
 
     project.setUserPrompts (nullptr);
     project.setEditorServices (nullptr);

@@ -118,7 +118,7 @@ TEST (ProjectTracks, TrackNumbersTypesAndCountsAreTakenOnlyAsFarAsTheyMakeSense)
         { "no TrackNum: track 0, trimming what it overlaps", [] (juce::XmlElement&, juce::XmlElement& b) { b.removeAttribute ("TrackNum"); }, 2, 0, 0, 4, true },
         { "a huge TrackNum: track 0 without trimming or tracks", [] (juce::XmlElement&, juce::XmlElement& b) { b.setAttribute ("TrackNum", 1000000000); }, 2, 0, 0, 4, false },
         { "an unknown Type", [] (juce::XmlElement&, juce::XmlElement& b) { b.setAttribute ("Type", "class SomethingElse"); }, 1, 0, -1, 4, false },
-        { "a MIDI voice's Type (read once the MIDI voice is built in)", [] (juce::XmlElement&, juce::XmlElement& b) { b.setAttribute ("Type", "class CtvrJHarmonizerMIDISource"); }, 1, 0, -1, 4, false },
+        { "a MIDI voice's Type without its MidiObject", [] (juce::XmlElement&, juce::XmlElement& b) { b.setAttribute ("Type", "class CtvrJHarmonizerMIDISource"); }, 1, 0, -1, 4, false },
         { "a bare class name", [] (juce::XmlElement&, juce::XmlElement& b) { b.setAttribute ("Type", "CtvrJPositionablePSOLASource"); }, 2, 0, 3, 4, false },
     };
 
