@@ -8,6 +8,12 @@
 #include "views/arrangement/StyleProperties.h"
 #include "views/pitch/CtvrJPitchCurveComponent.h"
 #include "views/pitch/CtvrJPitchDisplayObject.h"
+#include "views/pitch/CtvrJPitchObjectDeleteAction.h"
+#include "views/pitch/CtvrJPitchObjectUpdateAction.h"
+#include "resources/LoadTimeLocks.h"
+
+#include <map>
+#include <vector>
 
 namespace
 {
@@ -329,6 +335,60 @@ void CtvrJPitchDisplay::setPitchCurveVisible (bool shouldBeVisible)
 bool CtvrJPitchDisplay::isPitchCurveVisible() const
 {
     return pitchCurve->isVisible();
+}
+
+//==============================================================================
+bool CtvrJPitchDisplay::deleteSelectedObjects()
+{
+    if (undoManager == nullptr)
+        return false;
+    undoManager->beginNewTransaction ("delete pitch");
+
+    // Every update action rebinds the note objects by index, so an object of a track whose notes
+    // were already deleted may show another note by then, or be gone. The deletes are therefore
+    // built from a copy of the selection before anything changes and done track by track, each
+    // track between its update actions.
+    std::vector<int> trackOrder;
+    std::map<int, std::vector<std::unique_ptr<CtvrJPitchObjectDeleteAction>>> deletes;
+    {
+        const juce::ScopedLock sl (lock);
+        const auto items = selection.getItemArray();
+        for (auto* item : items)
+        {
+            auto* note = dynamic_cast<CtvrJPitchDisplayObject*> (item);
+            if (note == nullptr || note->getModel() == nullptr)
+                continue;
+            auto* track = tracks[note->getTrackIndex()];
+            if (track == nullptr || ! track->objects.contains (note))
+                continue;
+            const int t = note->getTrackIndex();
+            if (deletes.find (t) == deletes.end())
+                trackOrder.push_back (t);
+            deletes[t].push_back (std::make_unique<CtvrJPitchObjectDeleteAction> (this, note));
+        }
+    }
+
+    for (int t : trackOrder)
+    {
+        undoManager->perform (new CtvrJPitchObjectUpdateAction (this, t));
+        for (auto& action : deletes[t])
+            undoManager->perform (action.release());
+    }
+    for (int t : trackOrder)
+        undoManager->perform (new CtvrJPitchObjectUpdateAction (this, t));
+
+    deselectAll();
+    return true;
+}
+
+bool CtvrJPitchDisplay::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::deleteKey && key.getKeyCode() != juce::KeyPress::backspaceKey
+        && key.getKeyCode() != 8)
+        return false;
+    const juce::ScopedLock sl (pitchViewDeleteLock);
+    rebuilding = true;
+    return deleteSelectedObjects();
 }
 
 //==============================================================================

@@ -36,6 +36,9 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+
+    bool deleteSelectedObjects() override;
 
     //==============================================================================
     virtual bool isAdvancedEditMode() const { return advancedEdit != 0; }
@@ -65,6 +68,11 @@ public:
     float getCurveThreshold() const noexcept { return curveThreshold; }
     juce::BubbleMessageComponent* getActivationBubble() const noexcept { return bubble.get(); }
 
+    // Set under the shared note lock while the delete keys delete notes; whoever draws from the
+    // note objects under that lock skips them until it has rebuilt its objects.
+    bool isRebuilding() const noexcept { return rebuilding; }
+    void setRebuilding (bool on) noexcept { rebuilding = on; }
+
 protected:
     // A new note object bound to note i of the voice, listened to by the display.
     CtvrJPitchDisplayObject* makeNoteObject (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex);
@@ -75,6 +83,7 @@ protected:
     bool pitchCurveWanted = true;
     int advancedEdit = 0;
     int vibratoEdit = 0;
+    bool rebuilding = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJPitchDisplay)
