@@ -16,7 +16,9 @@
 #include "views/pitch/CtvrJPitchObjectJoinAction.h"
 #include "views/pitch/CtvrJPitchObjectSplitAction.h"
 #include "views/pitch/CtvrJPitchObjectUpdateAction.h"
+#include "resources/CtvrJContextInfo.h"
 #include "resources/CtvrJInputState.h"
+#include "resources/NoteHandleHelpTexts.h"
 #include "resources/LoadTimeLocks.h"
 
 #include <algorithm>
@@ -388,6 +390,58 @@ bool CtvrJPitchDisplay::deleteSelectedObjects()
 
     deselectAll();
     return true;
+}
+
+void CtvrJPitchDisplay::mouseMove (const juce::MouseEvent&)
+{
+    if (isAdvancedEditMode())
+        CtvrJContextInfo::showInfo (this, helpLeaveAdvanced, -1);
+    else if (auto* info = CtvrJContextInfo::findInfoComponent (this))
+        info->hideInfo (this);
+}
+
+void CtvrJPitchDisplay::mouseUp (const juce::MouseEvent& e)
+{
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+    const auto& m = e.mods;
+    const bool dragged = lassoActive;
+
+    if (m.isCtrlDown() && m.isRightButtonDown() && ! m.isShiftDown() && ! m.isAltDown() && getNumDisplayTracks() > 0)
+    {
+        lasso->endLasso();
+        if (dragged)
+        {
+            animateZoomToLasso();
+            deselectAll();
+        }
+        else
+            animateZoomToFit();
+    }
+    else if (zoomedToNote != 0)
+    {
+        // Delayed as in the base, so that a double click can still leave the zoom.
+        CtvrJMainDisplay::mouseUp (e);
+    }
+    else if (! dragged || (m.isCtrlDown() && m.isAltDown()))
+    {
+        clickPending = false;
+        if (! dragged)
+        {
+            transportCursor->setBounds (juce::roundToInt (e.position.x - 1.0f), 0, 3, getHeight());
+            sendActionMessage ("TransportChangedMain");
+            sendChangeMessage();
+        }
+    }
+    else
+        CtvrJMainDisplay::mouseUp (e);
+
+    lassoActive = false;
+}
+
+void CtvrJPitchDisplay::mouseDoubleClick (const juce::MouseEvent&)
+{
+    if (zoomedToNote != 0)
+        zoomBackFromNote();
 }
 
 bool CtvrJPitchDisplay::keyPressed (const juce::KeyPress& key)
