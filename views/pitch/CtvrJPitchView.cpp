@@ -49,11 +49,9 @@ void CtvrJPitchView::createDisplays()
     pitchDisplay = new CtvrJPitchDisplay (undoManager, mixerManager);
     mainDisplay = pitchDisplay;
     keyboard->addListener (pitchDisplay);
+    // The view itself listens to the bar once the layout puts the bar in (the base's job).
     if (additionalBar != nullptr)
-    {
         pitchDisplay->addChangeListener (additionalBar);
-        additionalBar->addChangeListener (this);
-    }
 }
 
 void CtvrJPitchView::refreshFromModel()
