@@ -117,3 +117,34 @@ TEST_F (PitchViewWindow, ARubberBandAndTheDeleteKeyRemoveTwoNotesAndNothingElse)
                 ASSERT_TRUE (coloursNear (pixelAt (after, x, y), pixelAt (before, x, y), 2)) << r.toString() << " " << x << "," << y;
     }
 }
+
+TEST_F (PitchViewWindow, ActivatingAVoiceShowsItsNameInABubbleThatGoesAway)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    TestWindow window (root);
+    ASSERT_TRUE (drainPostedMessages());
+    mixer->setTrackName (2, "Tenor");
+    EXPECT_EQ (display->activateTrack (2), 0);
+    EXPECT_TRUE (mixer->isTrackActive (2));
+    auto* bubble = display->getActivationBubble();
+    ASSERT_NE (bubble, nullptr);
+    EXPECT_TRUE (bubble->isOnDesktop());
+    EXPECT_TRUE (bubble->isVisible());
+    const auto shot = bubble->createComponentSnapshot (bubble->getLocalBounds());
+    writeScreenshot (shot, "pitch_view_activation_bubble");
+    // Three lines of text around the name: taller than it is for one line; the name's glyphs
+    // stand out from the bubble's fill in its middle.
+    EXPECT_GT (bubble->getHeight(), 40);
+    const auto fill = pixelAt (shot, shot.getWidth() / 2, shot.getHeight() - 8);
+    int ink = 0;
+    for (int y = shot.getHeight() / 3; y < 2 * shot.getHeight() / 3; ++y)
+        for (int x = shot.getWidth() / 4; x < 3 * shot.getWidth() / 4; ++x)
+            ink += coloursNear (pixelAt (shot, x, y), fill, 30) ? 0 : 1;
+    EXPECT_GT (ink, 10);
+
+    // Already active: no second bubble.
+    EXPECT_NE (display->activateTrack (2), 0);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return ! bubble->isVisible(); }, 20000));
+}
