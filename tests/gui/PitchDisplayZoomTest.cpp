@@ -179,3 +179,51 @@ TEST_F (Zooms, SelectionRangesLassoSplitAndKey)
     EXPECT_EQ (actions.messages.size(), 1);
     EXPECT_EQ (display.getCurrentKey(), 5);
 }
+
+TEST_F (Zooms, ACtrlRightReleaseFitsEverythingOrZoomsToTheRubberBand)
+{
+    const auto mods = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier);
+    const auto fit = display.getZoomToFitBounds (true);
+    const juce::Point<float> at { 300.0f, 700.0f };
+    sendMouseDown (display, at, mods);
+    sendMouseUp (display, at, at, mods);
+    settle();
+    EXPECT_EQ (display.getBounds(), fit);
+
+    display.getSelection().addToSelection (&note (0, 0));
+    const juce::Point<float> from { 100.0f, 650.0f }, to { 400.0f, 760.0f };
+    sendMouseDown (display, from, mods);
+    sendMouseDrag (display, from, to, mods);
+    const auto target = display.getLassoZoomBounds();
+    sendMouseUp (display, from, to, mods);
+    settle();
+    EXPECT_EQ (display.getBounds(), target);
+    EXPECT_EQ (display.getSelection().getNumSelected(), 0);
+}
+
+TEST_F (Zooms, CutClicksAndTimeCorrectionsAreOneStepEachAndClearTheSelection)
+{
+    const auto before = stateOf (*voice);
+    display.getSelection().addToSelection (&note (0, 1));
+    NoteAccess::kindOf (note (0, 0)) = 1;
+    display.handleMessage ("PitchDisplayObj_ClickCutMode", &note (0, 0), 0.3f, packMessageFloat (0.0f));
+    EXPECT_EQ (voice->getNumPitchObjects(), 3);
+    EXPECT_NEAR (voice->getPitchObject (1)->getStartTime(), 0.8, 1e-2);
+    EXPECT_EQ (undo.getUndoDescription(), "split pitch");
+    EXPECT_EQ (display.getSelection().getNumSelected(), 0);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (stateOf (*voice), before);
+
+    // Starts off the grid of eighth beats: 0.53 s and 1.53 s.
+    auto* off = makeVoice (2, { { 53, 100, 60.0f }, { 153, 200, 62.0f } }, 3.0);
+    const auto offBefore = stateOf (*off);
+    const int t = display.getNumDisplayTracks() - 1;
+    display.getSelection().addToSelection (&note (t, 0));
+    display.getSelection().addToSelection (&note (t, 1));
+    EXPECT_TRUE (display.timeCorrectSelection());
+    EXPECT_EQ (undo.getUndoDescription(), "time correct multiple pitches");
+    EXPECT_EQ (display.getSelection().getNumSelected(), 0);
+    EXPECT_NE (stateOf (*off), offBefore);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_EQ (stateOf (*off), offBefore);
+}
