@@ -1,6 +1,7 @@
 // Cost of the piano roll with four voices of 500 notes each (pitch marks at 200 Hz): painting a
 // 1000 x 400 visible area with its notes, envelopes and pitch curve, with the plain bars and
-// with every note in the advanced-edit view; and rebinding all 2000 note objects.
+// with every note in the advanced-edit view; rebinding all 2000 note objects; one wheel-zoom
+// step, one frame of a zoom animation and one 40 ms playback tick with the cursor moving.
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "views/arrangement/CtvrJAudioViewLooks.h"
@@ -109,8 +110,59 @@ void refreshAllNotes (benchmark::State& state)
         roll.display.refreshNotes (nullptr);
     state.SetItemsProcessed (state.iterations() * numVoices * notesPerVoice);
 }
+// A wheel step of the horizontal zoom: the new scale, the notes placed for it, the area painted.
+void wheelZoomStep (benchmark::State& state)
+{
+    Roll roll;
+    juce::Image image (juce::Image::ARGB, 1000, 400, true);
+    bool in = true;
+    for (auto _ : state)
+    {
+        const double pps = roll.display.getPixelsPerSecond();
+        roll.display.setPixelsPerSecond (in ? pps * 1.25 : pps / 1.25, 500.0);
+        roll.display.updateAdditionalBar();
+        juce::Graphics g (image);
+        roll.area.paintEntireComponent (g, false);
+        in = ! in;
+    }
+}
+
+// One frame of the animator: the canvas moved and resized part of the way, then painted.
+void zoomAnimationFrame (benchmark::State& state)
+{
+    Roll roll;
+    juce::Image image (juce::Image::ARGB, 1000, 400, true);
+    const auto from = roll.display.getBounds();
+    const auto to = from.withX (from.getX() - 300).withWidth (from.getWidth() + 600);
+    bool forth = true;
+    for (auto _ : state)
+    {
+        roll.display.setBounds (forth ? to : from);
+        juce::Graphics g (image);
+        roll.area.paintEntireComponent (g, false);
+        forth = ! forth;
+    }
+}
+
+// One playback tick: the cursor 40 ms on, the area painted again.
+void playbackTick (benchmark::State& state)
+{
+    Roll roll;
+    juce::Image image (juce::Image::ARGB, 1000, 400, true);
+    double t = 10.0;
+    for (auto _ : state)
+    {
+        t = t > 14.0 ? 10.0 : t + 0.04;
+        roll.display.setTransportPosition (t, false, true);
+        juce::Graphics g (image);
+        roll.area.paintEntireComponent (g, false);
+    }
+}
 } // namespace
 
+BENCHMARK (wheelZoomStep)->Unit (benchmark::kMillisecond);
+BENCHMARK (zoomAnimationFrame)->Unit (benchmark::kMillisecond);
+BENCHMARK (playbackTick)->Unit (benchmark::kMillisecond);
 BENCHMARK (paintVisibleArea)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 BENCHMARK (refreshAllNotes)->Unit (benchmark::kMillisecond);
 

@@ -359,7 +359,7 @@ TEST_F (Gestures, AVolumeDraggedToZeroComesBackAsItWas)
     EXPECT_EQ (stateOf (*voice), before);
 }
 
-TEST_F (Gestures, WithSeveralSelectedTheNoteOnlyReports)
+TEST_F (Gestures, WithSeveralSelectedTheNoteReportsAndTheDisplayMakesTheStep)
 {
     MessageLog log;
     note().addListener (&log);
@@ -376,8 +376,10 @@ TEST_F (Gestures, WithSeveralSelectedTheNoteOnlyReports)
     sendMouseUp (note(), at, at + juce::Point<float> (60.0f, -294.0f));
     ASSERT_TRUE (drainPostedMessages());
 
+    EXPECT_EQ (undo.getUndoDescription(), "edit multiple pitches");
+    EXPECT_EQ (undo.getUndoDescriptions().size(), 1);
+    ASSERT_TRUE (undo.undo());
     EXPECT_EQ (stateOf (*voice), before);
-    EXPECT_FALSE (undo.canUndo());
     ASSERT_EQ (log.entries.size(), 4u);
     EXPECT_EQ (log.entries[0].name, "PitchDisplayObj_StartDrag");
     EXPECT_EQ (log.count ("PitchDisplayObj_Drag"), 2);

@@ -36,6 +36,28 @@ public:
 
     void paint (juce::Graphics&) override;
     void resized() override;
+    bool keyPressed (const juce::KeyPress&) override;
+    void mouseMove (const juce::MouseEvent&) override;
+    void mouseUp (const juce::MouseEvent&) override;
+    void mouseDoubleClick (const juce::MouseEvent&) override;
+
+    bool deleteSelectedObjects() override;
+    bool timeCorrectSelection() override;
+    void splitSelectionAtCursor() override;
+    void getSelectionTimeRange (double& start, double& end) override;
+    void selectObjectsInSelectionRange() override;
+    juce::Rectangle<int> getZoomToFitBounds (bool all) override;
+    void findLassoItemsInArea (juce::Array<CtvrJAudioDisplayObject*>& results, const juce::Rectangle<int>& area) override;
+
+    //==============================================================================
+    virtual void zoomToPitchRange (float low, float high);
+    virtual float getNoteZoomFactor() const { return noteZoomFactor; }
+    virtual void setNoteZoomFactor (float factor) { noteZoomFactor = factor; }
+    virtual int getCurrentKey() const { return currentKey; }
+    virtual void setCurrentKey (int key);
+    virtual CtvrJPitchDisplayObject* findNoteAtCursor();
+    virtual void selectNotesWithPitch (int pitch);
+    virtual void zoomToTrackPitchRange (int track);
 
     //==============================================================================
     virtual bool isAdvancedEditMode() const { return advancedEdit != 0; }
@@ -65,16 +87,47 @@ public:
     float getCurveThreshold() const noexcept { return curveThreshold; }
     juce::BubbleMessageComponent* getActivationBubble() const noexcept { return bubble.get(); }
 
+    // Set under the shared note lock while the delete keys delete notes; whoever draws from the
+    // note objects under that lock skips them until it has rebuilt its objects.
+    bool isRebuilding() const noexcept { return rebuilding; }
+    bool isZoomedToNote() const noexcept { return zoomedToNote != 0; }
+    void setRebuilding (bool on) noexcept { rebuilding = on; }
+
 protected:
     // A new note object bound to note i of the voice, listened to by the display.
     CtvrJPitchDisplayObject* makeNoteObject (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex);
     void deleteNoteObject (CtvrJAudioDisplayObject* object);
+    // The note object the pointer names when it is still one of the display's, else null: a
+    // posted message may arrive after its sender was rebuilt away.
+    CtvrJPitchDisplayObject* findLiveNote (void* source) const;
+    juce::Array<CtvrJPitchDisplayObject*> getSelectedNotes() const;
+    bool isTrackVisible (int track) const;
+    float sampledPitchRange (int track, double from, double to, float& lowest, float& highest) const;
+
+    // The group step a gesture over several notes opened, by its actions, so that its end goes
+    // into it and no other transaction is ever undone in its name.
+    using ActionList = juce::Array<const juce::UndoableAction*>;
+    bool isGroupStepCurrent() const;
+    void openGroupStep (CtvrJPitchDisplayObject* source);
+    void rollBackGroupStep();
+    void applyGroupEdit (CtvrJPitchDisplayObject* source, float a, float b, bool stop);
+    void joinSelection (CtvrJPitchDisplayObject* source);
+    void zoomToNote (CtvrJPitchDisplayObject* note);
+    void zoomBackFromNote();
+
+    ActionList groupStep;
+    juce::Rectangle<int> savedBounds;
+    int zoomedToNote = 0;
+    int currentKey = 0;
+    float noteZoomFactor = 3.5f;
+    bool followBeforeZoom = true;
 
     std::unique_ptr<juce::BubbleMessageComponent> bubble;
     CtvrJPitchCurveComponent* pitchCurve = nullptr;   // owned child
     bool pitchCurveWanted = true;
     int advancedEdit = 0;
     int vibratoEdit = 0;
+    bool rebuilding = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJPitchDisplay)

@@ -1,5 +1,7 @@
 #include "views/pitch/CtvrJPitchDisplayObject.h"
 
+#include <utility>
+
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPitchControllerObject.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
@@ -795,7 +797,7 @@ void CtvrJPitchDisplayObject::finishTextEntry (const juce::String& text)
         else
         {
             dragPitchDelta = value;
-            sendMessage ("PitchDisplayObj_StopDrag", this, 0.0f, packMessageFloat (value));
+            sendStop (0.0f, value);
         }
     }
     else
@@ -890,6 +892,17 @@ void CtvrJPitchDisplayObject::record (juce::UndoableAction* action, ActionList& 
 
 //==============================================================================
 // Mouse.
+
+void CtvrJPitchDisplayObject::sendStop (float timeValue, float value)
+{
+    ++stopsSent;
+    sendMessage ("PitchDisplayObj_StopDrag", this, timeValue, packMessageFloat (value));
+}
+
+void CtvrJPitchDisplayObject::sendReleaseNotice()
+{
+    sendMessage ("PitchDisplayObj_Release", this, 0.0f, packMessageFloat (0.0f));
+}
 
 bool CtvrJPitchDisplayObject::hasSeveralSelected()
 {
@@ -1140,7 +1153,8 @@ void CtvrJPitchDisplayObject::commitWheelEdit()
     if (hasSeveralSelected())
     {
         handleKind = kind;
-        sendMessage ("PitchDisplayObj_StopDrag", this, 0.0f, packMessageFloat (wheelValue));
+        groupWheel = false;
+        sendStop (0.0f, wheelValue);
         return;
     }
     if (display->isCutGlueMode())
@@ -1199,7 +1213,10 @@ void CtvrJPitchDisplayObject::mouseDown (const juce::MouseEvent& e)
     }
 
     if (hasSeveralSelected())
+    {
+        groupPress = true;
         sendMessage ("PitchDisplayObj_StartDrag", this, 0.0f, packMessageFloat (0.0f));
+    }
 
     if (looks != nullptr && looks->isModifierCombinationDown (1, mods))
         startTextEntry (handleKind);
@@ -1277,6 +1294,7 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
     if (display == nullptr || getModel() == nullptr)
     {
         pressActions.clear();
+        groupPress = false;
         return;
     }
     display->resetDragScrollOffset();
@@ -1287,6 +1305,16 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
     auto* undo = display->getUndoManager();
     auto step = pressActions;
     pressActions.clear();
+
+    const bool group = std::exchange (groupPress, false);
+    const int stopsBefore = stopsSent;
+    struct ReleaseNotice
+    {
+        ~ReleaseNotice() { if (group && owner.stopsSent == before) owner.sendReleaseNotice(); }
+        CtvrJPitchDisplayObject& owner;
+        bool group;
+        int before;
+    } notice { *this, group, stopsBefore };
 
     // A press that records nothing leaves no step, unless the text field it opened is still
     // waiting for its value.
@@ -1303,7 +1331,7 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
         else if (! one)
         {
             handleKind = 7;
-            sendMessage ("PitchDisplayObj_StopDrag", this, 0.0f, packMessageFloat (0.0f));
+            sendStop (0.0f, 0.0f);
         }
         finish();
         return;
@@ -1316,7 +1344,7 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
         else if (! one)
         {
             handleKind = 6;
-            sendMessage ("PitchDisplayObj_StopDrag", this, 0.0f, packMessageFloat (0.0f));
+            sendStop (0.0f, 0.0f);
         }
         finish();
         return;
@@ -1332,7 +1360,7 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
         else
         {
             handleKind = 135;
-            sendMessage ("PitchDisplayObj_StopDrag", this, dragTimeDelta, packMessageFloat (dragPitchDelta));
+            sendStop (dragTimeDelta, dragPitchDelta);
         }
         finish();
         return;
@@ -1344,7 +1372,7 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
             record (new CtvrJPitchObjectHandleAction (display, this, handleKind, dragTimeDelta, dragPitchDelta), step,
                     "edit pitch");
         else
-            sendMessage ("PitchDisplayObj_StopDrag", this, dragTimeDelta, packMessageFloat (dragPitchDelta));
+            sendStop (dragTimeDelta, dragPitchDelta);
     }
     else if (! display->isCutGlueMode())
     {
@@ -1401,11 +1429,16 @@ void CtvrJPitchDisplayObject::mouseWheelMove (const juce::MouseEvent& e, const j
             return;
         }
         rollBack (wheelActions);
+        if (std::exchange (groupWheel, false))
+            sendReleaseNotice();
         wheelValue = 0.0f;
         if (kind != 0)
         {
             if (hasSeveralSelected())
+            {
+                groupWheel = true;
                 sendMessage ("PitchDisplayObj_StartDrag", this, 0.0f, packMessageFloat (0.0f));
+            }
             else if (! display->isCutGlueMode())
                 openStep (wheelActions);
         }

@@ -172,6 +172,12 @@ private:
     void record (juce::UndoableAction* action, ActionList& step, const juce::String& stepName);
 
     ActionList pressActions, wheelActions, textEntryActions;
+    // A group gesture's end: its final edit, or, when it has none, a release notice through the
+    // same posted list, so that the display sees it after the gesture's start.
+    void sendStop (float timeValue, float value);
+    void sendReleaseNotice();
+    bool groupPress = false, groupWheel = false;
+    int stopsSent = 0;
     std::unique_ptr<juce::XmlElement> cachedState;
     juce::String bubbleText;
 
