@@ -86,21 +86,6 @@ const char* typeOf (juce::PositionableAudioSource* source)
     return nullptr;
 }
 
-// Whether the document writes an entry for the source: a kind it names, with a length to play.
-bool writesEntry (juce::PositionableAudioSource* source)
-{
-    auto* voice = dynamic_cast<CtvrJMovableStretchableAudioFormatReaderSource*> (source);
-    return voice != nullptr && typeOf (source) != nullptr && voice->getUsedLength() > 0;
-}
-
-int numWrittenEntries (CtvrJPositionableMixerAudioSource& mixer)
-{
-    int n = 0;
-    for (int j = 0; j < mixer.getNumSources(); ++j)
-        n += writesEntry (mixer.getSource (j)) ? 1 : 0;
-    return n;
-}
-
 bool isMidiPath (const juce::String& path)
 {
     return path.isEmpty() || juce::File::createFileWithoutCheckingPath (path).hasFileExtension ("mid;midi");
@@ -227,8 +212,7 @@ juce::XmlElement* CtvrJCantorelProjectManager::createXml (const juce::String& ta
 
 void CtvrJCantorelProjectManager::writeMixerElement (juce::XmlElement& element, CtvrJPositionableMixerAudioSource* mixer)
 {
-    // Counts the entries written below, so that a restore finds as many as the document says.
-    element.setAttribute ("NumOfTracks", (mixer != nullptr ? numWrittenEntries (*mixer) : 0) + keptEntries.numOf (mixer));
+    element.setAttribute ("NumOfTracks", (mixer != nullptr ? mixer->getNumSources() : 0) + keptEntries.numOf (mixer));
     element.setAttribute ("BPM", tempo);
     element.setAttribute ("Numerator", numerator);
     element.setAttribute ("Denominator", denominator);
@@ -251,9 +235,9 @@ void CtvrJCantorelProjectManager::writeTrackEntries (juce::XmlElement& tracks, C
     keptEntries.writeMerged (tracks, &mixer, mixer.getNumSources(), [&] (int j, const juce::String& name) {
         auto* source = mixer.getSource (j);
         auto* voice = dynamic_cast<CtvrJMovableStretchableAudioFormatReaderSource*> (source);
-        if (! writesEntry (source))
-            return;
         const char* type = typeOf (source);
+        if (voice == nullptr || type == nullptr || voice->getUsedLength() <= 0)
+            return;
 
         auto* entry = tracks.createNewChildElement (name);
         entry->setAttribute ("TrackNum", mixer.getTrackOfSource (source));
