@@ -38,6 +38,9 @@ CtvrJPitchControllerObject::CtvrJPitchControllerObject (CtvrJPositionablePSOLASo
         iOrigEndSamplePos = iCurEndSamplePos = record->endPosition;
         iStartIdx = record->firstFrame;
         iStopIdx = record->endFrame;
+        // Inside the note from the start, as a restore would bring it: the first save of a fresh
+        // note then restores to the same document.
+        iCurPlayIdx = iStartIdx;
     }
 
     iOrigValidNoteEnd = iCurValidNoteStart = validNoteEnd;

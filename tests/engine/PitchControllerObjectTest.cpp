@@ -353,6 +353,7 @@ TEST (PitchControllerObject, ElementHas44AttributesInOrderAndRoundTrips)
     note->setBoundsSamples (5000, 30000, false);
 
     std::unique_ptr<juce::XmlElement> element (note->createXml ("Pitch_0", 1));
+    EXPECT_EQ (element->getIntAttribute ("iCurPlayIdx"), 10) << "a fresh note saves a play index its restore keeps";
     const char* names[] = { "bWasActive", "bIsEnabled", "dCurrentPlayPos", "dInternalPlayPos", "dExternalPlayPos",
                             "fPitchSmoothInTime", "fPitchSmoothOutTime", "fOrigPitchSmoothInTime", "fOrigPitchSmoothOutTime",
                             "fVolumeFadeInTime", "fVolumeFadeOutTime", "fVolumeFadeInGain", "fVolumeFadeOutGain", "fVibFreq",
@@ -377,6 +378,7 @@ TEST (PitchControllerObject, ElementHas44AttributesInOrderAndRoundTrips)
     copy->setBoundsSamples (0, 20000, false);
     ASSERT_TRUE (copy->updatePlayPosition (100.0));
     element->setAttribute ("bWasActive", 1);
+    element->setAttribute ("iCurPlayIdx", 0);
     ChangeCounter changes;
     voice.addChangeListener (&changes);
     EXPECT_EQ (copy->restoreFromXml (element.get(), 1), 1);

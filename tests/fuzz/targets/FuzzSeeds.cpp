@@ -5,6 +5,7 @@
 #include "FuzzSupport.h"
 
 #include "controllablelib/toolbox/CommandLineStateSerializer.h"
+#include "controllablelib/toolbox/StateBlock.h"
 #include "controllablelib/toolbox/XmlStateSerializer.h"
 #include "dsp/analysis/CMelodyAnalyzer.h"
 #include "dsp/analysis/CtvrJAudioFileWrapper.h"
@@ -13,8 +14,12 @@
 #include "engine/CtvrJCantorelControllableWiring.h"
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
+#include "engine/CtvrJCantorelProjectManager.h"
+#include "engine/CtvrJSnapshotManager.h"
 #include "support/core/Signals.h"
 #include "support/engine/MidiFixtures.h"
+#include "support/engine/ScriptedPrompts.h"
+#include "support/engine/SynchronousAnalysisRunner.h"
 #include "support/juce/AudioFiles.h"
 
 #include <cstdio>
@@ -185,6 +190,72 @@ void midiFiles()
     save ("midi_file", "two-notes-smpte", out.getData(), out.getDataSize());
 }
 
+// The document's text with the scratch folder taken out of its paths: the project document
+// target puts its own scratch folder back in front of them, where the same files wait.
+void saveDocument (CtvrJCantorelAudioProcessor& p, const juce::String& name, const juce::String& renamed = {})
+{
+    juce::MemoryBlock block;
+    p.getStateInformation (block);
+    auto project = tvrControllableToolbox::StateBlock::read (block.getData(), block.getSize());
+    if (project == nullptr)
+        fuzzsupport::fail ("the processor saved no document");
+    auto text = tvrControllableToolbox::StateBlock::toText (*project)
+                    .replace (fuzzsupport::scratchFolder().getFullPathName(), "");
+    if (renamed.isNotEmpty())
+        text = text.replace ("/voice.wav", renamed);
+    const auto utf8 = text.toStdString();
+    save ("project_document", name, utf8.data(), utf8.size());
+}
+
+void projectDocuments()
+{
+    {
+        CtvrJCantorelAudioProcessor p;
+        saveDocument (p, "default");
+    }
+    const auto scratch = fuzzsupport::scratchFolder();
+    const auto recording = scratch.getChildFile ("voice.wav");
+    const auto midi = testsupport::midiFileBytes ({ testsupport::tempoTrack(), testsupport::noteTrack ({ { 60, 0.0, 0.5 }, { 64, 0.5, 1.0 } }) });
+    if (! fuzzrecording::write (recording) || ! scratch.getChildFile ("melody.mid").replaceWithData (midi.getData(), midi.getSize()))
+        fuzzsupport::fail ("cannot write the project's files");
+
+    constexpr double rate = 44100.0;
+    CtvrJCantorelAudioProcessor p;
+    testsupport::ScriptedPrompts prompts;
+    p.setRateAndBufferSizeDetails (rate, 512);
+    p.prepareToPlay (rate, 512);
+    auto& project = p.getProjectManager();
+    project.setUserPrompts (&prompts);
+    project.setImportRunnerFactory ([] { return std::make_unique<testsupport::SynchronousAnalysisRunner>(); });
+    for (const auto& name : { "voice.wav", "melody.mid" })
+    {
+        if (! p.loadFile (scratch.getChildFile (name).getFullPathName(), 0))
+            fuzzsupport::fail ("a seed's file was not imported");
+        fuzzsupport::settleMessages();
+        const auto giveUp = juce::Time::getMillisecondCounterHiRes() + 60000.0;
+        while (p.getNumImportsInProgress() > 0)
+        {
+            if (juce::Time::getMillisecondCounterHiRes() > giveUp)
+                fuzzsupport::fail ("a seed's import never finished");
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        }
+    }
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* mixer = new CtvrJPositionableMixerAudioSource (CtvrJCantorelProjectManager::defaultTrackColour);
+        mixer->ensureTrack (3);
+        p.getMixerManager().addMixer (mixer);
+        p.getSnapshotManager().addSnapshot();
+    }
+    p.getSnapshotManager().setSnapshotName (1, "Verse");
+    p.getSnapshotManager().setMidiNoteForSnapshot (1, 48);
+    p.getSnapshotManager().setMidiNoteForSnapshot (2, 50);
+    fuzzsupport::settleMessages();
+    saveDocument (p, "voices-snapshots");
+    saveDocument (p, "missing-recording", "/gone.wav");
+    project.setUserPrompts (nullptr);
+}
+
 int main (int argc, char** argv)
 {
     if (argc != 2)
@@ -199,6 +270,7 @@ int main (int argc, char** argv)
     analysisCache();
     audioFiles();
     midiFiles();
+    projectDocuments();
     fuzzsupport::settleMessages();
     fuzzsupport::shutdown();
     return 0;
