@@ -11,6 +11,7 @@
 #include "support/engine/SynchronousAnalysisRunner.h"
 #include "support/juce/AudioFiles.h"
 #include "support/juce/MessageLoop.h"
+#include "support/juce/PitchTracking.h"
 
 #include <gtest/gtest.h>
 
@@ -26,36 +27,8 @@ constexpr int blockSize = 512;
 
 double noteStart (size_t i) { return firstStart + (double) i * (noteSeconds + gapSeconds); }
 
-// (time, MIDI pitch) pairs from the outside pitch tracker.
-std::vector<std::pair<double, double>> trackPitches (const juce::File& wav)
-{
-    juce::ChildProcess process;
-    std::vector<std::pair<double, double>> pitches;
-    if (! process.start (juce::StringArray { "aubiopitch", "-i", wav.getFullPathName(), "-u", "midi", "-s", "-50" },
-                         juce::ChildProcess::wantStdOut))
-        return pitches;
-    const auto output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    for (const auto& line : juce::StringArray::fromLines (output))
-    {
-        const auto fields = juce::StringArray::fromTokens (line, " \t", "");
-        if (fields.size() >= 2 && fields[1].getDoubleValue() > 0.0)
-            pitches.emplace_back (fields[0].getDoubleValue(), fields[1].getDoubleValue());
-    }
-    return pitches;
-}
-
-double medianPitch (const std::vector<std::pair<double, double>>& pitches, double from, double to)
-{
-    std::vector<double> values;
-    for (auto& [t, p] : pitches)
-        if (t >= from && t <= to)
-            values.push_back (p);
-    if (values.empty())
-        return -1000.0;
-    std::nth_element (values.begin(), values.begin() + (long) values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
+using testsupport::medianPitch;
+using testsupport::trackPitches;
 
 double rms (const std::vector<float>& x, double from, double to)
 {

@@ -22,6 +22,7 @@
 #include "support/engine/SynchronousAnalysisRunner.h"
 #include "support/juce/AudioFiles.h"
 #include "support/juce/MessageLoop.h"
+#include "support/juce/PitchTracking.h"
 
 #include <gtest/gtest.h>
 
@@ -36,37 +37,8 @@ const std::vector<int> melodyPitches { 60, 62, 64, 65, 67, 65, 64, 62, 60 };
 constexpr double noteSeconds = 0.45, gapSeconds = 0.05, firstStart = 0.2, rate = 44100.0;
 constexpr int blockSize = 512;
 
-std::vector<double> trackPitches (const juce::File& wav)
-{
-    juce::ChildProcess process;
-    std::vector<double> out;
-    if (! process.start (juce::StringArray { "aubiopitch", "-i", wav.getFullPathName(), "-u", "midi", "-s", "-50" }, juce::ChildProcess::wantStdOut))
-        return out;
-    const auto text = process.readAllProcessOutput();
-    process.waitForProcessToFinish (120000);
-    for (const auto& line : juce::StringArray::fromLines (text))
-    {
-        const auto fields = juce::StringArray::fromTokens (line, " \t", "");
-        if (fields.size() >= 2)
-        {
-            out.push_back (fields[0].getDoubleValue());
-            out.push_back (fields[1].getDoubleValue());
-        }
-    }
-    return out;
-}
-
-double medianIn (const std::vector<double>& pairs, double from, double to)
-{
-    std::vector<double> values;
-    for (size_t i = 0; i + 1 < pairs.size(); i += 2)
-        if (pairs[i] >= from && pairs[i] <= to && pairs[i + 1] > 0.0)
-            values.push_back (pairs[i + 1]);
-    if (values.empty())
-        return -1000.0;
-    std::nth_element (values.begin(), values.begin() + (long) values.size() / 2, values.end());
-    return values[values.size() / 2];
-}
+using testsupport::medianPitch;
+using testsupport::trackPitches;
 
 struct Played
 {
@@ -203,7 +175,7 @@ TEST (ProjectEndToEnd, AnImportedMelodyIsHarmonizedPlayedSavedAndRestoredToTheSa
             if (end - start < 0.3 || row[(size_t) k].pitch < 0)
                 continue;
             expectedOns.insert (row[(size_t) k].pitch);
-            EXPECT_NEAR (medianIn (pitches, start + 0.1, end - 0.08), row[(size_t) k].pitch, 0.15) << "note " << k;
+            EXPECT_NEAR (medianPitch (pitches, start + 0.1, end - 0.08), row[(size_t) k].pitch, 0.15) << "note " << k;
             ++measured;
         }
         EXPECT_EQ (measured, (int) melodyPitches.size());
