@@ -6,6 +6,7 @@
 #include "views/pitch/CtvrJKeyboardDisplay.h"
 
 #include "NoteEditingFixtures.h"
+#include "PianoRollTestView.h"
 #include "support/juce/Screenshots.h"
 #include "support/juce/TestDisplay.h"
 
@@ -14,30 +15,7 @@ using namespace noteedit;
 
 namespace
 {
-struct PianoRollView : guitest::TestAudioView
-{
-    PianoRollView (CtvrJAudioViewLooks* looks, juce::UndoManager* undo, CtvrJMixerManager* manager)
-        : TestAudioView (looks, undo, manager)
-    {
-        setLayoutDefaults();
-        verticalDisplayWidth = 40;
-        initialRowHeight = 12.0f;
-        createDisplays();
-        buildLayout();
-    }
-
-    void createDisplays() override
-    {
-        timeDisplay = new CtvrJTimeDisplay();
-        keyboard = new CtvrJKeyboardDisplay();
-        verticalDisplay = keyboard;
-        pitchDisplay = new CtvrJPitchDisplay (undoManager, mixerManager);
-        mainDisplay = pitchDisplay;
-    }
-
-    CtvrJKeyboardDisplay* keyboard = nullptr;
-    CtvrJPitchDisplay* pitchDisplay = nullptr;
-};
+using pitchtest::PianoRollView;
 
 struct NoteEditingWindow : ::testing::Test
 {

@@ -8,6 +8,7 @@
 #include "views/pitch/CtvrJKeyboardDisplay.h"
 
 #include "PitchRollTestFixtures.h"
+#include "PianoRollTestView.h"
 #include "support/juce/Screenshots.h"
 #include "support/juce/SyntheticInput.h"
 #include "support/juce/TestDisplay.h"
@@ -30,31 +31,7 @@ struct InfoRoot : juce::Component, CtvrJContextInfo::ContainingComponent
     RecordingInfo info;
 };
 
-// A view laid out as the piano roll: keyboard on the left, the pitch display in the middle.
-struct PianoRollView : guitest::TestAudioView
-{
-    PianoRollView (CtvrJAudioViewLooks* looks, juce::UndoManager* undo, CtvrJMixerManager* manager)
-        : TestAudioView (looks, undo, manager)
-    {
-        setLayoutDefaults();
-        verticalDisplayWidth = 40;
-        initialRowHeight = 12.0f;
-        createDisplays();
-        buildLayout();
-    }
-
-    void createDisplays() override
-    {
-        timeDisplay = new CtvrJTimeDisplay();
-        keyboard = new CtvrJKeyboardDisplay();
-        verticalDisplay = keyboard;
-        pitchDisplay = new CtvrJPitchDisplay (undoManager, mixerManager);
-        mainDisplay = pitchDisplay;
-    }
-
-    CtvrJKeyboardDisplay* keyboard = nullptr;
-    CtvrJPitchDisplay* pitchDisplay = nullptr;
-};
+using pitchtest::PianoRollView;
 
 struct PianoRollWindow : ::testing::Test
 {
