@@ -200,12 +200,7 @@ int CtvrJHarmonizerMIDISource::splitNote (CtvrJPitchControllerObject* n, float o
     copyNoteSettings (*b, *note);
     a->takeFirstPartOfSplit ((int) juce::jlimit (-2147483647.0, 2147483646.0, e), *b);
 
-    const juce::ScopedLock sl (lock);
-    notes.remove (index);
-    notes.insert (index, b.release());
-    notes.insert (index, a.release());
-    numOfPitches = notes.size();
-    relinkNeighbours();
+    replaceNoteBySplit (index, std::move (a), std::move (b));
     return 1;
 }
 
@@ -293,18 +288,7 @@ CtvrJMovableStretchableAudioFormatReaderSource* CtvrJHarmonizerMIDISource::creat
 
 CtvrJMovableStretchableAudioFormatReaderSource* CtvrJHarmonizerMIDISource::createCopyOfNotes (const juce::Array<int>& indices)
 {
-    std::unique_ptr<juce::XmlElement> xml (createXml ("Copy", 0));
-    juce::Array<int> sorted (indices);
-    sorted.sort();
-
-    int k = 0;
-    {
-        const juce::ScopedLock sl (lock);
-        for (const int index : sorted)
-            if (index >= 0 && index < notes.size())
-                xml->addChildElement (notes.getUnchecked (index)->createXml ("Pitch_" + juce::String (k++), 1));
-    }
-    xml->setAttribute ("NumOfPitches", k);
+    const auto xml = createXmlOfNotes (indices);
 
     auto* copy = makeCopy();
     copy->restoreFromXml (xml.get(), 1);

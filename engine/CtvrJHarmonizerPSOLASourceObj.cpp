@@ -207,7 +207,7 @@ CtvrJMovableStretchableAudioFormatReaderSource* CtvrJHarmonizerPSOLASourceObj::c
     return copy;
 }
 
-CtvrJMovableStretchableAudioFormatReaderSource* CtvrJHarmonizerPSOLASourceObj::createCopyOfNotes (const juce::Array<int>& indices)
+std::unique_ptr<juce::XmlElement> CtvrJHarmonizerPSOLASourceObj::createXmlOfNotes (const juce::Array<int>& indices)
 {
     std::unique_ptr<juce::XmlElement> xml (createXml ("Copy", 0));
     juce::Array<int> sorted (indices);
@@ -221,6 +221,12 @@ CtvrJMovableStretchableAudioFormatReaderSource* CtvrJHarmonizerPSOLASourceObj::c
                 xml->addChildElement (notes.getUnchecked (index)->createXml ("Pitch_" + juce::String (k++), 1));
     }
     xml->setAttribute ("NumOfPitches", k);
+    return xml;
+}
+
+CtvrJMovableStretchableAudioFormatReaderSource* CtvrJHarmonizerPSOLASourceObj::createCopyOfNotes (const juce::Array<int>& indices)
+{
+    const auto xml = createXmlOfNotes (indices);
 
     auto* copy = copyFrom (*xml, true);
     if (copy != nullptr)

@@ -104,6 +104,8 @@ protected:
     CtvrJPositionablePSOLASource* makeCopyOver (CtvrJAudioFormatReaderProviderBase* clone) override;
     // The manager, and a new main controller when this voice is a melody.
     void adoptCopy (CtvrJHarmonizerPSOLASourceObj& copy);
+    // This voice's element holding only the given notes, in index order, renumbered from 0.
+    std::unique_ptr<juce::XmlElement> createXmlOfNotes (const juce::Array<int>& indices);
 
 private:
     // A voice over the provider's clone that read this element (the full one or the source

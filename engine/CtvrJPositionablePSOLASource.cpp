@@ -431,13 +431,19 @@ int CtvrJPositionablePSOLASource::splitNote (CtvrJPitchControllerObject* n, floa
     b->fVolumeFadeInTime = 0.0f;
     b->fRampIn = 0.0f;
 
+    replaceNoteBySplit (index, std::move (a), std::move (b));
+    return 1;
+}
+
+void CtvrJPositionablePSOLASource::replaceNoteBySplit (int index, std::unique_ptr<CtvrJPitchControllerObject> first,
+                                                       std::unique_ptr<CtvrJPitchControllerObject> second)
+{
     const juce::ScopedLock sl (lock);
     notes.remove (index);
-    notes.insert (index, b.release());
-    notes.insert (index, a.release());
+    notes.insert (index, second.release());
+    notes.insert (index, first.release());
     numOfPitches = notes.size();
     relinkNeighbours();
-    return 1;
 }
 
 void CtvrJPositionablePSOLASource::joinNotes (CtvrJPitchControllerObject* first, CtvrJPitchControllerObject* second)

@@ -248,6 +248,9 @@ protected:
     double preparedRate = 0.0;
 
     static void copyNoteSettings (CtvrJPitchControllerObject& target, const CtvrJPitchControllerObject& source);
+    // The note at index gives way to the two halves of its split, under the note lock.
+    void replaceNoteBySplit (int index, std::unique_ptr<CtvrJPitchControllerObject> first,
+                             std::unique_ptr<CtvrJPitchControllerObject> second);
     void sendNoteOff (int number, double seconds);
 
     // The voice a copy starts from: one of this voice's kind over the provider's clone (owned),
