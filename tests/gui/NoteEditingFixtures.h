@@ -101,8 +101,7 @@ struct NoteEditing : ::testing::Test, juce::ChangeListener
         area.setBounds (50, 50, visibleW, visibleH);
         area.addAndMakeVisible (display);
         display.setLength (20.0f);
-        // Rows 77 down to 44 in view, so that drags near pitch 60 never scroll the canvas.
-        display.setTopLeftPosition (0, -600);
+        showRows77To44();
     }
 
     ~NoteEditing() override
@@ -128,7 +127,17 @@ struct NoteEditing : ::testing::Test, juce::ChangeListener
             PitchRollFixture::addNote (*voice, n);
         mixer->addSourceToTrack (voice, mixerTrack, false, true);
         display.addTrack (voice);
+        showRows77To44();
         return voice;
+    }
+
+    // 12-px rows with rows 77 down to 44 in view, so that drags near pitch 60 never scroll the
+    // canvas. Adding a track fits the rows to its pitches, so every added voice puts this back,
+    // notes included.
+    void showRows77To44()
+    {
+        display.setBounds (0, -600, display.getWidth(), 128 * 12);
+        display.refreshNotes (nullptr);
     }
 
     CtvrJPitchDisplayObject& noteObject (int track, int note)

@@ -38,7 +38,7 @@ struct NoteEditingWindow : ::testing::Test
         view->setBounds (0, 0, 900, 600);
         display = view->pitchDisplay;
         display->addTrack (voice);
-        view->getZoomableViewport()->setViewPosition (0, (127 - 75) * 12);
+        view->showTwelvePixelRowsFrom (75);
     }
 
     ~NoteEditingWindow() override { root.deleteAllChildren(); }

@@ -31,6 +31,14 @@ struct PianoRollView : guitest::TestAudioView
         mainDisplay = pitchDisplay;
     }
 
+    // Adding a track fits the rows to the voice's pitches; the window tests are drawn for 12-px
+    // rows with the given pitch's row at the top of the visible area.
+    void showTwelvePixelRowsFrom (int topPitch)
+    {
+        pitchDisplay->setRowHeight (12.0f, 0.0f);
+        getZoomableViewport()->setViewPosition (0, (127 - topPitch) * 12);
+    }
+
     CtvrJKeyboardDisplay* keyboard = nullptr;
     CtvrJPitchDisplay* pitchDisplay = nullptr;
 };

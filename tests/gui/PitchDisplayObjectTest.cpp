@@ -24,6 +24,7 @@ struct NoteObjects : PitchRollFixture
         mixer->setTrackActive (0, true);
         display.addTrack (voice);
         display.addTrack (other);
+        backToFirstZoom();
     }
 
     CtvrJPitchControllerObject& model() { return *voice->getPitchObject (0); }

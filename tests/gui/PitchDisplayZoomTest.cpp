@@ -62,6 +62,85 @@ TEST_F (Zooms, PitchRangeFitsPutTheTopPitchAtTheTopAndStopAtSixPixelRows)
     EXPECT_LE (display.getY(), 0);
 }
 
+namespace
+{
+// A bare display: voices are built here and shown only through addTrack.
+struct TrackFit : PitchRollFixture
+{
+    TrackFit() { display.addActionListener (&actions); }
+    ~TrackFit() override { display.removeActionListener (&actions); }
+
+    // A voice on its own mixer track whose marks sing the given pitches, one note per pitch.
+    TestPSOLAVoice* voiceSinging (int mixerTrack, std::vector<float> pitches)
+    {
+        auto& fake = *fakes.emplace_back (std::make_unique<FakeVoiceAnalysis>());
+        const int perNote = 50;
+        fake.addMarks (0, (int) (2.0 * rate), spacing, [pitches, perNote] (int position) {
+            const int i = position / (spacing * perNote);
+            return pitches.empty() ? 60.0f : pitches[(size_t) juce::jmin (i, (int) pitches.size() - 1)];
+        });
+        auto* voice = new TestPSOLAVoice (fake, 2.0);
+        for (size_t i = 0; i < pitches.size(); ++i)
+            addNote (*voice, { (int) i * perNote, (int) (i + 1) * perNote, pitches[i] });
+        mixer->addSourceToTrack (voice, mixerTrack, false, true);
+        return voice;
+    }
+
+    ActionLog actions;
+};
+} // namespace
+
+TEST_F (TrackFit, AddingATrackFitsTheRowsToItsPitches)
+{
+    // Each case: the voice's notes, whether its track is hidden, the row height and the pitch
+    // whose row is at the top of the visible area.
+    struct Case
+    {
+        const char* what;
+        std::vector<float> pitches;
+        bool hidden;
+        float rows;
+        int top;
+    };
+    const Case cases[] = {
+        { "one pitch, widened to 18 semitones", { 60.0f }, false, visibleH / 20.0f, 69 },
+        { "a range wider than 18", { 50.0f, 78.0f }, false, visibleH / 30.0f, 78 },
+        { "no sounding note", {}, false, visibleH / 20.0f, 73 },
+        { "a hidden track", { 40.0f }, true, visibleH / 20.0f, 73 },
+        { "rows of 6 px at most", { 20.0f, 100.0f }, false, 6.0f, 100 },
+    };
+    int track = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* voice = voiceSinging (track, c.pitches);
+        mixer->setTrackVisible (track, ! c.hidden);
+        display.setBounds (firstZoom);
+        actions.messages.clear();
+
+        display.addTrack (voice);
+        ASSERT_TRUE (drainPostedMessages());
+        EXPECT_TRUE (actions.messages.contains ("VerZoomChanged"));
+        EXPECT_NEAR (display.getRowHeight(), c.rows, 0.01f);
+        EXPECT_NEAR (display.getY(), -(127 - c.top) * display.getRowHeight(), 1.0f);
+        if (c.rows == 6.0f)
+        {
+            EXPECT_EQ (display.getHeight(), 768);
+        }
+
+        // Once the notes follow the zoom (as the view makes them), a fitted range shows every
+        // note's row.
+        display.updateAdditionalBar();
+        for (int i = 0; c.rows > 6.0f && ! c.hidden && i < (int) c.pitches.size(); ++i)
+        {
+            const int middle = display.getY() + noteObject (track, i).getBounds().getCentreY();
+            EXPECT_GT (middle, 0) << i;
+            EXPECT_LT (middle, visibleH) << i;
+        }
+        ++track;
+    }
+}
+
 TEST_F (Zooms, FitBoundsWithNothingVisibleKeepTheCanvasAndOtherwiseCoverTheNotes)
 {
     const auto now = display.getBounds();

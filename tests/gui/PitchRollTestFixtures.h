@@ -116,6 +116,7 @@ struct PitchRollFixture : ::testing::Test
         area.setBounds (50, 50, visibleW, visibleH);
         area.addAndMakeVisible (display);
         display.setLength (20.0f);
+        firstZoom = display.getBounds();
     }
 
     ~PitchRollFixture() override
@@ -157,6 +158,14 @@ struct PitchRollFixture : ::testing::Test
         return *object;
     }
 
+    // Adding a track fits the rows to the voice's pitches; this puts back the display's first
+    // zoom (12-px rows, pitch 127 at the top), notes included, for tests drawn for it.
+    void backToFirstZoom()
+    {
+        display.setBounds (firstZoom);
+        display.refreshNotes (nullptr);
+    }
+
     std::vector<std::unique_ptr<testsupport::FakeVoiceAnalysis>> fakes;   // outlive the voices
     guitest::WidgetTestLook look;
     RecordingLooks looks;
@@ -166,6 +175,7 @@ struct PitchRollFixture : ::testing::Test
     guitest::TestAudioView view { &looks, &undo, &manager };
     juce::Component area;
     CtvrJPitchDisplay display { &undo, &manager };
+    juce::Rectangle<int> firstZoom;
 };
 
 } // namespace pitchtest

@@ -60,7 +60,7 @@ struct PianoRollWindow : ::testing::Test
         for (auto* v : voices)
             display->addTrack (v);
         // Rows 75 down to about 30 in view.
-        view->getZoomableViewport()->setViewPosition (0, (127 - 75) * 12);
+        view->showTwelvePixelRowsFrom (75);
     }
 
     ~PianoRollWindow() override { root.deleteAllChildren(); }

@@ -178,6 +178,7 @@ void CtvrJPitchDisplay::addTrack (juce::PositionableAudioSource* voice)
         index = tracks.size() - 1;
     }
     createTrackObjects (*track, index);
+    zoomToTrackPitchRange (index);
 }
 
 bool CtvrJPitchDisplay::addOrUpdateTrack (juce::PositionableAudioSource* voice)
