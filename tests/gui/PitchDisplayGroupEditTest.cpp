@@ -115,6 +115,58 @@ TEST_F (GroupEdits, AClickOnOneOfSeveralSelectedLeavesNoStepAndNothingElseUndone
     EXPECT_EQ (undo.getUndoDescription(), "someone else's");
 }
 
+TEST_F (GroupEdits, AWheelTurnedBackOnSeveralSelectedLeavesNoStepHoweverItEnds)
+{
+    markEarlierStep();
+    const auto before = stateOf (*voice);
+    const auto gain = juce::Point<float> (10.0f, 8.0f), pitch = middleOf (note (1), 60.0f);
+    const auto wheel = [] (CtvrJPitchDisplayObject& n, juce::Point<float> at, float deltaY) {
+        juce::MouseWheelDetails w {};
+        w.deltaY = deltaY;
+        n.mouseWheelMove (makeMouseEvent (n, at), w);
+    };
+
+    // Each case ends the gesture without a final edit in its own way.
+    struct Case
+    {
+        const char* how;
+        std::function<void (CtvrJPitchDisplayObject&)> end;
+    };
+    const Case cases[] = {
+        { "leaving the note", [&] (auto& n) { sendMouseExit (n, gain); } },
+        { "a press", [&] (auto& n) { sendMouseDown (n, gain); sendMouseUp (n, gain, gain); } },
+        { "the wheel over the pitch", [&] (auto& n) { sendMouseMove (n, pitch); wheel (n, pitch, 0.2f); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        select ({ 1, 3 });
+        auto& n = note (1);
+        NoteState::shown (n) = 1;
+        sendMouseEnter (n, gain);
+        sendMouseMove (n, gain);
+        ASSERT_EQ (n.getHandleKind(), 15);
+        MessageLog log;
+        n.addListener (&log);
+        wheel (n, gain, 0.2f);
+        wheel (n, gain, -0.2f);
+        ASSERT_TRUE (drainPostedMessages());
+        EXPECT_EQ (undo.getUndoDescription(), "edit multiple pitches");
+
+        c.end (n);
+        ASSERT_TRUE (drainPostedMessages());
+        n.removeListener (&log);
+        EXPECT_GE (log.count ("PitchDisplayObj_Release"), 1);
+        EXPECT_EQ (log.count ("PitchDisplayObj_StopDrag"), 0);
+        EXPECT_EQ (undo.getUndoDescription(), "earlier");
+        EXPECT_EQ (undo.getUndoDescriptions().size(), 1);
+        EXPECT_FALSE (undo.canRedo());
+        EXPECT_EQ (stateOf (*voice), before);
+        sendMouseExit (n, gain);
+        NoteState::shown (n) = 0;
+    }
+}
+
 TEST_F (GroupEdits, ButtonReleasesGoIntoTheGesturesOwnStepAndUndoExactly)
 {
     voice->getPitchObject (1)->setDisplayedPitch (62.4f);

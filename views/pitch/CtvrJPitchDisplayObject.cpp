@@ -1127,9 +1127,11 @@ void CtvrJPitchDisplayObject::mouseExit (const juce::MouseEvent&)
         return;
     }
 
-    // A wheel edit turned back to nothing leaves no step.
+    // A wheel edit turned back to nothing leaves no step; a group's is the display's to drop.
     if (wheelHandleKind != 0)
         rollBack (wheelActions);
+    if (std::exchange (groupWheel, false))
+        sendReleaseNotice();
     wheelValue = 0.0f;
     wheelHandleKind = 0;
 
@@ -1178,6 +1180,8 @@ void CtvrJPitchDisplayObject::mouseDown (const juce::MouseEvent& e)
     }
     if (wheelHandleKind != 0)
         rollBack (wheelActions);
+    if (std::exchange (groupWheel, false))
+        sendReleaseNotice();
     wheelValue = 0.0f;
     wheelHandleKind = 0;
 
