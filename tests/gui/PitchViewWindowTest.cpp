@@ -126,12 +126,33 @@ TEST_F (PitchViewWindow, ActivatingAVoiceShowsItsNameInABubbleThatGoesAway)
     TestWindow window (root);
     ASSERT_TRUE (drainPostedMessages());
     mixer->setTrackName (2, "Tenor");
+    const auto shownFrom = juce::Time::getMillisecondCounter();
     EXPECT_EQ (display->activateTrack (2), 0);
     EXPECT_TRUE (mixer->isTrackActive (2));
     auto* bubble = display->getActivationBubble();
     ASSERT_NE (bubble, nullptr);
     EXPECT_TRUE (bubble->isOnDesktop());
     EXPECT_TRUE (bubble->isVisible());
+
+    // The text is the name with an empty line above and two below: drawn as a bubble of our
+    // own with that text draws it.
+    juce::BubbleMessageComponent expected;
+    expected.showAt (juce::Rectangle<int> (0, 0, 10, 10), juce::AttributedString ("\nTenor\n\n"), 0);
+    const auto contentOf = [] (juce::BubbleMessageComponent& b) {
+        int w = 0, h = 0;
+        b.getContentSize (w, h);
+        juce::Image image (juce::Image::ARGB, juce::jmax (1, w), juce::jmax (1, h), true);
+        juce::Graphics g (image);
+        b.paintContent (g, w, h);
+        return image;
+    };
+    const auto drawn = contentOf (*bubble), wanted = contentOf (expected);
+    ASSERT_EQ (drawn.getBounds(), wanted.getBounds());
+    int differing = 0;
+    for (int y = 0; y < drawn.getHeight(); ++y)
+        for (int x = 0; x < drawn.getWidth(); ++x)
+            differing += drawn.getPixelAt (x, y) == wanted.getPixelAt (x, y) ? 0 : 1;
+    EXPECT_EQ (differing, 0);
     const auto shot = bubble->createComponentSnapshot (bubble->getLocalBounds());
     writeScreenshot (shot, "pitch_view_activation_bubble");
     // Three lines of text around the name: taller than it is for one line; the name's glyphs
@@ -144,7 +165,8 @@ TEST_F (PitchViewWindow, ActivatingAVoiceShowsItsNameInABubbleThatGoesAway)
             ink += coloursNear (pixelAt (shot, x, y), fill, 30) ? 0 : 1;
     EXPECT_GT (ink, 10);
 
-    // Already active: no second bubble.
+    // Already active: no second bubble. The bubble stays its 2800 ms, then fades.
     EXPECT_NE (display->activateTrack (2), 0);
     EXPECT_TRUE (runMessageLoopUntil ([&] { return ! bubble->isVisible(); }, 20000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - shownFrom, 2800u);
 }
