@@ -139,6 +139,15 @@ TEST_F (TrackFit, AddingATrackFitsTheRowsToItsPitches)
         }
         ++track;
     }
+
+    // Before the view is laid out, with no visible area, the canvas keeps its zoom.
+    area.setSize (visibleW, 0);
+    const auto unlaid = display.getBounds();
+    actions.messages.clear();
+    display.addTrack (voiceSinging (track, { 60.0f }));
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_EQ (display.getBounds(), unlaid);
+    EXPECT_FALSE (actions.messages.contains ("VerZoomChanged"));
 }
 
 TEST_F (Zooms, FitBoundsWithNothingVisibleKeepTheCanvasAndOtherwiseCoverTheNotes)

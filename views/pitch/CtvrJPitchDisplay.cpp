@@ -932,6 +932,10 @@ static void widenTo18 (float& lowest, float& highest)
 
 void CtvrJPitchDisplay::zoomToPitchRange (float low, float high)
 {
+    // Before the view is laid out there is no area to fit into (every range would give the
+    // smallest rows): the canvas keeps its zoom.
+    if (visibleHeight() <= 0)
+        return;
     const float rowsAbove = 128.0f - high - 1.0f;
     const float h = (float) visibleHeight() / (high + 2.0f - low);
     if (h > 6.0f)
