@@ -70,6 +70,26 @@ TEST_F (PitchViewTest, LayoutAndTheSourcesItShows)
     EXPECT_EQ (display().getDisplayTrack (1)->objects.size(), 2);
 }
 
+TEST_F (PitchViewTest, ANewVoiceFitsTheRowsAndTheKeyboardFollows)
+{
+    addVoice (0, { { 20, 60, 60.0f } });
+    view.refreshFromModel();
+    ASSERT_EQ (display().getNumDisplayTracks(), 1);
+    display().updateAdditionalBar();
+
+    // The voice sings 60: pitches 51 to 69 fill the visible area, 69 at the top, and the
+    // keyboard shows the same rows.
+    const int visible = display().getParentHeight();
+    EXPECT_NEAR (display().getRowHeight(), visible / 20.0f, 0.05f);
+    EXPECT_NEAR (display().getY(), -(127 - 69) * display().getRowHeight(), 1.0f);
+    auto* keyboard = view.getVerticalDisplay();
+    EXPECT_FLOAT_EQ (keyboard->getRowHeight(), display().getRowHeight());
+    EXPECT_EQ (keyboard->getY(), display().getY());
+    const int middle = display().getY() + display().getNoteObject (0, 0)->getBounds().getCentreY();
+    EXPECT_GT (middle, 0);
+    EXPECT_LT (middle, visible);
+}
+
 TEST_F (PitchViewTest, CopyTakesTheNotesOfBothVoicesCroppedToTheirSpan)
 {
     auto* first = addVoice (0, { { 50, 100, 60.0f }, { 150, 200, 62.0f } });
