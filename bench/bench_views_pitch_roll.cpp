@@ -66,8 +66,10 @@ struct Roll
         display.setLength ((float) seconds);
         for (int v = 0; v < numVoices; ++v)
             display.addTrack (mixer->getSource (v));
-        // Ten seconds in, the rows of the four voices in view.
-        display.setTopLeftPosition (-2000, -(127 - 76) * 12);
+        // Ten seconds in, the rows of the four voices in view at 12 px (adding a track fits the
+        // rows to that voice alone).
+        display.setBounds (-2000, -(127 - 76) * 12, display.getWidth(), 128 * 12);
+        display.refreshNotes (nullptr);
     }
 
     ~Roll() { area.removeChildComponent (&display); }
