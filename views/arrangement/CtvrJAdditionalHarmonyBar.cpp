@@ -135,7 +135,9 @@ void CtvrJAdditionalHarmonyBar::rebuild()
             const double start = note->getClippedStartTime();
             const double end = note->getClippedEndTime();
             const int x = (int) (start * pps);
-            const bool last = end > voiceEnd;
+            // The clipped end never passes the voice's end; the unclamped one says whether the
+            // voice cuts this note short.
+            const bool last = note->getEndTimeUnclamped() > voiceEnd;
             const int width = (int) ((last ? voiceEnd : end) * pps - x);
 
             if (i < chords.getNumChords())
