@@ -133,6 +133,8 @@ struct ViewWithChordBar : HarmonizedSession
         view.setVisible (true);
         view.refreshFromModel();
         view.getPitchDisplay()->updateAdditionalBar();
+        // The display's request reaches the bar as a posted action.
+        EXPECT_TRUE (testsupport::drainPostedMessages());
     }
 
     CtvrJHarmonyButton& button (int i) { return *bar->getButton (i); }

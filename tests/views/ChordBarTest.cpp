@@ -186,3 +186,207 @@ TEST_F (ChordBar, WithoutACurrentMixerARebuildChangesNothing)
     EXPECT_EQ (lonely.getNumButtons(), 2);
     EXPECT_EQ (lonely.getButton (1)->getBounds(), before);
 }
+
+// ---- the chord menu and its undo step ---------------------------------------------------------
+
+TEST_F (ChordBar, TheMenuListsTheScaleChordsAtTheNoteNamedInTheNotesKey)
+{
+    ChordDescriptor scale[kScaleChordCapacity];
+    const int n = QuorvaneV2::listScaleChords (0, 0, scale, kScaleChordCapacity);
+    ASSERT_EQ (n, 14);
+
+    auto m = menuOf (2);
+    ASSERT_EQ (m.count, n);
+    std::vector<int> ids;
+    for (int k = 1; k <= n; ++k)
+        ids.push_back (k);
+    EXPECT_EQ (m.ids, ids);
+    for (int k = 0; k < n; ++k)
+    {
+        EXPECT_TRUE (sameChord (m.chords[(size_t) k], scale[k])) << k;
+        EXPECT_EQ (m.texts[k], getChordName (scale[k], false)) << k;
+    }
+    EXPECT_EQ (m.texts[0], "C");
+
+    // The region moves the output key up two semitones: the names follow the notes, the chords
+    // stay in the melody's key.
+    melody->sub->setInt (5, 2);
+    melody->sub->harmonize();
+    bar->rebuild();
+    ASSERT_EQ (button (2).getTransposition(), 2);
+    m = menuOf (2);
+    EXPECT_EQ (m.texts[0], "D");
+    for (int k = 0; k < n; ++k)
+    {
+        auto named = scale[k];
+        named.Root = (named.Root + 2) % 12;
+        EXPECT_EQ (m.texts[k], getChordName (named, false)) << k;
+        EXPECT_TRUE (sameChord (m.chords[(size_t) k], scale[k])) << k;
+    }
+}
+
+TEST_F (ChordBar, TheMenuOfANoteInARegionInAnotherKeyListsThatRegionsChords)
+{
+    // A second melody whose region reads its input in D major.
+    auto& second = addMelody ({ 62, 64, 66 }, 5.0);
+    second.sub->setInt (0, 2);
+    second.sub->setInt (5, 2);
+    second.sub->harmonize();
+    // The engine left in the first region's key.
+    melody->sub->applyEngineSettings();
+    bar->rebuild();
+    ASSERT_EQ (bar->getNumButtons(), 11);
+
+    ChordDescriptor d[kScaleChordCapacity];
+    const int n = QuorvaneV2::listScaleChords (0, 2, d, kScaleChordCapacity);
+    const auto m = menuOf (9);
+    ASSERT_EQ (m.count, n);
+    for (int k = 0; k < n; ++k)
+        EXPECT_TRUE (sameChord (m.chords[(size_t) k], d[k])) << k;
+}
+
+TEST_F (ChordBar, AChosenChordChangesTheSelectedButtonsOfTheControllerInOneStep)
+{
+    auto& second = addMelody ({ 60, 64 }, 5.0);
+    view.refreshFromModel();
+    bar->rebuild();
+    ASSERT_EQ (bar->getNumButtons(), 10);
+
+    for (int i : { 1, 3, 5, 8 })
+    {
+        sendMouseDown (button (i), { 5.0f, 5.0f }, ctrl);
+        sendMouseUp (button (i), { 5.0f, 5.0f }, { 5.0f, 5.0f }, ctrl);
+    }
+    ASSERT_EQ (bar->getSelection().getNumSelected(), 4);
+
+    // A chord none of the four has.
+    const auto m = menuOf (0);
+    int id = 0;
+    for (int k = 0; k < m.count && id == 0; ++k)
+    {
+        bool used = false;
+        for (int i : { 0, 1, 3, 5 })
+            used = used || sameChord (chords().getChord (i), m.chords[(size_t) k]);
+        id = used ? 0 : k + 1;
+    }
+    ASSERT_GT (id, 0);
+    const auto chosen = m.chords[(size_t) (id - 1)];
+
+    std::vector<ChordDescriptor> before;
+    for (int i = 0; i < 8; ++i)
+        before.push_back (chords().getChord (i));
+    const auto secondBefore = second.controller->getChords().getChord (0);
+    const auto harmonyBefore = harmonyOf (*melody);
+    const int steps = undo.getUndoDescriptions().size();
+
+    button (0).makeMenuCallback (m.chords, m.count) (id);
+
+    EXPECT_EQ (undo.getUndoDescriptions().size(), steps + 1);
+    EXPECT_EQ (undo.getUndoDescription(), "change chord");
+    auto changed = [&]
+    {
+        std::vector<int> r;
+        for (int i = 0; i < 8; ++i)
+            if (sameChord (chords().getChord (i), chosen))
+                r.push_back (i);
+        return r;
+    };
+    EXPECT_EQ (changed(), (std::vector<int> { 0, 1, 3, 5 }));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ (chords().getChordFlag (i), 0);
+    EXPECT_TRUE (sameChord (second.controller->getChords().getChord (0), secondBefore));
+    EXPECT_EQ (bar->getSelection().getNumSelected(), 0);
+    const auto harmonyAfter = harmonyOf (*melody);
+    EXPECT_NE (harmonyAfter, harmonyBefore);
+
+    ASSERT_TRUE (undo.undo());
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE (sameChord (chords().getChord (i), before[(size_t) i])) << i;
+    EXPECT_EQ (harmonyOf (*melody), harmonyBefore);
+
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (changed(), (std::vector<int> { 0, 1, 3, 5 }));
+    EXPECT_EQ (harmonyOf (*melody), harmonyAfter);
+}
+
+TEST_F (ChordBar, AButtonDeletedWhileItsMenuIsOpenIgnoresTheChoice)
+{
+    const auto m = menuOf (7);
+    auto pick = button (7).makeMenuCallback (m.chords, m.count);
+    melody->voice->removeNote (melody->voice->getPitchObject (7));
+    bar->rebuild();
+    ASSERT_EQ (bar->getNumButtons(), 7);
+
+    const int steps = undo.getUndoDescriptions().size();
+    pick (1);
+    EXPECT_EQ (undo.getUndoDescriptions().size(), steps);
+}
+
+TEST_F (ChordBar, ALiveInputChordIsCommittedAsOneStepInTheMelodysKey)
+{
+    for (const int t : { 0, 2 })
+    {
+        SCOPED_TRACE (t);
+        melody->sub->setInt (5, t);
+        melody->sub->harmonize();
+        bar->rebuild();
+        ASSERT_EQ (button (3).getTransposition(), t);
+        const auto old = chords().getChord (3);
+        const auto live = chordOf ((old.Root + 5) % 12, 1);
+
+        // The same chord as the button's: nothing to commit.
+        const int steps = undo.getUndoDescriptions().size();
+        chords().setChordAt (3, old, -1.0, 1);
+        bar->rebuild();
+        EXPECT_EQ (undo.getUndoDescriptions().size(), steps);
+
+        chords().setChordAt (3, live, -1.0, 1);
+        bar->rebuild();
+        EXPECT_EQ (undo.getUndoDescriptions().size(), steps + 1);
+        EXPECT_EQ (undo.getUndoDescription(), "change chord");
+        EXPECT_EQ (chords().getChordFlag (3), 0);
+        EXPECT_TRUE (sameChord (chords().getChord (3), live));
+        EXPECT_EQ (button (3).getChord().Root, (live.Root + t) % 12);
+
+        ASSERT_TRUE (undo.undo());
+        EXPECT_TRUE (sameChord (chords().getChord (3), old));
+        undo.clearUndoHistory();
+    }
+}
+
+TEST_F (ChordBar, ALiveInputChordArrivingDuringANoteDragIsCommittedAfterTheRelease)
+{
+    auto& note = *display().getNoteObject (0, 3);
+    ASSERT_EQ (display().findTrackOfNote (&note)->source, static_cast<juce::PositionableAudioSource*> (melody->voice));
+    const float rh = display().getRowHeight();
+    const juce::Point<float> at ((float) note.getWidth() / 2.0f, (float) note.getHeight() / 2.0f);
+    const float pitchBefore = melody->voice->getPitchObject (3)->getDisplayedPitch();
+    const auto old = chords().getChord (3);
+    const auto live = chordOf ((old.Root + 5) % 12, 1);
+
+    sendMouseMove (note, at);
+    sendMouseDown (note, at);
+    sendMouseDrag (note, at, at + juce::Point<float> (0.0f, -2.0f * rh));
+    chords().setChordAt (3, live, -1.0, 1);
+    bar->rebuild();
+    EXPECT_EQ (chords().getChordFlag (3), 1);
+    EXPECT_TRUE (bar->hasDeferredCommits());
+    sendMouseUp (note, at, at + juce::Point<float> (0.0f, -2.0f * rh));
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return chords().getChordFlag (3) == 0; }, 10000));
+    const auto steps = undo.getUndoDescriptions();
+    ASSERT_GE (steps.size(), 2);
+    // Most recent first.
+    EXPECT_EQ (steps[0], "change chord");
+    EXPECT_EQ (steps[1], "edit pitch");
+    const float moved = melody->voice->getPitchObject (3)->getDisplayedPitch();
+    EXPECT_FLOAT_EQ (moved, pitchBefore + 2.0f);
+
+    // The chord's step holds only the chord, the drag's step the whole drag.
+    ASSERT_TRUE (undo.undo());
+    EXPECT_TRUE (sameChord (chords().getChord (3), old));
+    EXPECT_FLOAT_EQ (melody->voice->getPitchObject (3)->getDisplayedPitch(), moved);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FLOAT_EQ (melody->voice->getPitchObject (3)->getDisplayedPitch(), pitchBefore);
+    EXPECT_TRUE (sameChord (chords().getChord (3), old));
+}

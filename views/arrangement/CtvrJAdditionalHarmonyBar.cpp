@@ -88,7 +88,7 @@ void CtvrJAdditionalHarmonyBar::rebuild()
     // A commit below reharmonizes, which may come back here: rebuild again afterwards instead.
     if (rebuilding)
     {
-        startTimer (deferredRebuildMilliseconds);
+        deferRebuild();
         return;
     }
     const juce::ScopedValueSetter<bool> busy (rebuilding, true);
@@ -115,9 +115,9 @@ void CtvrJAdditionalHarmonyBar::rebuild()
 
     setNumButtons (n);
 
-    // Live-input chords become undo steps; in the middle of a gesture they would land in the
-    // gesture's step, so they wait for the release.
-    const bool gestureRunning = CtvrJInputState::isMouseButtonDown();
+    // Live-input chords become undo steps; in the middle of a gesture they would split the
+    // gesture's step, so they wait until the release has been handled (the timer's job).
+    const bool gestureRunning = CtvrJInputState::isMouseButtonDown() || isTimerRunning();
     bool deferred = false;
 
     const double pps = getPixelsPerSecond();
@@ -175,16 +175,31 @@ void CtvrJAdditionalHarmonyBar::rebuild()
     }
 
     if (deferred)
-        startTimer (deferredRebuildMilliseconds);
+        deferRebuild();
 
     repaint();
 }
 
+void CtvrJAdditionalHarmonyBar::deferRebuild()
+{
+    // Not restarted: rebuilds keep coming while a note is dragged.
+    if (! isTimerRunning())
+        startTimer (deferredRebuildMilliseconds);
+}
+
 void CtvrJAdditionalHarmonyBar::timerCallback()
 {
+    // Some gestures record their last step from messages the release posts: the first tick
+    // after the release may come before them, the second comes after.
     if (CtvrJInputState::isMouseButtonDown())
+    {
+        ticksSinceRelease = 0;
+        return;
+    }
+    if (++ticksSinceRelease < 2)
         return;
     stopTimer();
+    ticksSinceRelease = 0;
     rebuild();
 }
 

@@ -37,6 +37,7 @@ public:
 
 private:
     void timerCallback() override;
+    void deferRebuild();
     void setNumButtons (int n);
 
     CtvrJMixerManager* mixerManager = nullptr;
@@ -44,6 +45,7 @@ private:
     CtvrJSelectedHarmonyObjects selection;
     juce::Array<CtvrJHarmonyButton*> buttons;
     bool rebuilding = false;
+    int ticksSinceRelease = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJAdditionalHarmonyBar)
 };
