@@ -390,3 +390,130 @@ TEST_F (ChordBar, ALiveInputChordArrivingDuringANoteDragIsCommittedAfterTheRelea
     EXPECT_FLOAT_EQ (melody->voice->getPitchObject (3)->getDisplayedPitch(), pitchBefore);
     EXPECT_TRUE (sameChord (chords().getChord (3), old));
 }
+
+// ---- hovering and selecting buttons -----------------------------------------------------------
+
+TEST_F (ChordBar, ANarrowButtonWidensWhileTheMouseIsOverIt)
+{
+    button (4).setBounds (400, 0, 20, 20);
+    sendMouseEnter (button (4), { 5.0f, 5.0f });
+    EXPECT_TRUE (button (4).isHovered());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return button (4).getWidth() == 25; }, 10000));
+    EXPECT_EQ (button (4).getX(), 400);
+
+    sendMouseExit (button (4), { 5.0f, 5.0f });
+    EXPECT_FALSE (button (4).isHovered());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return button (4).getWidth() == 20; }, 10000));
+
+    // A wide one stays as it is.
+    sendMouseEnter (button (5), { 5.0f, 5.0f });
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_EQ (button (5).getWidth(), 100);
+    sendMouseExit (button (5), { 5.0f, 5.0f });
+}
+
+TEST_F (ChordBar, CtrlSelectsAButtonAndNotesAndChordsAreNeverSelectedTogether)
+{
+    ChangeCount changes (*bar);
+    auto& note = *display().getNoteObject (0, 1);
+    display().getSelection().addToSelection (&note);
+
+    sendMouseDown (button (2), { 5.0f, 5.0f }, ctrl);
+    sendMouseUp (button (2), { 5.0f, 5.0f }, { 5.0f, 5.0f }, ctrl);
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_EQ (changes.count, 1);
+    EXPECT_TRUE (bar->getSelection().isSelected (&button (2)));
+    EXPECT_TRUE (button (2).isSelected());
+    EXPECT_EQ (display().getSelection().getNumSelected(), 0);
+
+    // Any change of the canvas clears the chords.
+    display().sendChangeMessage();
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_EQ (bar->getSelection().getNumSelected(), 0);
+    EXPECT_FALSE (button (2).isSelected());
+
+    // A double click clears them too.
+    bar->getSelection().addToSelection (&button (3));
+    button (3).mouseDoubleClick (makeMouseEvent (button (3), { 5.0f, 5.0f }, {}, 2));
+    EXPECT_EQ (bar->getSelection().getNumSelected(), 0);
+
+    // A disabled button takes no click.
+    button (6).setEnabled (false);
+    sendMouseDown (button (6), { 5.0f, 5.0f }, ctrl);
+    EXPECT_EQ (bar->getSelection().getNumSelected(), 0);
+}
+
+TEST_F (ChordBar, ShiftExtendsTheSelectionFromTheLastSelectedButton)
+{
+    // C F G F C F G C on the first melody, two notes of a second one after it.
+    const int roots[] = { 0, 5, 7, 5, 0, 5, 7, 0 };
+    for (int i = 0; i < 8; ++i)
+        chords().setChordAt (i, chordOf (roots[i], 0), -1.0, 0);
+    addMelody ({ 60, 64 }, 5.0);
+    view.refreshFromModel();
+    bar->rebuild();
+    ASSERT_EQ (bar->getNumButtons(), 10);
+
+    struct Case
+    {
+        const char* what;
+        std::vector<int> before;
+        int clicked;
+        juce::ModifierKeys mods;
+        std::vector<int> after;
+        int messages;
+        int disabled = -1;
+    };
+    const Case cases[] = {
+        { "empty selection", {}, 3, shift, { 3 }, 1 },
+        { "forward", { 1 }, 4, shift, { 1, 2, 3, 4 }, 1 },
+        { "backward", { 5 }, 2, shift, { 2, 3, 4, 5 }, 1 },
+        { "from the last selected", { 6, 1 }, 3, shift, { 1, 2, 3, 6 }, 1 },
+        { "disabled skipped", { 0 }, 4, shift, { 0, 1, 2, 4 }, 1, 3 },
+        { "equal chords only", { 1 }, 6, shiftAlt, { 1, 3, 5 }, 1 },
+        { "equal chords backward", { 7 }, 0, shiftAlt, { 0, 4, 7 }, 1 },
+        { "another controller", { 8 }, 3, shift, { 8 }, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        bar->getSelection().deselectAll();
+        for (int i : c.before)
+            bar->getSelection().addToSelection (&button (i));
+        if (c.disabled >= 0)
+            button (c.disabled).setEnabled (false);
+        ASSERT_TRUE (drainPostedMessages());
+
+        ChangeCount changes (*bar);
+        sendMouseDown (button (c.clicked), { 5.0f, 5.0f }, c.mods);
+        sendMouseUp (button (c.clicked), { 5.0f, 5.0f }, { 5.0f, 5.0f }, c.mods);
+        ASSERT_TRUE (drainPostedMessages());
+
+        std::vector<int> selected;
+        for (int i = 0; i < bar->getNumButtons(); ++i)
+            if (bar->getSelection().isSelected (&button (i)))
+            {
+                selected.push_back (i);
+                EXPECT_TRUE (button (i).isSelected()) << i;
+            }
+        EXPECT_EQ (selected, c.after);
+        EXPECT_EQ (changes.count, c.messages);
+        if (c.disabled >= 0)
+            button (c.disabled).setEnabled (true);
+    }
+}
+
+TEST_F (ChordBar, ASelectedButtonIsFilledWithTheBarsTextColour)
+{
+    bar->getProperties().set ("top_bar_text_color", juce::Colours::darkred.toString());
+    bar->getProperties().set ("top_bar_background_color", juce::Colours::white.toString());
+    auto pixelAt = [&] (int i)
+    {
+        const auto image = bar->createComponentSnapshot (bar->getLocalBounds().withWidth (900));
+        return image.getPixelAt (button (i).getX() + 80, 1);
+    };
+    EXPECT_EQ (pixelAt (2), juce::Colours::white);
+    bar->getSelection().addToSelection (&button (2));
+    EXPECT_EQ (pixelAt (2), juce::Colours::darkred);
+    EXPECT_EQ (pixelAt (3), juce::Colours::white);
+}
