@@ -47,8 +47,10 @@ struct HarmonizedSession
     }
 
     // A melody of 0.5 s notes from start (seconds, a multiple of 0.01) on the track, harmonized
-    // by a region of three voices on tracks 1 to 3 when asked.
-    Melody& addMelody (std::vector<int> pitches, double start = 0.0, int track = 0, bool harmonize = true)
+    // by a region of three voices on tracks 1 to 3 when asked; a voice without a controller
+    // when told so.
+    Melody& addMelody (std::vector<int> pitches, double start = 0.0, int track = 0, bool harmonize = true,
+                       bool withController = true)
     {
         Melody m;
         const double seconds = 0.5 * (double) pitches.size() + 0.1;
@@ -58,10 +60,13 @@ struct HarmonizedSession
             m.voice->addNote (50 * (int) i, 50 * (int) i + 50, (float) pitches[i]);
         }
         m.voice->setPlaybackOffset (start);
-        m.controller = new CtvrJHarmonizerQuorvaneCtrl();
-        m.controller->setMelodySource (m.voice, true);
         mixer->addSourceToTrack (m.voice, track, false, true);
-        if (harmonize)
+        if (withController)
+        {
+            m.controller = new CtvrJHarmonizerQuorvaneCtrl();
+            m.controller->setMelodySource (m.voice, true);
+        }
+        if (harmonize && withController)
         {
             m.sub = new Sub();
             m.controller->addSubController (m.sub);

@@ -92,8 +92,7 @@ TEST_F (ChordBar, OneButtonPerNoteOfTheChordVoicesOnTheFirstTrackPlacedLikeTheNo
 {
     // Not counted: a melody on track 1, and a voice on track 0 that no controller harmonizes.
     addMelody ({ 60, 62 }, 0.0, 1, false);
-    auto& plain = addMelody ({ 64 }, 5.0, 0, false);
-    plain.voice->setMainController (nullptr);
+    addMelody ({ 64 }, 5.0, 0, false, false);
     view.refreshFromModel();
     bar->rebuild();
 
@@ -117,6 +116,14 @@ TEST_F (ChordBar, NotesWithoutAChordOrPastTheVoicesEndGetEmptyDisabledButtons)
     bar->rebuild();
     EXPECT_EQ (button (7).getBounds(), juce::Rectangle<int> (700, 0, 0, 0));
     EXPECT_EQ (button (6).getWidth(), 100);
+
+    // A chord without a root stays without one, whatever the note's transposition.
+    melody->sub->setInt (5, 2);
+    melody->sub->harmonize();
+    chords().setChordAt (1, chordOf (-1, 5), -1.0, 0);
+    bar->rebuild();
+    ASSERT_EQ (button (1).getTransposition(), 2);
+    EXPECT_EQ (button (1).getChord().Root, -1);
 
     // The voice ends inside note 5: its button stops there, and the later notes' buttons lose
     // their place, their chord and their controller.
