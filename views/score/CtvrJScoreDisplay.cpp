@@ -55,6 +55,8 @@ void CtvrJScoreDisplay::setRowHeightLimits (float minimum, float maximum)
 {
     minRowHeight = minimum;
     maxRowHeight = maximum;
+    if (rowHeight < minimum || rowHeight > maximum)
+        setRowHeight (rowHeight, -1.0f);
 }
 
 juce::Font CtvrJScoreDisplay::getNotationFont (float height) const
