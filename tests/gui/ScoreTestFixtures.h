@@ -85,7 +85,7 @@ struct ScoreFixture : ::testing::Test, juce::ChangeListener
 
     void changeListenerCallback (juce::ChangeBroadcaster*) override
     {
-        if (view != nullptr)
+        if (view != nullptr && refreshOnChange)
             view->refreshFromModel();
     }
 
@@ -148,5 +148,6 @@ struct ScoreFixture : ::testing::Test, juce::ChangeListener
     std::unique_ptr<CtvrJScoreView> view;
     CtvrJScoreDisplay* display = nullptr;
     CtvrJScoreVerticalDisplay* clefs = nullptr;
+    bool refreshOnChange = true;
 };
 } // namespace scoretest
