@@ -123,15 +123,17 @@ inline ChordDescriptor chordOf (int root, int triad, int four = 16)
     return c;
 }
 
-// The piano-roll view with its chord bar over the session's mixer, laid out and shown.
-struct ViewWithChordBar : HarmonizedSession
+// A view with its chord bar over the session's mixer, laid out and shown: the piano roll, or a
+// view derived from it.
+template <typename View>
+struct ViewWithChordBarOf : HarmonizedSession
 {
-    ViewWithChordBar()
+    ViewWithChordBarOf()
     {
         view.setLookAndFeel (&look);
         view.setBounds (0, 0, 1000, 400);
     }
-    ~ViewWithChordBar() { view.setLookAndFeel (nullptr); }
+    ~ViewWithChordBarOf() { view.setLookAndFeel (nullptr); }
 
     void show()
     {
@@ -147,7 +149,9 @@ struct ViewWithChordBar : HarmonizedSession
 
     guitest::WidgetTestLook look;
     CtvrJAdditionalHarmonyBar* bar = new CtvrJAdditionalHarmonyBar (&mixers, &undo);   // the view owns it
-    CtvrJPitchView view { &undo, &mixers, nullptr, nullptr, bar };
+    View view { &undo, &mixers, nullptr, nullptr, bar };
 };
+
+using ViewWithChordBar = ViewWithChordBarOf<CtvrJPitchView>;
 
 } // namespace chordbar
