@@ -230,6 +230,12 @@ TEST_F (ChordBar, TheMenuListsTheScaleChordsAtTheNoteNamedInTheNotesKey)
         EXPECT_EQ (m.texts[k], getChordName (named, false)) << k;
         EXPECT_TRUE (sameChord (m.chords[(size_t) k], scale[k])) << k;
     }
+
+    // The choice reads on the button as in the menu and is kept in the melody's key.
+    const int id = sameChord (chords().getChord (2), scale[4]) ? 6 : 5;
+    button (2).makeMenuCallback (m.chords, m.count) (id);
+    EXPECT_EQ (getChordName (button (2).getChord(), false), m.texts[id - 1]);
+    EXPECT_TRUE (sameChord (chords().getChord (2), scale[id - 1]));
 }
 
 TEST_F (ChordBar, TheMenuOfANoteInARegionInAnotherKeyListsThatRegionsChords)

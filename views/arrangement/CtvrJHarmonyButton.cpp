@@ -213,7 +213,9 @@ void CtvrJHarmonyButton::chooseChord (const ChordDescriptor& chosen)
     if (controller == nullptr)
         return;
 
+    // Shown as the menu named it; the container gets it in the melody's key.
     chord = chosen;
+    chord.Root = shifted (chosen.Root);
     auto* undo = bar.getUndoManager();
     if (undo != nullptr)
     {
