@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
 class CtvrJAudioClipboard;
@@ -38,8 +39,9 @@ class CtvrJCantorelWelcomeOverlay;
 class CtvrJCollapsibleContainer;
 class CtvrJCollapsibleSplitComponent;
 class CtvrJMixerManager;
+class CtvrJAdditionalHarmonyBar;
 class CtvrJPitchView;
-class CtvrJTrackHarmonizationLink;
+class CtvrJScoreView;
 class CtvrJTrackView;
 class CtvrJcantorelTabbedComponent;
 
@@ -128,8 +130,6 @@ public:
 
     static constexpr const char* productVersion = "2.02.00";
     static constexpr int buildNumber = 1109;
-    static constexpr const char* enabledPlayHoverText = "Play/Pause button for host-independent playback.";
-    static constexpr const char* disabledPlayHoverText = "To enable this Play/Pause button, playback link must be disabled.";
 
     CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor& processor, CtvrJMixerManager& mixerManager, juce::UndoManager& undoManager,
                               CtvrJAudioClipboard& audioClipboard, juce::ApplicationCommandManager& commandManager);
@@ -157,6 +157,9 @@ public:
     void showImportOverlay (double seconds) override;
     // Also called by the processor at the end of a state restore, under the message manager's lock.
     void updateSettingsTabsRange() override;
+    // What it tells them: (-1, -1) while a snapshot is selected, else the current view's
+    // selection, else the piano roll's transport position for both ends.
+    std::pair<double, double> getSettingsTabsRange() const;
     void selectViewTab (int index) override;
     void showPianoRollTimeRange (double startSeconds, double seconds) override;
     double getPianoRollTransportPosition() override;
@@ -201,6 +204,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     void buttonClicked (juce::Button*) override {}
     void buttonStateChanged (juce::Button*) override {}
@@ -225,8 +229,10 @@ public:
     CtvrJCantorelAudioProcessor& getProcessor() noexcept { return processor; }
     CtvrJTrackView* getArrangerView() const noexcept { return arrangerView.get(); }
     CtvrJPitchView* getPianoRollView() const noexcept { return pianoRollView.get(); }
-    CtvrJAudioViewBase* getHybridView() const noexcept { return hybridView.get(); }
+    CtvrJScoreView* getHybridView() const noexcept { return hybridView.get(); }
     CtvrJCantorelAudioViewLooks* getViewLooks() const noexcept { return viewLooks.get(); }
+    CtvrJAdditionalHarmonyBar* getPianoRollChordBar() const noexcept { return pianoRollChordBar; }
+    CtvrJAdditionalHarmonyBar* getHybridChordBar() const noexcept { return hybridChordBar; }
     CtvrJcantorelTabbedComponent* getViewTabs() const noexcept { return viewTabs; }
     CtvrJCollapsibleSplitComponent* getSplitArea() const noexcept { return splitArea.get(); }
     CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel; }
@@ -258,8 +264,13 @@ private:
     void togglePlayback();
     std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::String& patterns);
 
-    void refreshViewsFromModel();
     CtvrJAudioViewBase* viewAt (int tabIndex) const;
+    // The views that exist: arranger, piano roll, hybrid; or piano roll, hybrid, arranger.
+    juce::Array<CtvrJAudioViewBase*> viewsArrangerFirst() const;
+    juce::Array<CtvrJAudioViewBase*> viewsPianoRollFirst() const;
+    void buildViews();
+    void buildSettingsTabs();
+    void buildOverlays();
 
     CtvrJCantorelAudioProcessor& processor;
     CtvrJMixerManager& mixerManager;
@@ -267,10 +278,11 @@ private:
     CtvrJAudioClipboard& audioClipboard;
     juce::ApplicationCommandManager& commandManager;
 
-    // Owned by the split area (the panel, the settings tabs) or the panel (the view tabs).
+    // Owned by the split area (the two panels), the arrangement panel (the view tabs) or the
+    // settings tab container (the tabs).
     CtvrJCollapsibleContainer* arrangementPanel = nullptr;
-    CtvrJcantorelTabbedComponent* viewTabs = nullptr;
     CtvrJCantorelSettingsTabContainer* settingsTabs = nullptr;
+    CtvrJcantorelTabbedComponent* viewTabs = nullptr;
     CtvrJCantorelVolumeSettingsTab* mixerTab = nullptr;
     CtvrJCantorelDetailSettingsTab* voiceControlTab = nullptr;
     CtvrJCantorelHarmonizationSettingsTab* harmonySettingsTab = nullptr;
@@ -285,11 +297,12 @@ private:
     std::unique_ptr<CtvrJCantorelTutorialOverlay> tutorialOverlay;
     std::unique_ptr<CtvrJCantorelOverlay> aboutOverlay;
     std::unique_ptr<CtvrJCantorelAudioViewLooks> viewLooks;
-    // Outlives the arranger's undo actions, which hold it; the undo manager is the processor's.
-    std::unique_ptr<CtvrJTrackHarmonizationLink> harmonyLink;
     std::unique_ptr<CtvrJTrackView> arrangerView;
     std::unique_ptr<CtvrJPitchView> pianoRollView;
-    std::unique_ptr<CtvrJAudioViewBase> hybridView;
+    std::unique_ptr<CtvrJScoreView> hybridView;
+    // Owned by their views, which delete them with their displays.
+    CtvrJAdditionalHarmonyBar* pianoRollChordBar = nullptr;
+    CtvrJAdditionalHarmonyBar* hybridChordBar = nullptr;
     std::unique_ptr<CtvrJCantorelTopToolbar> toolbar;
     std::unique_ptr<CtvrJAudioOverviewBar> overviewBar;
     std::unique_ptr<juce::DrawableButton> playButton;
