@@ -1,8 +1,12 @@
 #include "editor/CtvrJCantorelCommandTable.h"
 
+#include "editor/CtvrJCantorelUIComponent.h"
+
 namespace
 {
 using Table = CtvrJCantorelCommandTable;
+using C = CtvrJCantorelUIComponent;
+static_assert (Table::firstCommand == C::firstCommand && Table::lastCommand == C::lastCommand);
 using A = Table::Active;
 using T = Table::Ticked;
 constexpr int shift = juce::ModifierKeys::shiftModifier;
@@ -10,44 +14,44 @@ constexpr int shift = juce::ModifierKeys::shiftModifier;
 // The undo, redo and clipboard keys carry shift, not ctrl: the plain letters belong to the mode
 // toggles and the host keeps ctrl for its own edit menu.
 const std::array<Table::Row, Table::numCommands> rows { {
-    { Table::loadFile,                  "load audio/MIDI file", nullptr, "File", 'o', 0, A::noSnapshotSelected, T::never },
-    { Table::exportMenu,                "export audio/MIDI file menu", nullptr, "Export", 0, 0, A::always, T::never },
-    { Table::exportAllVoices,           "all voices", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportAllVoicesSeparately, "all voices separately", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportOrangeVoice,         "orange voice", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportRedVoice,            "red voice", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportBlueVoice,           "blue voice", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportGreenVoice,          "green voice", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportMidiAllVoices,       "all voices", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportMidiOrangeVoice,     "orange voice", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportMidiRedVoice,        "red voice", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportMidiBlueVoice,       "blue voice", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportMidiGreenVoice,      "green voice", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::exportChords,              "chords", nullptr, "Export", 0, 0, A::never, T::never },
-    { Table::collect,                   "collect", nullptr, "Export", 0, 0, A::always, T::never },
-    { Table::undo,                      "undo", nullptr, "Edit", 'z', shift, A::always, T::never },
-    { Table::redo,                      "redo", nullptr, "Edit", 'y', shift, A::always, T::never },
-    { Table::editMenu,                  "edit menu", nullptr, "Edit", 0, 0, A::always, T::never },
-    { Table::copy,                      "copy", nullptr, "Edit", 'c', shift, A::always, T::never },
-    { Table::cut,                       "cut", nullptr, "Edit", 'x', shift, A::always, T::never },
-    { Table::paste,                     "paste", nullptr, "Edit", 'v', shift, A::clipboardHoldsCopies, T::never },
-    { Table::harmonizeSelection,        "harmonize selection", nullptr, "Edit", 0, 0, A::noSnapshotSelected, T::never },
-    { Table::selectAll,                 "select all", nullptr, "Edit", 'a', shift, A::always, T::never },
-    { Table::cutAtTransport,            "cut at transport", nullptr, "Edit", 0, 0, A::always, T::never },
-    { Table::viewsFollowTransport,      "views follow transport", nullptr, "Edit", 'f', 0, A::always, T::pianoRollFollowsTransport },
-    { Table::preferencesMenu,           "preferences menu", nullptr, "Preferences", 0, 0, A::always, T::never },
-    { Table::projectPreferences,        "project preferences", nullptr, "Preferences", 0, 0, A::always, T::never },
-    { Table::globalPreferences,         "global preferences", nullptr, "Preferences", 0, 0, A::always, T::never },
-    { Table::helpMenu,                  "help menu", nullptr, "Help", 0, 0, A::always, T::never },
-    { Table::tutorial,                  "tutorial", nullptr, "Help", 0, 0, A::always, T::never },
-    { Table::manual,                    "manual", "open online manual in browser", "Help", 0, 0, A::always, T::never },
-    { Table::about,                     "about", nullptr, "Help", 0, 0, A::always, T::never },
-    { Table::startStopPlayback,         "start stop playback", nullptr, "Buttons", juce::KeyPress::spaceKey, 0, A::notLinkedToHost, T::transportPlaying },
-    { Table::toggleAdvancedEdit,        "toggle advanced edit", nullptr, "Buttons", 'e', 0, A::always, T::advancedOrVibratoEdit },
-    { Table::toggleVibratoEdit,         "toggle vibrato edit", nullptr, "Buttons", 'v', 0, A::always, T::vibratoEdit },
-    { Table::toggleCutGlue,             "toggle cut/glue", nullptr, "Buttons", 'c', 0, A::always, T::cutGlueMode },
-    { Table::linkPlaybackToHost,        "link playback to host", nullptr, "Buttons", 'l', 0, A::always, T::linkedToHost },
-    { Table::enableMidiTriggerMode,     "enable Midi trigger mode", nullptr, "Buttons", 'm', 0, A::always, T::midiTriggerMode },
+    { C::loadFileCommand,                  "load audio/MIDI file", nullptr, "File", 'o', 0, A::noSnapshotSelected, T::never },
+    { C::exportMenuCommand,                "export audio/MIDI file menu", nullptr, "Export", 0, 0, A::always, T::never },
+    { C::exportAllVoicesCommand,           "all voices", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportAllVoicesSeparatelyCommand, "all voices separately", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportOrangeVoiceCommand,         "orange voice", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportRedVoiceCommand,            "red voice", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportBlueVoiceCommand,           "blue voice", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportGreenVoiceCommand,          "green voice", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportMidiAllVoicesCommand,       "all voices", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportMidiOrangeVoiceCommand,     "orange voice", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportMidiRedVoiceCommand,        "red voice", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportMidiBlueVoiceCommand,       "blue voice", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportMidiGreenVoiceCommand,      "green voice", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::exportChordsCommand,              "chords", nullptr, "Export", 0, 0, A::never, T::never },
+    { C::collectCommand,                   "collect", nullptr, "Export", 0, 0, A::always, T::never },
+    { C::undoCommand,                      "undo", nullptr, "Edit", 'z', shift, A::always, T::never },
+    { C::redoCommand,                      "redo", nullptr, "Edit", 'y', shift, A::always, T::never },
+    { C::editMenuCommand,                  "edit menu", nullptr, "Edit", 0, 0, A::always, T::never },
+    { C::copyCommand,                      "copy", nullptr, "Edit", 'c', shift, A::always, T::never },
+    { C::cutCommand,                       "cut", nullptr, "Edit", 'x', shift, A::always, T::never },
+    { C::pasteCommand,                     "paste", nullptr, "Edit", 'v', shift, A::clipboardHoldsCopies, T::never },
+    { C::harmonizeSelectionCommand,        "harmonize selection", nullptr, "Edit", 0, 0, A::noSnapshotSelected, T::never },
+    { C::selectAllCommand,                 "select all", nullptr, "Edit", 'a', shift, A::always, T::never },
+    { C::cutAtTransportCommand,            "cut at transport", nullptr, "Edit", 0, 0, A::always, T::never },
+    { C::viewsFollowTransportCommand,      "views follow transport", nullptr, "Edit", 'f', 0, A::always, T::pianoRollFollowsTransport },
+    { C::preferencesMenuCommand,           "preferences menu", nullptr, "Preferences", 0, 0, A::always, T::never },
+    { C::projectPreferencesCommand,        "project preferences", nullptr, "Preferences", 0, 0, A::always, T::never },
+    { C::globalPreferencesCommand,         "global preferences", nullptr, "Preferences", 0, 0, A::always, T::never },
+    { C::helpMenuCommand,                  "help menu", nullptr, "Help", 0, 0, A::always, T::never },
+    { C::tutorialCommand,                  "tutorial", nullptr, "Help", 0, 0, A::always, T::never },
+    { C::manualCommand,                    "manual", "open online manual in browser", "Help", 0, 0, A::always, T::never },
+    { C::aboutCommand,                     "about", nullptr, "Help", 0, 0, A::always, T::never },
+    { C::startStopPlaybackCommand,         "start stop playback", nullptr, "Buttons", juce::KeyPress::spaceKey, 0, A::notLinkedToHost, T::transportPlaying },
+    { C::toggleAdvancedEditCommand,        "toggle advanced edit", nullptr, "Buttons", 'e', 0, A::always, T::advancedOrVibratoEdit },
+    { C::toggleVibratoEditCommand,         "toggle vibrato edit", nullptr, "Buttons", 'v', 0, A::always, T::vibratoEdit },
+    { C::toggleCutGlueCommand,             "toggle cut/glue", nullptr, "Buttons", 'c', 0, A::always, T::cutGlueMode },
+    { C::linkPlaybackToHostCommand,        "link playback to host", nullptr, "Buttons", 'l', 0, A::always, T::linkedToHost },
+    { C::midiTriggerModeCommand,     "enable Midi trigger mode", nullptr, "Buttons", 'm', 0, A::always, T::midiTriggerMode },
 } };
 } // namespace
 

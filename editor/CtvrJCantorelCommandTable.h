@@ -10,50 +10,9 @@
 class CtvrJCantorelCommandTable
 {
 public:
-    enum CommandID
-    {
-        loadFile = 8192,
-        exportMenu,
-        exportAllVoices,
-        exportAllVoicesSeparately,
-        exportOrangeVoice,
-        exportRedVoice,
-        exportBlueVoice,
-        exportGreenVoice,
-        exportMidiAllVoices,
-        exportMidiOrangeVoice,
-        exportMidiRedVoice,
-        exportMidiBlueVoice,
-        exportMidiGreenVoice,
-        exportChords,
-        collect,
-        undo,
-        redo,
-        editMenu,
-        copy,
-        cut,
-        paste,
-        harmonizeSelection,
-        selectAll,
-        cutAtTransport,
-        viewsFollowTransport,
-        preferencesMenu,
-        projectPreferences,
-        globalPreferences,
-        helpMenu,
-        tutorial,
-        manual,
-        about,
-        startStopPlayback,
-        toggleAdvancedEdit,
-        toggleVibratoEdit,
-        toggleCutGlue,
-        linkPlaybackToHost,
-        enableMidiTriggerMode
-    };
-
-    static constexpr int firstCommand = loadFile;
-    static constexpr int lastCommand = enableMidiTriggerMode;
+    // The ids are the interface component's command ids.
+    static constexpr int firstCommand = 8192;
+    static constexpr int lastCommand = 8229;
     static constexpr int numCommands = lastCommand - firstCommand + 1;
 
     enum class Active
