@@ -2,6 +2,7 @@
 // states through the command manager, keys through its key mappings, the toggles, the two menus
 // as they would show, and the dialogs with the user's answers scripted.
 #include "editor/CtvrJCantorelPreferencesOverlay.h"
+#include "editor/CtvrJCantorelTutorialOverlay.h"
 #include "editor/CtvrJCantorelUIComponent.h"
 #include "editor/CtvrJCantorelWelcomeOverlay.h"
 #include "engine/CtvrJAudioClipboard.h"
@@ -16,6 +17,9 @@
 #include "support/juce/AudioFiles.h"
 #include "support/juce/MessageLoop.h"
 #include "support/juce/TemporaryPreferences.h"
+#include "views/arrangement/CtvrJTrackView.h"
+#include "views/pitch/CtvrJPitchView.h"
+#include "views/score/CtvrJScoreView.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,14 @@ struct CommandRig
                                                          testsupport::noteTrack ({ { 60, 0.0, 0.5 }, { 64, 0.5, 1.0 }, { 67, 1.0, 2.0 } }) });
         EXPECT_TRUE (file.replaceWithData (bytes.getData(), bytes.getSize()));
         return file;
+    }
+
+    // A MIDI melody loaded at the given time; the processor then selects it in every view.
+    void loadMelodyAt (double seconds)
+    {
+        ASSERT_TRUE (processor->loadFile (writeMidi ("tune.mid").getFullPathName(), (int) (seconds * rate)));
+        ASSERT_TRUE (waitForImports());
+        ASSERT_EQ (arrangement().getNumSources(), 1);
     }
 
     bool waitForImports()
@@ -501,4 +513,180 @@ TEST (InterfaceCommands, MenusAsTheyWouldShow)
     EXPECT_TRUE (rig.invoke (8222));
     ASSERT_EQ (rig.manualOpened.size(), 1u);
     EXPECT_EQ (rig.manualOpened[0].toString (false), UI::manualAddress);
+}
+
+TEST (InterfaceCommands, ModeKeysOnThePianoRoll)
+{
+    CommandRig rig;
+    ASSERT_NE (rig.content, nullptr);
+    auto* pianoRoll = rig.content->getPianoRollView();
+    ASSERT_NE (pianoRoll, nullptr);
+    auto ticked = [&] (int id) { return (rig.info (id).flags & juce::ApplicationCommandInfo::isTicked) != 0; };
+
+    // "c" toggles cut/glue, and the command's tick follows.
+    for (bool expected : { true, false })
+    {
+        EXPECT_TRUE (rig.press (juce::KeyPress ('c')));
+        EXPECT_EQ (pianoRoll->isCutGlueMode(), expected);
+        EXPECT_EQ (ticked (8227), expected);
+    }
+
+    // "v" switches advanced edit on with vibrato edit and gives back what was there before;
+    // "e" ticks for either mode.
+    for (bool advancedBefore : { false, true })
+    {
+        SCOPED_TRACE (advancedBefore);
+        if (pianoRoll->isAdvancedEditMode() != advancedBefore)
+        {
+            EXPECT_TRUE (rig.press (juce::KeyPress ('e')));
+        }
+        ASSERT_EQ (pianoRoll->isAdvancedEditMode(), advancedBefore);
+        EXPECT_EQ (ticked (8225), advancedBefore);
+
+        EXPECT_TRUE (rig.press (juce::KeyPress ('v')));
+        EXPECT_TRUE (pianoRoll->isVibratoEditMode());
+        EXPECT_TRUE (pianoRoll->isAdvancedEditMode());
+        EXPECT_TRUE (ticked (8226));
+        EXPECT_TRUE (ticked (8225));
+
+        EXPECT_TRUE (rig.press (juce::KeyPress ('v')));
+        EXPECT_FALSE (pianoRoll->isVibratoEditMode());
+        EXPECT_EQ (pianoRoll->isAdvancedEditMode(), advancedBefore);
+        EXPECT_FALSE (ticked (8226));
+        EXPECT_EQ (ticked (8225), advancedBefore);
+    }
+
+    // "f": every view follows the transport as the piano roll now does; the edit menu ticks it.
+    for (bool expected : { ! pianoRoll->isFollowCursor(), pianoRoll->isFollowCursor() })
+    {
+        EXPECT_TRUE (rig.press (juce::KeyPress ('f')));
+        EXPECT_EQ (pianoRoll->isFollowCursor(), expected);
+        EXPECT_EQ (rig.content->getArrangerView()->isFollowCursor(), expected);
+        EXPECT_EQ (rig.content->getHybridView()->isFollowCursor(), expected);
+        const auto menu = rig.content->createEditMenu();
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        {
+            if (it.getItem().itemID == 8216)
+            {
+                EXPECT_EQ (it.getItem().isTicked, expected);
+            }
+        }
+    }
+}
+
+TEST (InterfaceCommands, CopyAndPasteKeysFollowTheClipboard)
+{
+    CommandRig rig;
+    ASSERT_NE (rig.content, nullptr);
+    auto& clipboard = rig.processor->getAudioClipboard();
+
+    // Nothing copied: shift+v is inactive, invokes nothing and leaves the key to others.
+    EXPECT_FALSE (rig.press (juce::KeyPress ('v', shift, 0)));
+    EXPECT_TRUE (rig.invoked.ids.empty());
+
+    rig.loadMelodyAt (0.0);
+    ASSERT_TRUE (rig.content->hasSelection());
+    EXPECT_FALSE (clipboard.hasCopiedSources());
+    EXPECT_TRUE (rig.press (juce::KeyPress ('c', shift, 0)));
+    EXPECT_TRUE (clipboard.hasCopiedSources());
+    EXPECT_FALSE (rig.content->getPianoRollView()->isCutGlueMode()) << "shift+c is not c";
+
+    EXPECT_TRUE (rig.press (juce::KeyPress ('v', shift, 0)));
+    EXPECT_EQ (rig.invoked.ids, (std::vector<int> { 8210, 8212 }));
+    EXPECT_FALSE (rig.content->getPianoRollView()->isVibratoEditMode()) << "shift+v is not v";
+}
+
+TEST (InterfaceCommands, SpaceUnlinkedLoopsOverTheSelection)
+{
+    CommandRig rig;
+    ASSERT_NE (rig.content, nullptr);
+    rig.loadMelodyAt (2.0);
+    rig.processor->setFollowHost (0);
+    auto* view = rig.content->getCurrentView();
+    ASSERT_NE (view, nullptr);
+    ASSERT_TRUE (view->hasSelection());
+    double start = -1.0, end = -1.0;
+    view->getSelectionTimeRange (start, end);
+    EXPECT_NEAR (start, 2.0, 1e-3);
+    EXPECT_NEAR (end, 4.0, 1e-3);
+    rig.transport().setPosition (7.0);
+
+    EXPECT_TRUE (rig.press (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_TRUE (rig.transport().isPlaying());
+    EXPECT_TRUE (rig.transport().isLooping());
+    EXPECT_DOUBLE_EQ (rig.transport().getLoopStart(), start);
+    EXPECT_DOUBLE_EQ (rig.transport().getLoopEnd(), end);
+    EXPECT_NEAR (rig.transport().getCurrentPosition(), start, 1e-3);
+
+    EXPECT_TRUE (rig.press (juce::KeyPress (juce::KeyPress::spaceKey)));
+    EXPECT_FALSE (rig.transport().isPlaying());
+    EXPECT_FALSE (rig.transport().isLooping());
+}
+
+TEST (InterfaceCommands, PlayButtonFollowsTheCommand)
+{
+    CommandRig rig;
+    ASSERT_NE (rig.content, nullptr);
+    auto* button = rig.content->getPlayButton();
+    ASSERT_NE (button, nullptr);
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_FALSE (button->isEnabled()) << "linked to the host";
+
+    rig.processor->setFollowHost (0);
+    rig.commands().commandStatusChanged();
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_TRUE (button->isEnabled());
+    EXPECT_FALSE (button->getToggleState());
+    EXPECT_EQ (button->getCurrentImage(), button->getNormalImage());
+
+    // A click runs the command; the picture turns to its "on" form while the transport plays.
+    button->triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return rig.transport().isPlaying(); }));
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_TRUE (button->getToggleState());
+    EXPECT_NE (button->getCurrentImage(), button->getNormalImage());
+    EXPECT_NE (button->getCurrentImage(), nullptr);
+
+    rig.transport().stop();
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_FALSE (button->getToggleState());
+    EXPECT_EQ (button->getCurrentImage(), button->getNormalImage());
+}
+
+TEST (InterfaceCommands, OverlaysFromTheCommands)
+{
+    CommandRig rig;
+    ASSERT_NE (rig.content, nullptr);
+    auto* welcome = rig.content->getWelcomeOverlay();
+    auto* preferences = rig.content->getPreferencesOverlay();
+    ASSERT_NE (welcome, nullptr);
+    ASSERT_NE (preferences, nullptr);
+    auto shown = [&] (juce::Component* overlay) { return overlay->isVisible() && overlay->getParentComponent() == rig.content; };
+
+    for (auto [id, overlay] : { std::make_pair (8221, (juce::Component*) rig.content->getTutorialOverlay()),
+                                std::make_pair (8223, (juce::Component*) rig.content->getAboutOverlay()) })
+    {
+        SCOPED_TRACE (id);
+        EXPECT_TRUE (rig.invoke (id));
+        EXPECT_TRUE (shown (overlay));
+    }
+
+    // Preferences over the welcome: the welcome steps aside and returns when they close.
+    welcome->show (rig.content);
+    ASSERT_TRUE (shown (welcome));
+    EXPECT_TRUE (rig.invoke (8217));
+    EXPECT_TRUE (shown (preferences));
+    EXPECT_FALSE (shown (welcome));
+    preferences->getButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return shown (welcome); }));
+    EXPECT_FALSE (shown (preferences));
+
+    // Without the welcome, closing them brings nothing back.
+    welcome->hide();
+    EXPECT_TRUE (rig.invoke (8217));
+    EXPECT_TRUE (shown (preferences));
+    preferences->getButton().triggerClick();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! shown (preferences); }));
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_FALSE (shown (welcome));
 }
