@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
 class CtvrJAudioClipboard;
@@ -158,6 +159,9 @@ public:
     void showImportOverlay (double seconds) override;
     // Also called by the processor at the end of a state restore, under the message manager's lock.
     void updateSettingsTabsRange() override;
+    // What it tells them: (-1, -1) while a snapshot is selected, else the current view's
+    // selection, else the piano roll's transport position for both ends.
+    std::pair<double, double> getSettingsTabsRange() const;
     void selectViewTab (int index) override;
     void showPianoRollTimeRange (double startSeconds, double seconds) override;
     double getPianoRollTransportPosition() override;
@@ -231,8 +235,8 @@ public:
     CtvrJCantorelAudioViewLooks* getViewLooks() const noexcept { return viewLooks.get(); }
     CtvrJcantorelTabbedComponent* getViewTabs() const noexcept { return viewTabs; }
     CtvrJCollapsibleSplitComponent* getSplitArea() const noexcept { return splitArea.get(); }
-    CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel.get(); }
-    CtvrJCantorelSettingsTabContainer* getSettingsTabContainer() const noexcept { return settingsTabs.get(); }
+    CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel; }
+    CtvrJCantorelSettingsTabContainer* getSettingsTabContainer() const noexcept { return settingsTabs; }
     CtvrJCantorelBorderOverlayComponent* getSettingsBorder() const noexcept { return settingsBorder.get(); }
     CtvrJAudioOverviewBar* getOverviewBar() const noexcept { return overviewBar.get(); }
     juce::DrawableButton* getPlayButton() const noexcept { return playButton.get(); }
@@ -275,7 +279,10 @@ private:
     CtvrJAudioClipboard& audioClipboard;
     juce::ApplicationCommandManager& commandManager;
 
-    // Owned by the arrangement panel (the view tabs) or the settings tab container (the tabs).
+    // Owned by the split area (the two panels), the arrangement panel (the view tabs) or the
+    // settings tab container (the tabs).
+    CtvrJCollapsibleContainer* arrangementPanel = nullptr;
+    CtvrJCantorelSettingsTabContainer* settingsTabs = nullptr;
     CtvrJcantorelTabbedComponent* viewTabs = nullptr;
     CtvrJCantorelVolumeSettingsTab* mixerTab = nullptr;
     CtvrJCantorelDetailSettingsTab* voiceControlTab = nullptr;
@@ -299,8 +306,6 @@ private:
     std::unique_ptr<CtvrJAudioOverviewBar> overviewBar;
     std::unique_ptr<juce::DrawableButton> playButton;
     std::unique_ptr<CtvrJCollapsibleSplitComponent> splitArea;
-    std::unique_ptr<CtvrJCollapsibleContainer> arrangementPanel;
-    std::unique_ptr<CtvrJCantorelSettingsTabContainer> settingsTabs;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> overviewBorder;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> arrangementBorder;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> settingsBorder;
