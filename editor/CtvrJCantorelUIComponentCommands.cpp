@@ -13,6 +13,7 @@
 #include "engine/CtvrJMixerManager.h"
 #include "views/arrangement/CtvrJTrackView.h"
 #include "views/pitch/CtvrJPitchView.h"
+#include "views/score/CtvrJScoreView.h"
 
 namespace
 {
