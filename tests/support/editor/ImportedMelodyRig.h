@@ -1,6 +1,7 @@
 // A prepared processor into which tests import synthesized melodies through loadFile (prompts
 // scripted, analysis in place), with helpers to copy voices into the clipboard as the views do
-// and to read the mixer's voices back.
+// and to read the mixer's voices back. Built with a content factory, the processor has its
+// interface content, as the plug-in builds it; without, fake editor services stand in.
 #pragma once
 
 #include "engine/CtvrJAudioClipboard.h"
@@ -15,6 +16,7 @@
 #include "support/engine/SynchronousAnalysisRunner.h"
 #include "support/juce/AudioFiles.h"
 #include "support/juce/MessageLoop.h"
+#include "support/juce/TemporaryPreferences.h"
 
 #include <gtest/gtest.h>
 
@@ -30,20 +32,31 @@ struct ImportedMelodyRig
     static constexpr int blockSize = 512;
     static constexpr double noteSeconds = 0.45, gapSeconds = 0.05, firstStart = 0.2;
 
-    ImportedMelodyRig()
+    explicit ImportedMelodyRig (CtvrJCantorelAudioProcessor::ContentFactory content = nullptr)
+        : withContent (content != nullptr), ownedProcessor (makeProcessor (content)), processor (*ownedProcessor)
     {
         processor.setRateAndBufferSizeDetails (rate, blockSize);
         processor.prepareToPlay (rate, blockSize);
         auto& project = processor.getProjectManager();
         project.setUserPrompts (&prompts);
-        project.setEditorServices (&editor);
+        if (! withContent)
+            project.setEditorServices (&editor);
         project.setImportRunnerFactory ([] { return std::make_unique<SynchronousAnalysisRunner>(); });
     }
 
     ~ImportedMelodyRig()
     {
         processor.getProjectManager().setUserPrompts (nullptr);
-        processor.getProjectManager().setEditorServices (nullptr);
+        if (! withContent)
+            processor.getProjectManager().setEditorServices (nullptr);
+    }
+
+    static std::unique_ptr<CtvrJCantorelAudioProcessor> makeProcessor (CtvrJCantorelAudioProcessor::ContentFactory content)
+    {
+        CtvrJCantorelAudioProcessor::setContentFactory (content);
+        auto made = std::make_unique<CtvrJCantorelAudioProcessor>();
+        CtvrJCantorelAudioProcessor::setContentFactory (nullptr);
+        return made;
     }
 
     static double recordingSeconds (size_t numNotes) { return firstStart + (double) numNotes * (noteSeconds + gapSeconds) + 0.3; }
@@ -95,8 +108,11 @@ struct ImportedMelodyRig
         return out;
     }
 
+    TemporaryPreferences preferences;
     TemporaryFolder folder;
-    CtvrJCantorelAudioProcessor processor;
+    const bool withContent;
+    std::unique_ptr<CtvrJCantorelAudioProcessor> ownedProcessor;
+    CtvrJCantorelAudioProcessor& processor;
     ScriptedPrompts prompts;
     FakeEditorServices editor;
 };
