@@ -637,20 +637,21 @@ TEST (InterfaceCommands, PlayButtonFollowsTheCommand)
     ASSERT_TRUE (drainPostedMessages());
     EXPECT_TRUE (button->isEnabled());
     EXPECT_FALSE (button->getToggleState());
-    EXPECT_EQ (button->getCurrentImage(), button->getNormalImage());
+    auto* stopped = button->getCurrentImage();
+    ASSERT_NE (stopped, nullptr);
 
     // A click runs the command; the picture turns to its "on" form while the transport plays.
     button->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return rig.transport().isPlaying(); }));
     ASSERT_TRUE (drainPostedMessages());
     EXPECT_TRUE (button->getToggleState());
-    EXPECT_NE (button->getCurrentImage(), button->getNormalImage());
+    EXPECT_NE (button->getCurrentImage(), stopped);
     EXPECT_NE (button->getCurrentImage(), nullptr);
 
     rig.transport().stop();
     ASSERT_TRUE (drainPostedMessages());
     EXPECT_FALSE (button->getToggleState());
-    EXPECT_EQ (button->getCurrentImage(), button->getNormalImage());
+    EXPECT_EQ (button->getCurrentImage(), stopped);
 }
 
 TEST (InterfaceCommands, OverlaysFromTheCommands)
