@@ -16,7 +16,7 @@
 #include "views/arrangement/CtvrJTrackHarmonizationLink.h"
 #include "views/arrangement/CtvrJTrackView.h"
 #include "views/arrangement/CtvrJMainDisplay.h"
-#include "views/arrangement/CtvrJHorizontalDisplay.h"
+#include "views/arrangement/CtvrJAdditionalHarmonyBar.h"
 #include "views/arrangement/CtvrJTrackDisplay.h"
 #include "views/pitch/CtvrJPitchView.h"
 #include "views/score/CtvrJScoreView.h"
@@ -141,10 +141,12 @@ void CtvrJCantorelUIComponent::buildViews()
 
     arrangerView = std::make_unique<CtvrJTrackView> (&undoManager, &mixerManager, &audioClipboard, viewLooks.get(), nullptr);
     arrangerView->setHarmonyLink (&sharedHarmonyLink());
+    pianoRollChordBar = new CtvrJAdditionalHarmonyBar (&mixerManager, &undoManager);
     pianoRollView = std::make_unique<CtvrJPitchView> (&undoManager, &mixerManager, &audioClipboard, viewLooks.get(),
-                                                      pianoRollChordBar.get());
+                                                      pianoRollChordBar);
+    hybridChordBar = new CtvrJAdditionalHarmonyBar (&mixerManager, &undoManager);
     hybridView = std::make_unique<CtvrJScoreView> (&undoManager, &mixerManager, &audioClipboard, viewLooks.get(),
-                                                   hybridChordBar.get());
+                                                   hybridChordBar);
 
     for (auto* view : viewsArrangerFirst())
     {
@@ -261,9 +263,8 @@ CtvrJCantorelUIComponent::~CtvrJCantorelUIComponent()
     hybridView.reset();
     pianoRollView.reset();
     arrangerView.reset();
-    // After their views, which keep them as children until they go.
-    pianoRollChordBar.reset();
-    hybridChordBar.reset();
+    pianoRollChordBar = nullptr;
+    hybridChordBar = nullptr;
     viewLooks.reset();
 
     aboutOverlay.reset();

@@ -39,7 +39,7 @@ class CtvrJCantorelWelcomeOverlay;
 class CtvrJCollapsibleContainer;
 class CtvrJCollapsibleSplitComponent;
 class CtvrJMixerManager;
-class CtvrJHorizontalDisplay;
+class CtvrJAdditionalHarmonyBar;
 class CtvrJPitchView;
 class CtvrJScoreView;
 class CtvrJTrackView;
@@ -233,6 +233,8 @@ public:
     CtvrJPitchView* getPianoRollView() const noexcept { return pianoRollView.get(); }
     CtvrJScoreView* getHybridView() const noexcept { return hybridView.get(); }
     CtvrJCantorelAudioViewLooks* getViewLooks() const noexcept { return viewLooks.get(); }
+    CtvrJAdditionalHarmonyBar* getPianoRollChordBar() const noexcept { return pianoRollChordBar; }
+    CtvrJAdditionalHarmonyBar* getHybridChordBar() const noexcept { return hybridChordBar; }
     CtvrJcantorelTabbedComponent* getViewTabs() const noexcept { return viewTabs; }
     CtvrJCollapsibleSplitComponent* getSplitArea() const noexcept { return splitArea.get(); }
     CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel; }
@@ -301,7 +303,9 @@ private:
     std::unique_ptr<CtvrJTrackView> arrangerView;
     std::unique_ptr<CtvrJPitchView> pianoRollView;
     std::unique_ptr<CtvrJScoreView> hybridView;
-    std::unique_ptr<CtvrJHorizontalDisplay> pianoRollChordBar, hybridChordBar;
+    // Owned by their views, which delete them with their displays.
+    CtvrJAdditionalHarmonyBar* pianoRollChordBar = nullptr;
+    CtvrJAdditionalHarmonyBar* hybridChordBar = nullptr;
     std::unique_ptr<CtvrJCantorelTopToolbar> toolbar;
     std::unique_ptr<CtvrJAudioOverviewBar> overviewBar;
     std::unique_ptr<juce::DrawableButton> playButton;

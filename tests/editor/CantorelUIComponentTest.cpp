@@ -21,6 +21,7 @@
 #include "support/engine/TestHarmonyVoice.h"
 #include "support/juce/MessageLoop.h"
 #include "support/juce/TemporaryPreferences.h"
+#include "views/arrangement/CtvrJAdditionalHarmonyBar.h"
 #include "views/arrangement/CtvrJAudioOverviewBar.h"
 #include "views/arrangement/CtvrJCollapsibleContainer.h"
 #include "views/arrangement/CtvrJCollapsibleSplitComponent.h"
@@ -124,6 +125,13 @@ TEST_F (UIComponentConstruction, ViewsTabsAndPropertiesAreSetUpAsTheWindowNeedsT
         EXPECT_FALSE (view->getTimeDisplayViewport()->isVisible());
         EXPECT_TRUE (view->getMainDisplay()->areEditModesAllowed());
     }
+
+    // One chord bar each for the piano roll and the hybrid view; none in the arranger.
+    EXPECT_EQ (arranger.getAdditionalBar(), nullptr);
+    ASSERT_NE (ui->getPianoRollChordBar(), nullptr);
+    EXPECT_EQ (ui->getPianoRollView()->getAdditionalBar(), (CtvrJHorizontalDisplay*) ui->getPianoRollChordBar());
+    EXPECT_EQ (ui->getHybridView()->getAdditionalBar(), (CtvrJHorizontalDisplay*) ui->getHybridChordBar());
+    EXPECT_NE (ui->getPianoRollChordBar(), ui->getHybridChordBar());
 
     EXPECT_EQ (ui->getPlayButton()->getName(), "playpause");
     EXPECT_EQ (ui->getAboutOverlay()->getTitleLabel().getText(), "About");
