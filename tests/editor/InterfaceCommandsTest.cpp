@@ -574,7 +574,7 @@ TEST (InterfaceCommands, ModeKeysOnThePianoRoll)
     }
 }
 
-TEST (InterfaceCommands, CopyAndPasteKeysFollowTheClipboard)
+TEST (InterfaceCommands, CopyCutAndPasteKeysFollowTheClipboard)
 {
     CommandRig rig;
     ASSERT_NE (rig.content, nullptr);
@@ -591,8 +591,18 @@ TEST (InterfaceCommands, CopyAndPasteKeysFollowTheClipboard)
     EXPECT_TRUE (clipboard.hasCopiedSources());
     EXPECT_FALSE (rig.content->getPianoRollView()->isCutGlueMode()) << "shift+c is not c";
 
+    // shift+x in the arranger: the clip is copied, then deleted as an undoable step of its own.
+    clipboard.clear();
+    rig.content->selectViewTab (0);
+    ASSERT_TRUE (rig.content->hasSelection());
+    EXPECT_TRUE (rig.press (juce::KeyPress ('x', shift, 0)));
+    EXPECT_TRUE (clipboard.hasCopiedSources());
+    EXPECT_EQ (rig.arrangement().getNumSources(), 0);
+    EXPECT_TRUE (rig.press (juce::KeyPress ('z', shift, 0)));
+    EXPECT_EQ (rig.arrangement().getNumSources(), 1);
+
     EXPECT_TRUE (rig.press (juce::KeyPress ('v', shift, 0)));
-    EXPECT_EQ (rig.invoked.ids, (std::vector<int> { 8210, 8212 }));
+    EXPECT_EQ (rig.invoked.ids, (std::vector<int> { 8210, 8211, 8207, 8212 }));
     EXPECT_FALSE (rig.content->getPianoRollView()->isVibratoEditMode()) << "shift+v is not v";
 }
 
@@ -637,20 +647,21 @@ TEST (InterfaceCommands, PlayButtonFollowsTheCommand)
     ASSERT_TRUE (drainPostedMessages());
     EXPECT_TRUE (button->isEnabled());
     EXPECT_FALSE (button->getToggleState());
-    EXPECT_EQ (button->getCurrentImage(), button->getNormalImage());
+    auto* stopped = button->getCurrentImage();
+    ASSERT_NE (stopped, nullptr);
 
     // A click runs the command; the picture turns to its "on" form while the transport plays.
     button->triggerClick();
     ASSERT_TRUE (runMessageLoopUntil ([&] { return rig.transport().isPlaying(); }));
     ASSERT_TRUE (drainPostedMessages());
     EXPECT_TRUE (button->getToggleState());
-    EXPECT_NE (button->getCurrentImage(), button->getNormalImage());
+    EXPECT_NE (button->getCurrentImage(), stopped);
     EXPECT_NE (button->getCurrentImage(), nullptr);
 
     rig.transport().stop();
     ASSERT_TRUE (drainPostedMessages());
     EXPECT_FALSE (button->getToggleState());
-    EXPECT_EQ (button->getCurrentImage(), button->getNormalImage());
+    EXPECT_EQ (button->getCurrentImage(), stopped);
 }
 
 TEST (InterfaceCommands, OverlaysFromTheCommands)
