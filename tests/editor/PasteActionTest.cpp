@@ -112,6 +112,33 @@ TEST (PasteAction, ClipsLandAtThePasteTimeOnTheFirstTrackAndHarmonyVoiceCopiesAr
     }
 }
 
+TEST (PasteAction, ARedoPastesOnTheTrackOfTheFirstPerformWhateverWasCopiedSince)
+{
+    Rig rig;
+    auto* melody = rig.importMelody ({ 60, 62 }, 0.0);
+    ASSERT_NE (melody, nullptr);
+    rig.copy ({ melody });
+    auto& undo = rig.processor.getUndoManager();
+    undo.beginNewTransaction ("harmonize");
+    ASSERT_TRUE (undo.perform (new CtvrJcantorelHarmonizeAction (&rig.clipboard(), &rig.arrangement())));
+    auto* harmonyVoice = dynamic_cast<Source*> (rig.arrangement().getSource (2));
+    ASSERT_EQ (rig.arrangement().getTrackOfSource (harmonyVoice), 2);
+
+    rig.copy ({ melody });
+    undo.beginNewTransaction ("paste");
+    auto* paste = new CtvrJcantorelPasteAction (&rig.clipboard(), &rig.arrangement(), &rig.harmonization(), 10.0, 0);
+    ASSERT_TRUE (undo.perform (paste));
+    auto* pasted = paste->getCopiedSources()[0];
+    EXPECT_EQ (rig.arrangement().getTrackOfSource (pasted), 0);
+    ASSERT_TRUE (undo.undo());
+
+    // A copy from track 2 waits on the clipboard when the paste is redone.
+    rig.copy ({ harmonyVoice });
+    ASSERT_TRUE (undo.redo());
+    EXPECT_EQ (rig.arrangement().getTrackOfSource (pasted), 0);
+    EXPECT_NEAR (audibleStart (pasted), 10.0, 1e-9);
+}
+
 namespace
 {
 // One paste sequence on its own undo history, so that the history can be destroyed.
