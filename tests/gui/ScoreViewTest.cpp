@@ -177,8 +177,10 @@ TEST_F (ScoreView, NoteDragsTurnKindsByFixedModifiersWithoutSnappingOrHighlighti
         EXPECT_EQ (NoteAccess::kindOf (n), c.turnedTo) << c.kind << " " << c.mods;
         EXPECT_EQ (clefs->getHighlightedKey(), -1);
         if (c.turnedTo == 131)
+        {
             EXPECT_NEAR (voice->getPitchObject (0)->getClippedStartTime() - start, 37.0 / display->getPixelsPerSecond(), 1e-3)
                 << c.kind << " " << c.mods;
+        }
         sendMouseUp (n, at, at + juce::Point<float> (37.0f, 0.0f), juce::ModifierKeys (c.mods | juce::ModifierKeys::leftButtonModifier));
         input.setModifiers ({});
         ASSERT_TRUE (drainPostedMessages());
