@@ -3,6 +3,8 @@
 // alone, and how a score note's drag turns its handle kinds.
 #include "views/score/ScoreNotation.h"
 
+#include "views/arrangement/CtvrJHorizontalDisplay.h"
+
 #include "ScoreTestFixtures.h"
 
 using namespace scoretest;
@@ -189,4 +191,49 @@ TEST_F (ScoreView, NoteDragsTurnKindsByFixedModifiersWithoutSnappingOrHighlighti
         ASSERT_TRUE (drainPostedMessages());
         ASSERT_NEAR (voice->getPitchObject (0)->getClippedStartTime(), 0.5, 1e-3);
     }
+}
+
+namespace
+{
+struct CountingBar : CtvrJHorizontalDisplay
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++heard; }
+    int heard = 0;
+};
+} // namespace
+
+TEST_F (ScoreView, AChordBarIsWiredToTheScoreAsToThePianoRoll)
+{
+    // The view's bar viewport owns the bar, as the piano roll's owns its own.
+    auto& bar = *new CountingBar();
+    auto withBar = std::make_unique<CtvrJScoreView> (&undo, &manager, nullptr, &looks, &bar);
+    root.addAndMakeVisible (*withBar);
+    withBar->setBounds (root.getLocalBounds());
+    withBar->refreshFromModel();
+    auto* scoreDisplay = withBar->getScoreDisplay();
+    ASSERT_EQ (withBar->getAdditionalBar(), &bar);
+    ASSERT_NE (withBar->getAdditionalBarViewport(), nullptr);
+    EXPECT_EQ (withBar->getAdditionalBarViewport()->getViewedComponent(), &bar);
+
+    // The display's changes reach the bar; the bar's changes clear the score's note selection.
+    addVoice (0, { { 50, 100, 64.0f } });
+    withBar->refreshFromModel();
+    scoreDisplay->sendChangeMessage();
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_GT (bar.heard, 0);
+    auto* object = scoreDisplay->getNoteObject (0, 0);
+    ASSERT_NE (object, nullptr);
+    scoreDisplay->getSelection().addToSelection (object);
+    bar.sendChangeMessage();
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_EQ (scoreDisplay->getSelection().getNumSelected(), 0);
+
+    withBar.reset();
+}
+
+TEST_F (ScoreView, TheClefColumnTakesOverANewCurrentKey)
+{
+    display->setCurrentKey (5);
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_EQ (clefs->getDisplayedKey(), 5);
 }
