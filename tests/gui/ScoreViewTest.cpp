@@ -237,3 +237,29 @@ TEST_F (ScoreView, TheClefColumnTakesOverANewCurrentKey)
     ASSERT_TRUE (drainPostedMessages());
     EXPECT_EQ (clefs->getDisplayedKey(), 5);
 }
+
+TEST_F (ScoreView, AWheelEditLeftOpenWhenTheMouseLeavesANoteIsOneStepThatRedoes)
+{
+    auto* voice = addVoice (0, { { 50, 100, 64.0f } });
+    auto& n = note (0, 0);
+    const juce::Point<float> at (20.0f, (float) n.getHeight() / 2.0f);
+    const float before = voice->getPitchObject (0)->getVolume();
+
+    // Alt and the wheel turn the volume; the step stays open until the gesture ends.
+    input.setModifiers (juce::ModifierKeys::altModifier);
+    sendMouseMove (n, at, juce::ModifierKeys::altModifier);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.5f;
+    for (int i = 0; i < 3; ++i)
+        n.mouseWheelMove (makeMouseEvent (n, at, juce::ModifierKeys::altModifier), wheel);
+    input.setModifiers ({});
+    const float after = voice->getPitchObject (0)->getVolume();
+    ASSERT_NE (after, before);
+    sendMouseExit (n, at);
+    ASSERT_TRUE (drainPostedMessages());
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FLOAT_EQ (voice->getPitchObject (0)->getVolume(), before);
+    ASSERT_TRUE (undo.redo());
+    EXPECT_FLOAT_EQ (voice->getPitchObject (0)->getVolume(), after);
+}
