@@ -229,7 +229,8 @@ TEST_F (ScoreBackground, AdjacentRegionsInOneKeyShowTheSignatureOnlyAtTheFirst)
             const juce::Rectangle<int> first (x + 2, 0, (int) (2.0f * rh()) - 2, image.getHeight());
             EXPECT_EQ (differingPixels (image, plain, first) > 20, c.signatureAt[r]) << c.regionKey << " region " << r;
         }
-        // Every boundary shows, drawn or not: compared with no regions at all.
+        // The closing region took the controller's key, and so did the display.
+        EXPECT_EQ (regions[2].key, 2);
         EXPECT_EQ (display->getCurrentKey(), 2);
     }
 }

@@ -117,7 +117,6 @@ TEST_F (ScoreNotes, TheKeyForANoteComesFromItsVoiceOrTheHarmonyAtIt)
 {
     // A harmonized melody in key 3 whose region over 1-2 s is in key 9, a harmony part of that
     // region, a part without controllers and a recorded melody in key 4.
-    std::vector<std::unique_ptr<TestHarmonyVoice>> kept;
     auto* melody = makeHarmonyVoice ({ { 0, 50, 60.0f }, { 120, 170, 62.0f } });
     auto* controller = new KeyedMainController();
     controller->key = 3;

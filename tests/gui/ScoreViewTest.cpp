@@ -3,6 +3,8 @@
 // alone, and how a score note's drag turns its handle kinds.
 #include "views/score/ScoreNotation.h"
 
+#include "views/arrangement/CtvrJHorizontalDisplay.h"
+
 #include "ScoreTestFixtures.h"
 
 using namespace scoretest;
@@ -177,8 +179,10 @@ TEST_F (ScoreView, NoteDragsTurnKindsByFixedModifiersWithoutSnappingOrHighlighti
         EXPECT_EQ (NoteAccess::kindOf (n), c.turnedTo) << c.kind << " " << c.mods;
         EXPECT_EQ (clefs->getHighlightedKey(), -1);
         if (c.turnedTo == 131)
+        {
             EXPECT_NEAR (voice->getPitchObject (0)->getClippedStartTime() - start, 37.0 / display->getPixelsPerSecond(), 1e-3)
                 << c.kind << " " << c.mods;
+        }
         sendMouseUp (n, at, at + juce::Point<float> (37.0f, 0.0f), juce::ModifierKeys (c.mods | juce::ModifierKeys::leftButtonModifier));
         input.setModifiers ({});
         ASSERT_TRUE (drainPostedMessages());
@@ -187,4 +191,75 @@ TEST_F (ScoreView, NoteDragsTurnKindsByFixedModifiersWithoutSnappingOrHighlighti
         ASSERT_TRUE (drainPostedMessages());
         ASSERT_NEAR (voice->getPitchObject (0)->getClippedStartTime(), 0.5, 1e-3);
     }
+}
+
+namespace
+{
+struct CountingBar : CtvrJHorizontalDisplay
+{
+    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++heard; }
+    int heard = 0;
+};
+} // namespace
+
+TEST_F (ScoreView, AChordBarIsWiredToTheScoreAsToThePianoRoll)
+{
+    // The view's bar viewport owns the bar, as the piano roll's owns its own.
+    auto& bar = *new CountingBar();
+    auto withBar = std::make_unique<CtvrJScoreView> (&undo, &manager, nullptr, &looks, &bar);
+    root.addAndMakeVisible (*withBar);
+    withBar->setBounds (root.getLocalBounds());
+    withBar->refreshFromModel();
+    auto* scoreDisplay = withBar->getScoreDisplay();
+    ASSERT_EQ (withBar->getAdditionalBar(), &bar);
+    ASSERT_NE (withBar->getAdditionalBarViewport(), nullptr);
+    EXPECT_EQ (withBar->getAdditionalBarViewport()->getViewedComponent(), &bar);
+
+    // The display's changes reach the bar; the bar's changes clear the score's note selection.
+    addVoice (0, { { 50, 100, 64.0f } });
+    withBar->refreshFromModel();
+    scoreDisplay->sendChangeMessage();
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_GT (bar.heard, 0);
+    auto* object = scoreDisplay->getNoteObject (0, 0);
+    ASSERT_NE (object, nullptr);
+    scoreDisplay->getSelection().addToSelection (object);
+    bar.sendChangeMessage();
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_EQ (scoreDisplay->getSelection().getNumSelected(), 0);
+
+    withBar.reset();
+}
+
+TEST_F (ScoreView, TheClefColumnTakesOverANewCurrentKey)
+{
+    display->setCurrentKey (5);
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_EQ (clefs->getDisplayedKey(), 5);
+}
+
+TEST_F (ScoreView, AWheelEditLeftOpenWhenTheMouseLeavesANoteIsOneStepThatRedoes)
+{
+    auto* voice = addVoice (0, { { 50, 100, 64.0f } });
+    auto& n = note (0, 0);
+    const juce::Point<float> at (20.0f, (float) n.getHeight() / 2.0f);
+    const float before = voice->getPitchObject (0)->getVolume();
+
+    // Alt and the wheel turn the volume; the step stays open until the gesture ends.
+    input.setModifiers (juce::ModifierKeys::altModifier);
+    sendMouseMove (n, at, juce::ModifierKeys::altModifier);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -0.5f;
+    for (int i = 0; i < 3; ++i)
+        n.mouseWheelMove (makeMouseEvent (n, at, juce::ModifierKeys::altModifier), wheel);
+    input.setModifiers ({});
+    const float after = voice->getPitchObject (0)->getVolume();
+    ASSERT_NE (after, before);
+    sendMouseExit (n, at);
+    ASSERT_TRUE (drainPostedMessages());
+
+    ASSERT_TRUE (undo.undo());
+    EXPECT_FLOAT_EQ (voice->getPitchObject (0)->getVolume(), before);
+    ASSERT_TRUE (undo.redo());
+    EXPECT_FLOAT_EQ (voice->getPitchObject (0)->getVolume(), after);
 }

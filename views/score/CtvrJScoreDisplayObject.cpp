@@ -129,8 +129,12 @@ bool CtvrJScoreDisplayObject::hitTest (int, int)
     return m != nullptr && m->isWithinRegion();
 }
 
-void CtvrJScoreDisplayObject::mouseExit (const juce::MouseEvent&)
+void CtvrJScoreDisplayObject::mouseExit (const juce::MouseEvent& e)
 {
+    // A wheel edit still open ends here as on the piano roll: without its final action the
+    // step would undo but never redo it.
+    if (getWheelHandleKind() != 0 && getWheelValue() != 0.0f)
+        CtvrJPitchDisplayObject::mouseExit (e);
     setMouseCursor (juce::MouseCursor::NormalCursor);
     updateMouseCursor();
 }

@@ -29,7 +29,7 @@ float widthOverHeight (const juce::Drawable* d)
 } // namespace
 
 CtvrJScoreVerticalDisplay::CtvrJScoreVerticalDisplay()
-    : bassClef (makeClef (false)), trebleClef (makeClef (true)), notationTypeface (createNotationTypeface())
+    : bassClef (makeClef (false)), trebleClef (makeClef (true))
 {
     rowHeight = 12.0f;
     numRows = 128;

@@ -34,7 +34,6 @@ private:
     int lastStep = 0;
     int displayedKey = 0;
     std::unique_ptr<juce::Drawable> bassClef, trebleClef;
-    juce::Typeface::Ptr notationTypeface;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJScoreVerticalDisplay)
 };
