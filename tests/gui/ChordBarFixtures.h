@@ -48,17 +48,19 @@ struct HarmonizedSession
 
     // A melody of 0.5 s notes from start (seconds, a multiple of 0.01) on the track, harmonized
     // by a region of three voices on tracks 1 to 3 when asked; a voice without a controller
-    // when told so.
+    // when told so. The voice is analysed in melodyKey, its first note leadIn marks after its
+    // own start.
     Melody& addMelody (std::vector<int> pitches, double start = 0.0, int track = 0, bool harmonize = true,
                        bool withController = true)
     {
         Melody m;
-        const double seconds = 0.5 * (double) pitches.size() + 0.1;
+        const double seconds = 0.5 * (double) pitches.size() + 0.01 * leadIn + 0.1;
         m.voice = new testsupport::TestHarmonyVoice (fake, seconds);
         for (size_t i = 0; i < pitches.size(); ++i)
         {
-            m.voice->addNote (50 * (int) i, 50 * (int) i + 50, (float) pitches[i]);
+            m.voice->addNote (leadIn + 50 * (int) i, leadIn + 50 * (int) i + 50, (float) pitches[i]);
         }
+        m.voice->setKeyIndex (melodyKey);
         m.voice->setPlaybackOffset (start);
         mixer->addSourceToTrack (m.voice, track, false, true);
         if (withController)
@@ -105,6 +107,8 @@ struct HarmonizedSession
     CtvrJPositionableMixerAudioSource* mixer = nullptr;
     std::deque<Melody> melodies;   // addresses stay put as melodies are added
     juce::UndoManager undo { 30000, 30 };
+    int melodyKey = 0;   // C major
+    int leadIn = 0;      // marks of 10 ms
 };
 
 // Chord equality as the bar sees it.

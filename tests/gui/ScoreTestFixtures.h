@@ -44,6 +44,30 @@ inline int differingPixels (const juce::Image& a, const juce::Image& b, juce::Re
     return n;
 }
 
+// Ink of a faded clef in a capture: pixels of the area off the staff lines that differ from
+// the background, and those near black.
+struct ClefInk
+{
+    int inked = 0, black = 0;
+};
+
+inline ClefInk clefInk (const juce::Image& shot, juce::Rectangle<int> area, juce::Colour background)
+{
+    ClefInk ink;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto c = pixelAt (shot, x, y);
+            const bool onLine = c.getBrightness() < 0.1f && pixelAt (shot, x - 1, y).getBrightness() < 0.1f
+                                && pixelAt (shot, x + 1, y).getBrightness() < 0.1f;
+            if (onLine)
+                continue;
+            ink.inked += coloursNear (c, background, 20) ? 0 : 1;
+            ink.black += c.getBrightness() < 0.25f ? 1 : 0;
+        }
+    return ink;
+}
+
 // Rows of an image column that hold ink (any alpha) between y0 and y1.
 inline std::vector<int> inkRows (const juce::Image& image, int x, int y0, int y1)
 {

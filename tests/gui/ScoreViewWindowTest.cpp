@@ -152,20 +152,8 @@ TEST_F (ScoreViewWindow, AHarmonizedMelodyShowsOnTheGrandStaffWithItsKeySignatur
     {
         const auto area = inRoot (*clefs, clefs->getClefArea (treble)).getIntersection (inRoot (*clefs, clefs->getLocalBounds().toFloat()));
         ASSERT_FALSE (area.isEmpty());
-        int inked = 0, black = 0;
-        const auto background = pixelAt (shot, area.getX() + 1, 2);
-        for (int y = area.getY(); y < area.getBottom(); ++y)
-            for (int x = area.getX(); x < area.getRight(); ++x)
-            {
-                const auto c = pixelAt (shot, x, y);
-                const bool onLine = c.getBrightness() < 0.1f && pixelAt (shot, x - 1, y).getBrightness() < 0.1f
-                                    && pixelAt (shot, x + 1, y).getBrightness() < 0.1f;
-                if (onLine)
-                    continue;
-                inked += coloursNear (c, background, 20) ? 0 : 1;
-                black += c.getBrightness() < 0.25f ? 1 : 0;
-            }
-        EXPECT_GT (inked, 30) << (treble ? "treble" : "bass");
-        EXPECT_LT (black, 5) << (treble ? "treble" : "bass");
+        const auto ink = clefInk (shot, area, pixelAt (shot, area.getX() + 1, 2));
+        EXPECT_GT (ink.inked, 30) << (treble ? "treble" : "bass");
+        EXPECT_LT (ink.black, 5) << (treble ? "treble" : "bass");
     }
 }

@@ -34,6 +34,8 @@ class CtvrJAudioViewBase : public juce::Component,
 public:
     // Without looks the view makes its own. The looks' properties are copied into the view's,
     // so keys set on the looks afterwards do not reach it. Any argument may be null.
+    // The additional bar becomes the view's: its viewport deletes it with the view, so nobody
+    // else may delete it, before (the view's destructor still reaches it) or after.
     CtvrJAudioViewBase (juce::UndoManager* undoManager, CtvrJMixerManager* mixerManager,
                         CtvrJAudioClipboard* clipboard, CtvrJAudioViewLooks* looks,
                         CtvrJHorizontalDisplay* additionalBar);

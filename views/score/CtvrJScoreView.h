@@ -11,7 +11,8 @@ class CtvrJScoreVerticalDisplay;
 class CtvrJScoreView : public CtvrJPitchView
 {
 public:
-    // Any argument may be null; a chord bar given here sits under the ruler as in the piano roll.
+    // Any argument may be null; a chord bar given here sits under the ruler as in the piano roll,
+    // and the view deletes it.
     CtvrJScoreView (juce::UndoManager* undoManager, CtvrJMixerManager* mixerManager, CtvrJAudioClipboard* clipboard,
                     CtvrJAudioViewLooks* looks, CtvrJHorizontalDisplay* chordBar);
     ~CtvrJScoreView() override;
