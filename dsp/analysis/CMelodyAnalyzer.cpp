@@ -4,6 +4,7 @@
 #include "dsp/analysis/CPitchMarksIf.h"
 #include "dsp/analysis/CTRELLANPitchAnalysisIf.h"
 #include "dsp/analysis/CtvrAudioFile.h"
+#include "dsp/analysis/TvrfLibrary.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -232,9 +233,16 @@ int CMelodyAnalyzer::processNextBlock()
         const int d = std::max (0, std::min (got, kBlockSize));
         if (pass == -2)
         {
-            for (auto& b : blocks)
-                for (int i = 0; i < d; ++i)
-                    peak = std::max (peak, std::fabs (b[static_cast<std::size_t> (i)]));
+            // This pass only looks for the peak, so the block is free to take its magnitudes.
+            // The running peak goes into the first one, where the toolkit's scan starts: a
+            // NaN sample is then passed over, as a one-sample loop passes it over.
+            if (d > 0)
+                for (auto& b : blocks)
+                {
+                    tvrfAbs (b.data(), d);
+                    b[0] = std::max (peak, b[0]);
+                    tvrfMaxIndex (b.data(), &peak, nullptr, d);
+                }
             if (d < kBlockSize)
             {
                 audio->seek (0);

@@ -7,6 +7,8 @@
 #include <limits>
 #include <vector>
 
+#include <xmmintrin.h>
+
 namespace
 {
 constexpr int kEntriesPerCrossing = 256;
@@ -240,34 +242,79 @@ int CResampleImpl<float>::filterFours (float* output, double step, int dh, doubl
             break;
         int i0[4], left[4], right[4];
         const float* v[4];
+        int copied = 0;  // lanes before this one read their own copies of their taps
         for (int j = 0; j < 4; ++j)
         {
             i0[j] = static_cast<int> (std::floor (t[j]));
             const auto phi = static_cast<std::int64_t> ((t[j] - i0[j]) * kFractionOne);
             left[j] = lastLeft;
             right[j] = lastRight;
-            v[j] = phi == lastPhase && dh == tapsStep ? lastTaps : tapsFor (phi, dh, left[j], right[j]);
-            // A later phase may take over the slot these taps sit in: keep a copy.
+            if (phi == lastPhase && dh == tapsStep)
+            {
+                v[j] = lastTaps;
+                continue;
+            }
+            // Looking up this phase may take over the slot the earlier lanes' taps sit in: they
+            // keep copies. A whole-number rate ratio never gets here, and copies nothing.
             const auto need = static_cast<std::size_t> (4 * tapsStride);
-            if (laneTaps.size() < need)
+            if (copied < j && laneTaps.size() < need)
                 laneTaps.resize (need);
-            float* const copy = laneTaps.data() + static_cast<std::size_t> (j) * static_cast<std::size_t> (tapsStride);
-            std::copy (v[j], v[j] + left[j] + right[j], copy);
-            v[j] = copy;
+            for (; copied < j; ++copied)
+            {
+                float* const copy = laneTaps.data() + static_cast<std::size_t> (copied) * static_cast<std::size_t> (tapsStride);
+                std::copy (v[copied], v[copied] + left[copied] + right[copied], copy);
+                v[copied] = copy;
+            }
+            copied = j;
+            v[j] = tapsFor (phi, dh, left[j], right[j]);
         }
         const int minLeft = std::min (std::min (left[0], left[1]), std::min (left[2], left[3]));
         const int minRight = std::min (std::min (right[0], right[1]), std::min (right[2], right[3]));
         for (int c = 0; c < channels; ++c)
         {
             const float* const x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity);
-            float sum[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
-            for (int k = 0; k < minLeft; ++k)
+            // Four taps of every sum at a time: the rows of samples and of taps are turned so
+            // that one vector addition takes the next product of each of the four sums.
+            __m128 acc = _mm_setzero_ps();
+            int k = 0;
+            for (; k + 4 <= minLeft; k += 4)
+            {
+                // Samples run backwards on the left: row j holds steps k + 3 down to k.
+                __m128 s0 = _mm_loadu_ps (x + i0[0] - k - 3), s1 = _mm_loadu_ps (x + i0[1] - k - 3);
+                __m128 s2 = _mm_loadu_ps (x + i0[2] - k - 3), s3 = _mm_loadu_ps (x + i0[3] - k - 3);
+                _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
+                __m128 w0 = _mm_loadu_ps (v[0] + k), w1 = _mm_loadu_ps (v[1] + k);
+                __m128 w2 = _mm_loadu_ps (v[2] + k), w3 = _mm_loadu_ps (v[3] + k);
+                _MM_TRANSPOSE4_PS (w0, w1, w2, w3);
+                acc = _mm_add_ps (acc, _mm_mul_ps (w0, s3));
+                acc = _mm_add_ps (acc, _mm_mul_ps (w1, s2));
+                acc = _mm_add_ps (acc, _mm_mul_ps (w2, s1));
+                acc = _mm_add_ps (acc, _mm_mul_ps (w3, s0));
+            }
+            float sum[4];
+            _mm_storeu_ps (sum, acc);
+            for (; k < minLeft; ++k)
                 for (int j = 0; j < 4; ++j)
                     sum[j] += v[j][k] * x[i0[j] - k];
             for (int j = 0; j < 4; ++j)
-                for (int k = minLeft; k < left[j]; ++k)
+                for (k = minLeft; k < left[j]; ++k)
                     sum[j] += v[j][k] * x[i0[j] - k];
-            for (int k = 0; k < minRight; ++k)
+            acc = _mm_loadu_ps (sum);
+            for (k = 0; k + 4 <= minRight; k += 4)
+            {
+                __m128 s0 = _mm_loadu_ps (x + i0[0] + 1 + k), s1 = _mm_loadu_ps (x + i0[1] + 1 + k);
+                __m128 s2 = _mm_loadu_ps (x + i0[2] + 1 + k), s3 = _mm_loadu_ps (x + i0[3] + 1 + k);
+                _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
+                __m128 w0 = _mm_loadu_ps (v[0] + left[0] + k), w1 = _mm_loadu_ps (v[1] + left[1] + k);
+                __m128 w2 = _mm_loadu_ps (v[2] + left[2] + k), w3 = _mm_loadu_ps (v[3] + left[3] + k);
+                _MM_TRANSPOSE4_PS (w0, w1, w2, w3);
+                acc = _mm_add_ps (acc, _mm_mul_ps (w0, s0));
+                acc = _mm_add_ps (acc, _mm_mul_ps (w1, s1));
+                acc = _mm_add_ps (acc, _mm_mul_ps (w2, s2));
+                acc = _mm_add_ps (acc, _mm_mul_ps (w3, s3));
+            }
+            _mm_storeu_ps (sum, acc);
+            for (; k < minRight; ++k)
                 for (int j = 0; j < 4; ++j)
                     sum[j] += v[j][left[j] + k] * x[i0[j] + 1 + k];
             for (int j = 0; j < 4; ++j)
