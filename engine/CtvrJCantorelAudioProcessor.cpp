@@ -24,6 +24,7 @@ constexpr int numOutputChannels = 2 + 2 * numVoiceTracks;
 std::atomic<CtvrJCantorelAudioProcessor::InstanceHook> addedHook { nullptr };
 std::atomic<CtvrJCantorelAudioProcessor::InstanceHook> removedHook { nullptr };
 std::atomic<CtvrJCantorelAudioProcessor::EditorFactory> editorFactory { nullptr };
+std::atomic<CtvrJCantorelAudioProcessor::ContentFactory> contentFactory { nullptr };
 
 // The state calls arrive on whatever thread the host uses; timers and listeners of the engine
 // run on the message thread. Off that thread, hold the message manager for the duration.
@@ -67,6 +68,16 @@ juce::AudioProcessorEditor* CtvrJCantorelAudioProcessor::createEditor()
     return editor;
 }
 
+void CtvrJCantorelAudioProcessor::setContentFactory (ContentFactory factory)
+{
+    contentFactory = factory;
+}
+
+juce::Component* CtvrJCantorelAudioProcessor::getUIComponent() const
+{
+    return content != nullptr ? content->getContentComponent() : nullptr;
+}
+
 CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
     : tvrControllableToolbox::AutomatedAudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::discreteChannels (numOutputChannels), true))
 {
@@ -104,7 +115,33 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
         added();
     }
 
+    if (auto makeContent = contentFactory.load())
+        content = makeContent (*this);
+
+    if (content != nullptr)
+    {
+        if (auto* broadcaster = content->getContentMessageBroadcaster())
+            broadcaster->addListener (this);
+        if (auto* listener = content->getContentChangeListener())
+        {
+            mixerManager->addChangeListener (listener);
+            transport->addChangeListener (listener);
+        }
+        if (auto* listener = content->getContentMessageListener())
+            CtvrJMessageBroadcaster::addListener (listener);
+        if (auto* target = content->getContentCommandTarget())
+        {
+            commandManager->registerAllCommandsForTarget (target);
+            commandManager->setFirstCommandTarget (target);
+        }
+        commandManager->getKeyMappings()->resetToDefaultMappings();
+        if (auto* component = content->getContentComponent())
+            component->addKeyListener (commandManager->getKeyMappings());
+    }
+
     wiring = std::make_unique<CtvrJCantorelControllableWiring> (mixerManager.get());
+    if (content != nullptr)
+        content->attachParameterWiring (*wiring);
 
     // Host parameter index = (voice - 1) × 6 + k.
     static const char* const suffixes[] = { "Gain", "Pan", "Tune", "Drift", "Timing", "Shape" };
@@ -119,9 +156,15 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
             addAutomatedParameter (parameters[k].get(), "Voice " + juce::String (track + 1) + "-" + suffixes[k], nullptr);
     }
 
-    projectManager = std::make_unique<CtvrJCantorelProjectManager> (mixerManager.get(), transport.get(), nullptr, nullptr, this,
-                                                                    harmonizationManager.get());
+    projectManager = std::make_unique<CtvrJCantorelProjectManager> (mixerManager.get(), transport.get(),
+                                                                    content != nullptr ? content->getPianoRollBoundsSource() : nullptr,
+                                                                    content != nullptr ? content->getArrangerBoundsSource() : nullptr,
+                                                                    this, harmonizationManager.get());
     projectManager->setSnapshotDocument (snapshotManager.get());
+    projectManager->setEditorServices (content.get());
+
+    if (content != nullptr)
+        content->bindToolbarCommands();
 
     startTimer (100);
 }
@@ -129,7 +172,9 @@ CtvrJCantorelAudioProcessor::CtvrJCantorelAudioProcessor()
 CtvrJCantorelAudioProcessor::~CtvrJCantorelAudioProcessor()
 {
     stopTimer();
+    // The widget half of the wiring goes with it, before the tabs it binds.
     wiring.reset();
+    destroyContent();
     removeAllChangeListeners();
     mixerManager->removeChangeListener (this);
 
@@ -152,6 +197,27 @@ CtvrJCantorelAudioProcessor::~CtvrJCantorelAudioProcessor()
         instanceRemoved();
 
     commandManager.reset();
+}
+
+void CtvrJCantorelAudioProcessor::destroyContent()
+{
+    if (content == nullptr)
+        return;
+
+    projectManager->setEditorServices (nullptr);
+    if (auto* broadcaster = content->getContentMessageBroadcaster())
+        broadcaster->removeListener (this);
+    if (auto* listener = content->getContentChangeListener())
+    {
+        mixerManager->removeChangeListener (listener);
+        transport->removeChangeListener (listener);
+    }
+    if (auto* listener = content->getContentMessageListener())
+        CtvrJMessageBroadcaster::removeListener (listener);
+    commandManager->setFirstCommandTarget (nullptr);
+    if (auto* component = content->getContentComponent())
+        component->removeKeyListener (commandManager->getKeyMappings());
+    content.reset();
 }
 
 const juce::String CtvrJCantorelAudioProcessor::getName() const
@@ -351,7 +417,8 @@ void CtvrJCantorelAudioProcessor::changeListenerCallback (juce::ChangeBroadcaste
         // After a MIDI trigger the transport plays the current mixer already: nothing is rebuilt.
         if (transport->getSource() != mixer)
             playCurrentMixer();
-        // The editor content takes the length when it joins.
+        if (content != nullptr)
+            content->setArrangementLength (arrangementLength);
     }
 }
 
@@ -367,7 +434,8 @@ void CtvrJCantorelAudioProcessor::snapshotSelected (CtvrJSnapshotManager::MidiSn
 
     mixerManager->setCurrentMixer (snapshot->getIndex(), true);
     playCurrentMixer();
-    // The editor content takes the transport position when it joins.
+    if (content != nullptr)
+        content->setTransportPosition (0.0, true);
 }
 
 void CtvrJCantorelAudioProcessor::playCurrentMixer()
@@ -399,6 +467,8 @@ void CtvrJCantorelAudioProcessor::handleMessage (const juce::String& name, void*
     if (name == "AudioView_TransportChanged")
     {
         transport->setPosition (value, false);
+        if (content != nullptr)
+            content->setTransportPosition (value, true);
     }
     else if (name == "AudioView_ScrubbingOn")
     {

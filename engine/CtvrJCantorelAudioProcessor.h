@@ -6,6 +6,7 @@
 #pragma once
 
 #include "controllablelib/toolbox/AutomatedAudioProcessor.h"
+#include "engine/CtvrJEditorServices.h"
 #include "engine/CtvrJHostPositionRecord.h"
 #include "engine/CtvrJMessageBroadcaster.h"
 #include "engine/CtvrJProjectSettings.h"
@@ -49,6 +50,11 @@ public:
     // Without one the processor has no editor.
     using EditorFactory = juce::AudioProcessorEditor* (*) (CtvrJCantorelAudioProcessor&);
     static void setEditorFactory (EditorFactory factory);
+
+    // Builds the editor content, which lives in the editor library above the engine. Set by the
+    // plug-in beside the instance hooks; without it (engine tests) a processor has no content.
+    using ContentFactory = std::unique_ptr<CtvrJEditorServices> (*) (CtvrJCantorelAudioProcessor&);
+    static void setContentFactory (ContentFactory factory);
 
     CtvrJCantorelAudioProcessor();
     ~CtvrJCantorelAudioProcessor() override;
@@ -130,6 +136,10 @@ public:
     CtvrJHarmonizationManager& getHarmonizationManager() noexcept { return *harmonizationManager; }
     CtvrJSnapshotManager& getSnapshotManager() noexcept { return *snapshotManager; }
 
+    // The editor content the host's window shows; null without a content factory.
+    juce::Component* getUIComponent() const;
+    CtvrJEditorServices* getEditorContent() const noexcept { return content.get(); }
+
     int getEditorWidth() const noexcept { return editorWidth; }
     int getEditorHeight() const noexcept { return editorHeight; }
 
@@ -140,6 +150,8 @@ private:
     void restoreProjectXml (const juce::XmlElement& project);
     // Message thread: the transport onto the current mixer, prepared at the transport's rate.
     void playCurrentMixer();
+    // Unregisters the editor content everywhere it was registered, then deletes it.
+    void destroyContent();
 
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     std::unique_ptr<CtvrJMixerManager> mixerManager;
@@ -152,6 +164,7 @@ private:
     std::unique_ptr<CtvrJSnapshotManager> snapshotManager;
     std::unique_ptr<CtvrJCantorelControllableWiring> wiring;
     std::unique_ptr<CtvrJCantorelProjectManager> projectManager;
+    std::unique_ptr<CtvrJEditorServices> content;
 
     InstanceHook instanceRemoved = nullptr;
     CtvrJHostPositionRecord hostPosition;

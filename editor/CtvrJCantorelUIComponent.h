@@ -1,0 +1,313 @@
+// The whole content of the plug-in window: toolbar, play button, overview bar, the three
+// timeline views in the upper panel, the settings tabs in the lower one and the overlays over
+// everything. The processor builds one in its constructor and keeps it for its whole life; the
+// editor window only embeds it while the host shows the window. It is the first target of the
+// application's commands.
+#pragma once
+
+#include "editor/CtvrJCantorelOverlayHost.h"
+#include "editor/CtvrJCantorelWidgetHost.h"
+#include "editor/snapshots/CtvrJCantorelSelectionCopier.h"
+#include "engine/CtvrJEditorServices.h"
+#include "engine/CtvrJMessageBroadcaster.h"
+#include "resources/CtvrJContextInfo.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class CtvrJAudioClipboard;
+class CtvrJAudioOverviewBar;
+class CtvrJAudioViewBase;
+class CtvrJCantorelAudioProcessor;
+class CtvrJCantorelAudioViewLooks;
+class CtvrJCantorelBorderOverlayComponent;
+class CtvrJCantorelDetailSettingsTab;
+class CtvrJCantorelHarmonizationSettingsTab;
+class CtvrJCantorelImportOverlay;
+class CtvrJCantorelOverlay;
+class CtvrJCantorelPreferencesOverlay;
+class CtvrJCantorelPropertiesTab;
+class CtvrJCantorelSettingsTabContainer;
+class CtvrJCantorelSnapshotsTab;
+class CtvrJCantorelTopToolbar;
+class CtvrJCantorelTutorialOverlay;
+class CtvrJCantorelVolumeSettingsTab;
+class CtvrJCantorelWelcomeOverlay;
+class CtvrJCollapsibleContainer;
+class CtvrJCollapsibleSplitComponent;
+class CtvrJMixerManager;
+class CtvrJPitchView;
+class CtvrJTrackHarmonizationLink;
+class CtvrJTrackView;
+class CtvrJcantorelTabbedComponent;
+
+class CtvrJCantorelUIComponent : public juce::Component,
+                                 public juce::Button::Listener,
+                                 public CtvrJMessageListener,
+                                 public CtvrJMessageBroadcaster,
+                                 public juce::ChangeListener,
+                                 public juce::ApplicationCommandTarget,
+                                 public CtvrJContextInfo::ContainingComponent,
+                                 public CtvrJEditorServices,
+                                 public CtvrJCantorelOverlayHost,
+                                 public CtvrJCantorelWidgetHost,
+                                 public CtvrJCantorelSelectionCopier
+{
+public:
+    // The application commands, 8192 to 8229 without gaps.
+    enum CommandIDs
+    {
+        loadFileCommand = 8192,
+        exportMenuCommand,
+        exportAllVoicesCommand,
+        exportAllVoicesSeparatelyCommand,
+        exportOrangeVoiceCommand,
+        exportRedVoiceCommand,
+        exportBlueVoiceCommand,
+        exportGreenVoiceCommand,
+        exportMidiAllVoicesCommand,
+        exportMidiOrangeVoiceCommand,
+        exportMidiRedVoiceCommand,
+        exportMidiBlueVoiceCommand,
+        exportMidiGreenVoiceCommand,
+        exportChordsCommand,
+        collectCommand,
+        undoCommand,
+        redoCommand,
+        editMenuCommand,
+        copyCommand,
+        cutCommand,
+        pasteCommand,
+        harmonizeSelectionCommand,
+        selectAllCommand,
+        cutAtTransportCommand,
+        viewsFollowTransportCommand,
+        preferencesMenuCommand,
+        projectPreferencesCommand,
+        globalPreferencesCommand,
+        helpMenuCommand,
+        tutorialCommand,
+        manualCommand,
+        aboutCommand,
+        startStopPlaybackCommand,
+        toggleAdvancedEditCommand,
+        toggleVibratoEditCommand,
+        toggleCutGlueCommand,
+        linkPlaybackToHostCommand,
+        midiTriggerModeCommand,
+
+        firstCommand = loadFileCommand,
+        lastCommand = midiTriggerModeCommand
+    };
+
+    // Shows its hover text for the play button through the hover-text area: one text while the
+    // button is enabled, the other while it is not (playback follows the host).
+    class PlayButtonHoverListener : public juce::MouseListener
+    {
+    public:
+        PlayButtonHoverListener (juce::Button& button, const juce::String& enabledText, const juce::String& disabledText);
+        ~PlayButtonHoverListener() override;
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+
+    private:
+        juce::Button& button;
+        const juce::String enabledText, disabledText;
+
+        JUCE_DECLARE_NON_COPYABLE (PlayButtonHoverListener)
+    };
+
+    // Makes the file chooser of the load and collect dialogs; tests hand in their own.
+    using FileChooserFactory = std::function<std::unique_ptr<juce::FileChooser> (const juce::String& title, const juce::File& start,
+                                                                                 const juce::String& patterns)>;
+    // Opens the online manual; tests count the calls instead.
+    using ManualLauncher = std::function<bool (const juce::URL&)>;
+
+    static constexpr const char* productVersion = "2.02.00";
+    static constexpr int buildNumber = 1109;
+    static constexpr const char* enabledPlayHoverText = "Play/Pause button for host-independent playback.";
+    static constexpr const char* disabledPlayHoverText = "To enable this Play/Pause button, playback link must be disabled.";
+
+    CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor& processor, CtvrJMixerManager& mixerManager, juce::UndoManager& undoManager,
+                              CtvrJAudioClipboard& audioClipboard, juce::ApplicationCommandManager& commandManager);
+    ~CtvrJCantorelUIComponent() override;
+
+    // The processor's content, or null when it was built without one.
+    static CtvrJCantorelUIComponent* of (CtvrJCantorelAudioProcessor& processor);
+    // The processor's content factory.
+    static std::unique_ptr<CtvrJEditorServices> createFor (CtvrJCantorelAudioProcessor& processor);
+
+    // The global settings file, under $XDG_CONFIG_HOME (~/.config when unset or empty).
+    static juce::File getGlobalSettingsFile();
+    static juce::PropertiesFile::Options getGlobalSettingsOptions();
+    // Reads "say-welcome" (true when absent or unreadable) and clears it once it read true.
+    static bool checkWelcomeFlag();
+
+    // Host tempo and time signature, handed to the piano-roll, hybrid and arranger views.
+    void setTempo (float bpm);
+    void setTimeSignature (int numerator, int denominator);
+
+    // CtvrJEditorServices
+    void setArrangementLength (double seconds) override;
+    void setTransportPosition (double seconds, bool playing) override;
+    double getCursorPosition() override;
+    void showImportOverlay (double seconds) override;
+    // Also called by the processor at the end of a state restore, under the message manager's lock.
+    void updateSettingsTabsRange() override;
+    void selectViewTab (int index) override;
+    void showPianoRollTimeRange (double startSeconds, double seconds) override;
+    double getPianoRollTransportPosition() override;
+    juce::Component* getDialogParent() override;
+    bool isContentShowing() override;
+    juce::Component* getContentComponent() override { return this; }
+    CtvrJMessageListener* getContentMessageListener() override { return this; }
+    CtvrJMessageBroadcaster* getContentMessageBroadcaster() override { return this; }
+    juce::ChangeListener* getContentChangeListener() override { return this; }
+    juce::ApplicationCommandTarget* getContentCommandTarget() override { return this; }
+    CtvrJMainDisplayBoundsSource* getPianoRollBoundsSource() override;
+    CtvrJMainDisplayBoundsSource* getArrangerBoundsSource() override;
+    void bindToolbarCommands() override;
+    void attachParameterWiring (CtvrJCantorelControllableWiring& wiring) override;
+
+    // What the editor window asks.
+    bool isTransportScrubbing() const;
+    bool isSnapshotSelected() const;
+    bool isImportOverlayShowing() const;
+
+    // The current view tab's view: 0 arranger, 1 piano roll, 2 hybrid; null for any other index.
+    CtvrJAudioViewBase* getCurrentView() const;
+    bool hasSelection() const;
+    void selectAllInCurrentView();
+    void copySelectionOfCurrentView();
+    // CtvrJCantorelSelectionCopier
+    void copyCurrentViewSelection (bool selectRangeFirst, bool deleteAfterCopy) override;
+
+    // CtvrJCantorelOverlayHost
+    CtvrJCantorelWelcomeOverlay* getWelcomeOverlay() override { return welcomeOverlay.get(); }
+    CtvrJCantorelTopToolbar* getTopToolbar() override { return toolbar.get(); }
+
+    // CtvrJCantorelWidgetHost
+    CtvrJCantorelVolumeSettingsTab& getVolumeSettingsTab() override { return *mixerTab; }
+    CtvrJCantorelDetailSettingsTab& getDetailSettingsTab() override { return *voiceControlTab; }
+    juce::ChangeListener* getDetailChangeListener() override { return this; }
+
+    // CtvrJContextInfo::ContainingComponent
+    CtvrJContextInfo::InfoComponent* getInfoComponent() override;
+
+    // juce::Component
+    void paint (juce::Graphics&) override;
+    void resized() override;
+    void visibilityChanged() override;
+
+    void buttonClicked (juce::Button*) override {}
+    void buttonStateChanged (juce::Button*) override {}
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void handleMessage (const juce::String& name, void* source, float value, int number) override;
+
+    // juce::ApplicationCommandTarget
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
+    bool perform (const InvocationInfo& info) override;
+
+    // The edit and help menus as they would show now.
+    juce::PopupMenu createEditMenu();
+    juce::PopupMenu createHelpMenu();
+
+    void setFileChooserFactory (FileChooserFactory factory) { chooserFactory = std::move (factory); }
+    void setManualLauncher (ManualLauncher launcher) { manualLauncher = std::move (launcher); }
+    // Where the load and collect dialogs start: the documents folder, then the last loaded file's folder.
+    const juce::File& getRememberedFolder() const noexcept { return rememberedFolder; }
+
+    CtvrJCantorelAudioProcessor& getProcessor() noexcept { return processor; }
+    CtvrJTrackView* getArrangerView() const noexcept { return arrangerView.get(); }
+    CtvrJPitchView* getPianoRollView() const noexcept { return pianoRollView.get(); }
+    CtvrJAudioViewBase* getHybridView() const noexcept { return hybridView.get(); }
+    CtvrJCantorelAudioViewLooks* getViewLooks() const noexcept { return viewLooks.get(); }
+    CtvrJcantorelTabbedComponent* getViewTabs() const noexcept { return viewTabs; }
+    CtvrJCollapsibleSplitComponent* getSplitArea() const noexcept { return splitArea.get(); }
+    CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel; }
+    CtvrJCantorelSettingsTabContainer* getSettingsTabContainer() const noexcept { return settingsTabs; }
+    CtvrJCantorelBorderOverlayComponent* getSettingsBorder() const noexcept { return settingsBorder.get(); }
+    CtvrJAudioOverviewBar* getOverviewBar() const noexcept { return overviewBar.get(); }
+    juce::DrawableButton* getPlayButton() const noexcept { return playButton.get(); }
+    CtvrJCantorelHarmonizationSettingsTab* getHarmonySettingsTab() const noexcept { return harmonySettingsTab; }
+    CtvrJCantorelPropertiesTab* getPropertiesTab() const noexcept { return propertiesTab; }
+    CtvrJCantorelSnapshotsTab* getSnapshotsTab() const noexcept { return snapshotsTab; }
+    CtvrJCantorelImportOverlay* getImportOverlay() const noexcept { return importOverlay.get(); }
+    CtvrJCantorelPreferencesOverlay* getPreferencesOverlay() const noexcept { return preferencesOverlay.get(); }
+    CtvrJCantorelTutorialOverlay* getTutorialOverlay() const noexcept { return tutorialOverlay.get(); }
+    CtvrJCantorelOverlay* getAboutOverlay() const noexcept { return aboutOverlay.get(); }
+    int getRememberedAdvancedEdit() const noexcept { return rememberedAdvancedEdit; }
+    int getRememberedHostLink() const noexcept { return rememberedHostLink; }
+
+private:
+    // Commands 8212 and 8213.
+    void pasteFromClipboard();
+    void harmonizeSelection();
+
+    // Menus and dialogs behind the commands.
+    void showEditMenu();
+    void showHelpMenu();
+    void showLoadDialog();
+    void showCollectDialog();
+    void openManual();
+    void togglePlayback();
+    std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::String& patterns);
+
+    void refreshViewsFromModel();
+    CtvrJAudioViewBase* viewAt (int tabIndex) const;
+
+    CtvrJCantorelAudioProcessor& processor;
+    CtvrJMixerManager& mixerManager;
+    juce::UndoManager& undoManager;
+    CtvrJAudioClipboard& audioClipboard;
+    juce::ApplicationCommandManager& commandManager;
+
+    // Owned by the split area (the panel, the settings tabs) or the panel (the view tabs).
+    CtvrJCollapsibleContainer* arrangementPanel = nullptr;
+    CtvrJcantorelTabbedComponent* viewTabs = nullptr;
+    CtvrJCantorelSettingsTabContainer* settingsTabs = nullptr;
+    CtvrJCantorelVolumeSettingsTab* mixerTab = nullptr;
+    CtvrJCantorelDetailSettingsTab* voiceControlTab = nullptr;
+    CtvrJCantorelHarmonizationSettingsTab* harmonySettingsTab = nullptr;
+    CtvrJCantorelSnapshotsTab* snapshotsTab = nullptr;
+    CtvrJCantorelPropertiesTab* propertiesTab = nullptr;
+
+    // Declared in reverse order of destruction; the destructor spells the order out anyway.
+    std::unique_ptr<PlayButtonHoverListener> playHoverListener;
+    std::unique_ptr<CtvrJCantorelImportOverlay> importOverlay;
+    std::unique_ptr<CtvrJCantorelPreferencesOverlay> preferencesOverlay;
+    std::unique_ptr<CtvrJCantorelWelcomeOverlay> welcomeOverlay;
+    std::unique_ptr<CtvrJCantorelTutorialOverlay> tutorialOverlay;
+    std::unique_ptr<CtvrJCantorelOverlay> aboutOverlay;
+    std::unique_ptr<CtvrJCantorelAudioViewLooks> viewLooks;
+    // Outlives the arranger's undo actions, which hold it; the undo manager is the processor's.
+    std::unique_ptr<CtvrJTrackHarmonizationLink> harmonyLink;
+    std::unique_ptr<CtvrJTrackView> arrangerView;
+    std::unique_ptr<CtvrJPitchView> pianoRollView;
+    std::unique_ptr<CtvrJAudioViewBase> hybridView;
+    std::unique_ptr<CtvrJCantorelTopToolbar> toolbar;
+    std::unique_ptr<CtvrJAudioOverviewBar> overviewBar;
+    std::unique_ptr<juce::DrawableButton> playButton;
+    std::unique_ptr<CtvrJCollapsibleSplitComponent> splitArea;
+    std::unique_ptr<CtvrJCantorelBorderOverlayComponent> overviewBorder;
+    std::unique_ptr<CtvrJCantorelBorderOverlayComponent> arrangementBorder;
+    std::unique_ptr<CtvrJCantorelBorderOverlayComponent> settingsBorder;
+
+    // Commands.
+    FileChooserFactory chooserFactory;
+    std::unique_ptr<juce::FileChooser> fileChooser;
+    ManualLauncher manualLauncher;
+    // The process's working directory belongs to the host: the dialogs start here instead.
+    juce::File rememberedFolder;
+    // The piano roll's advanced edit before vibrato edit switched it on; off at first.
+    int rememberedAdvancedEdit = 0;
+    // The host link before MIDI trigger mode switched it off; on at first, as the processor starts linked.
+    int rememberedHostLink = 1;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJCantorelUIComponent)
+};
