@@ -38,8 +38,9 @@ class CtvrJCantorelWelcomeOverlay;
 class CtvrJCollapsibleContainer;
 class CtvrJCollapsibleSplitComponent;
 class CtvrJMixerManager;
+class CtvrJHorizontalDisplay;
 class CtvrJPitchView;
-class CtvrJTrackHarmonizationLink;
+class CtvrJScoreView;
 class CtvrJTrackView;
 class CtvrJcantorelTabbedComponent;
 
@@ -128,8 +129,6 @@ public:
 
     static constexpr const char* productVersion = "2.02.00";
     static constexpr int buildNumber = 1109;
-    static constexpr const char* enabledPlayHoverText = "Play/Pause button for host-independent playback.";
-    static constexpr const char* disabledPlayHoverText = "To enable this Play/Pause button, playback link must be disabled.";
 
     CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor& processor, CtvrJMixerManager& mixerManager, juce::UndoManager& undoManager,
                               CtvrJAudioClipboard& audioClipboard, juce::ApplicationCommandManager& commandManager);
@@ -201,6 +200,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void visibilityChanged() override;
+    void parentHierarchyChanged() override;
 
     void buttonClicked (juce::Button*) override {}
     void buttonStateChanged (juce::Button*) override {}
@@ -225,12 +225,12 @@ public:
     CtvrJCantorelAudioProcessor& getProcessor() noexcept { return processor; }
     CtvrJTrackView* getArrangerView() const noexcept { return arrangerView.get(); }
     CtvrJPitchView* getPianoRollView() const noexcept { return pianoRollView.get(); }
-    CtvrJAudioViewBase* getHybridView() const noexcept { return hybridView.get(); }
+    CtvrJScoreView* getHybridView() const noexcept { return hybridView.get(); }
     CtvrJCantorelAudioViewLooks* getViewLooks() const noexcept { return viewLooks.get(); }
     CtvrJcantorelTabbedComponent* getViewTabs() const noexcept { return viewTabs; }
     CtvrJCollapsibleSplitComponent* getSplitArea() const noexcept { return splitArea.get(); }
-    CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel; }
-    CtvrJCantorelSettingsTabContainer* getSettingsTabContainer() const noexcept { return settingsTabs; }
+    CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel.get(); }
+    CtvrJCantorelSettingsTabContainer* getSettingsTabContainer() const noexcept { return settingsTabs.get(); }
     CtvrJCantorelBorderOverlayComponent* getSettingsBorder() const noexcept { return settingsBorder.get(); }
     CtvrJAudioOverviewBar* getOverviewBar() const noexcept { return overviewBar.get(); }
     juce::DrawableButton* getPlayButton() const noexcept { return playButton.get(); }
@@ -258,8 +258,13 @@ private:
     void togglePlayback();
     std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::String& patterns);
 
-    void refreshViewsFromModel();
     CtvrJAudioViewBase* viewAt (int tabIndex) const;
+    // The views that exist: arranger, piano roll, hybrid; or piano roll, hybrid, arranger.
+    juce::Array<CtvrJAudioViewBase*> viewsArrangerFirst() const;
+    juce::Array<CtvrJAudioViewBase*> viewsPianoRollFirst() const;
+    void buildViews();
+    void buildSettingsTabs();
+    void buildOverlays();
 
     CtvrJCantorelAudioProcessor& processor;
     CtvrJMixerManager& mixerManager;
@@ -267,10 +272,8 @@ private:
     CtvrJAudioClipboard& audioClipboard;
     juce::ApplicationCommandManager& commandManager;
 
-    // Owned by the split area (the panel, the settings tabs) or the panel (the view tabs).
-    CtvrJCollapsibleContainer* arrangementPanel = nullptr;
+    // Owned by the arrangement panel (the view tabs) or the settings tab container (the tabs).
     CtvrJcantorelTabbedComponent* viewTabs = nullptr;
-    CtvrJCantorelSettingsTabContainer* settingsTabs = nullptr;
     CtvrJCantorelVolumeSettingsTab* mixerTab = nullptr;
     CtvrJCantorelDetailSettingsTab* voiceControlTab = nullptr;
     CtvrJCantorelHarmonizationSettingsTab* harmonySettingsTab = nullptr;
@@ -285,15 +288,16 @@ private:
     std::unique_ptr<CtvrJCantorelTutorialOverlay> tutorialOverlay;
     std::unique_ptr<CtvrJCantorelOverlay> aboutOverlay;
     std::unique_ptr<CtvrJCantorelAudioViewLooks> viewLooks;
-    // Outlives the arranger's undo actions, which hold it; the undo manager is the processor's.
-    std::unique_ptr<CtvrJTrackHarmonizationLink> harmonyLink;
     std::unique_ptr<CtvrJTrackView> arrangerView;
     std::unique_ptr<CtvrJPitchView> pianoRollView;
-    std::unique_ptr<CtvrJAudioViewBase> hybridView;
+    std::unique_ptr<CtvrJScoreView> hybridView;
+    std::unique_ptr<CtvrJHorizontalDisplay> pianoRollChordBar, hybridChordBar;
     std::unique_ptr<CtvrJCantorelTopToolbar> toolbar;
     std::unique_ptr<CtvrJAudioOverviewBar> overviewBar;
     std::unique_ptr<juce::DrawableButton> playButton;
     std::unique_ptr<CtvrJCollapsibleSplitComponent> splitArea;
+    std::unique_ptr<CtvrJCollapsibleContainer> arrangementPanel;
+    std::unique_ptr<CtvrJCantorelSettingsTabContainer> settingsTabs;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> overviewBorder;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> arrangementBorder;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> settingsBorder;
