@@ -23,6 +23,7 @@
 #include "views/arrangement/StyleProperties.h"
 #include "views/arrangement/CtvrJTrackView.h"
 #include "views/pitch/CtvrJPitchView.h"
+#include "views/score/CtvrJScoreView.h"
 
 #include <gtest/gtest.h>
 
@@ -246,7 +247,8 @@ TEST_F (EditorWindow, TimerFollowsTheHostThroughTheBlockRecord)
         EXPECT_DOUBLE_EQ (processor.getProjectManager().getTempo(), expectedTempo);
         EXPECT_FLOAT_EQ (processor.getMixerManager().getHostTempo(), (float) expectedTempo);
         const auto expectedSignature = tick.signatureTold.value_or (std::pair (7, 8));
-        const double expectedCursor = tick.cursorMoved ? processor.getTransportPositionSeconds() : sentinelCursor;
+        // The cursor moves before the tempo changes, which rescales the transport afterwards.
+        const double expectedCursor = tick.cursorMoved ? transportAt : sentinelCursor;
         for (auto* view : views)
         {
             EXPECT_FLOAT_EQ (view->getMainDisplay()->getTempo(), (float) expectedTempo);
