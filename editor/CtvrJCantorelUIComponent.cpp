@@ -16,7 +16,7 @@
 #include "views/arrangement/CtvrJTrackHarmonizationLink.h"
 #include "views/arrangement/CtvrJTrackView.h"
 #include "views/arrangement/CtvrJMainDisplay.h"
-#include "views/arrangement/CtvrJHorizontalDisplay.h"
+#include "views/arrangement/CtvrJAdditionalHarmonyBar.h"
 #include "views/arrangement/CtvrJTrackDisplay.h"
 #include "views/pitch/CtvrJPitchView.h"
 #include "views/score/CtvrJScoreView.h"
@@ -78,7 +78,7 @@ CtvrJCantorelUIComponent::CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor&
     undoManager.addChangeListener (this);
 
     // No title bar: the panel only frames the views.
-    arrangementPanel = std::make_unique<CtvrJCollapsibleContainer> ("Arrangement", 0, 0.0f, false);
+    arrangementPanel = new CtvrJCollapsibleContainer ("Arrangement", 0, 0.0f, false);
     viewTabs = new CtvrJcantorelTabbedComponent (juce::TabbedButtonBar::TabsAtTop);
     arrangementPanel->setContentComponent (viewTabs, true, true);
     viewTabs->setTabBarDepth (24);
@@ -120,7 +120,7 @@ CtvrJCantorelUIComponent::CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor&
 
     splitArea = std::make_unique<CtvrJCollapsibleSplitComponent>();
     addAndMakeVisible (*splitArea);
-    splitArea->addAndMakeVisible (*arrangementPanel);
+    splitArea->addAndMakeVisible (arrangementPanel);
 
     buildSettingsTabs();
     splitArea->setBounds (0, 0, 1000, 680);
@@ -141,10 +141,12 @@ void CtvrJCantorelUIComponent::buildViews()
 
     arrangerView = std::make_unique<CtvrJTrackView> (&undoManager, &mixerManager, &audioClipboard, viewLooks.get(), nullptr);
     arrangerView->setHarmonyLink (&sharedHarmonyLink());
+    pianoRollChordBar = new CtvrJAdditionalHarmonyBar (&mixerManager, &undoManager);
     pianoRollView = std::make_unique<CtvrJPitchView> (&undoManager, &mixerManager, &audioClipboard, viewLooks.get(),
-                                                      pianoRollChordBar.get());
+                                                      pianoRollChordBar);
+    hybridChordBar = new CtvrJAdditionalHarmonyBar (&mixerManager, &undoManager);
     hybridView = std::make_unique<CtvrJScoreView> (&undoManager, &mixerManager, &audioClipboard, viewLooks.get(),
-                                                   hybridChordBar.get());
+                                                   hybridChordBar);
 
     for (auto* view : viewsArrangerFirst())
     {
@@ -176,8 +178,8 @@ void CtvrJCantorelUIComponent::buildViews()
 
 void CtvrJCantorelUIComponent::buildSettingsTabs()
 {
-    settingsTabs = std::make_unique<CtvrJCantorelSettingsTabContainer>();
-    splitArea->addAndMakeVisible (*settingsTabs);
+    settingsTabs = new CtvrJCantorelSettingsTabContainer();
+    splitArea->addAndMakeVisible (settingsTabs);
 
     mixerTab = new CtvrJCantorelVolumeSettingsTab();
     settingsTabs->addTab ("Mixer", mixerTab, tipMixerTab);
@@ -249,9 +251,9 @@ CtvrJCantorelUIComponent::~CtvrJCantorelUIComponent()
     playButton.reset();
     arrangementBorder.reset();
     splitArea.reset();
-    arrangementPanel.reset();
+    arrangementPanel = nullptr;
     viewTabs = nullptr;
-    settingsTabs.reset();
+    settingsTabs = nullptr;
     mixerTab = nullptr;
     voiceControlTab = nullptr;
     harmonySettingsTab = nullptr;
@@ -261,9 +263,8 @@ CtvrJCantorelUIComponent::~CtvrJCantorelUIComponent()
     hybridView.reset();
     pianoRollView.reset();
     arrangerView.reset();
-    // After their views, which keep them as children until they go.
-    pianoRollChordBar.reset();
-    hybridChordBar.reset();
+    pianoRollChordBar = nullptr;
+    hybridChordBar = nullptr;
     viewLooks.reset();
 
     aboutOverlay.reset();
@@ -374,18 +375,23 @@ void CtvrJCantorelUIComponent::showImportOverlay (double seconds)
     importOverlay->show (this);
 }
 
-void CtvrJCantorelUIComponent::updateSettingsTabsRange()
+std::pair<double, double> CtvrJCantorelUIComponent::getSettingsTabsRange() const
 {
     double start = -1.0, end = -1.0;
-    if (mixerManager.getCurrentMixerIndex() == 0)
-    {
-        auto* view = getCurrentView();
-        if (view != nullptr && view->hasSelection())
-            view->getSelectionTimeRange (start, end);
-        else
-            start = end = getCursorPosition();
-    }
+    if (mixerManager.getCurrentMixerIndex() != 0)
+        return { start, end };
 
+    auto* view = getCurrentView();
+    if (view != nullptr && view->hasSelection())
+        view->getSelectionTimeRange (start, end);
+    else if (pianoRollView != nullptr)
+        start = end = pianoRollView->getTransportPosition();
+    return { start, end };
+}
+
+void CtvrJCantorelUIComponent::updateSettingsTabsRange()
+{
+    const auto [start, end] = getSettingsTabsRange();
     if (harmonySettingsTab != nullptr)
         harmonySettingsTab->setTimeRange (start, end);
     if (propertiesTab != nullptr)

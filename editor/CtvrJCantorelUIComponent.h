@@ -15,6 +15,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <utility>
 #include <memory>
 
 class CtvrJAudioClipboard;
@@ -38,7 +39,7 @@ class CtvrJCantorelWelcomeOverlay;
 class CtvrJCollapsibleContainer;
 class CtvrJCollapsibleSplitComponent;
 class CtvrJMixerManager;
-class CtvrJHorizontalDisplay;
+class CtvrJAdditionalHarmonyBar;
 class CtvrJPitchView;
 class CtvrJScoreView;
 class CtvrJTrackView;
@@ -156,6 +157,9 @@ public:
     void showImportOverlay (double seconds) override;
     // Also called by the processor at the end of a state restore, under the message manager's lock.
     void updateSettingsTabsRange() override;
+    // What it tells them: (-1, -1) while a snapshot is selected, else the current view's
+    // selection, else the piano roll's transport position for both ends.
+    std::pair<double, double> getSettingsTabsRange() const;
     void selectViewTab (int index) override;
     void showPianoRollTimeRange (double startSeconds, double seconds) override;
     double getPianoRollTransportPosition() override;
@@ -227,10 +231,12 @@ public:
     CtvrJPitchView* getPianoRollView() const noexcept { return pianoRollView.get(); }
     CtvrJScoreView* getHybridView() const noexcept { return hybridView.get(); }
     CtvrJCantorelAudioViewLooks* getViewLooks() const noexcept { return viewLooks.get(); }
+    CtvrJAdditionalHarmonyBar* getPianoRollChordBar() const noexcept { return pianoRollChordBar; }
+    CtvrJAdditionalHarmonyBar* getHybridChordBar() const noexcept { return hybridChordBar; }
     CtvrJcantorelTabbedComponent* getViewTabs() const noexcept { return viewTabs; }
     CtvrJCollapsibleSplitComponent* getSplitArea() const noexcept { return splitArea.get(); }
-    CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel.get(); }
-    CtvrJCantorelSettingsTabContainer* getSettingsTabContainer() const noexcept { return settingsTabs.get(); }
+    CtvrJCollapsibleContainer* getArrangementPanel() const noexcept { return arrangementPanel; }
+    CtvrJCantorelSettingsTabContainer* getSettingsTabContainer() const noexcept { return settingsTabs; }
     CtvrJCantorelBorderOverlayComponent* getSettingsBorder() const noexcept { return settingsBorder.get(); }
     CtvrJAudioOverviewBar* getOverviewBar() const noexcept { return overviewBar.get(); }
     juce::DrawableButton* getPlayButton() const noexcept { return playButton.get(); }
@@ -272,7 +278,10 @@ private:
     CtvrJAudioClipboard& audioClipboard;
     juce::ApplicationCommandManager& commandManager;
 
-    // Owned by the arrangement panel (the view tabs) or the settings tab container (the tabs).
+    // Owned by the split area (the two panels), the arrangement panel (the view tabs) or the
+    // settings tab container (the tabs).
+    CtvrJCollapsibleContainer* arrangementPanel = nullptr;
+    CtvrJCantorelSettingsTabContainer* settingsTabs = nullptr;
     CtvrJcantorelTabbedComponent* viewTabs = nullptr;
     CtvrJCantorelVolumeSettingsTab* mixerTab = nullptr;
     CtvrJCantorelDetailSettingsTab* voiceControlTab = nullptr;
@@ -291,13 +300,13 @@ private:
     std::unique_ptr<CtvrJTrackView> arrangerView;
     std::unique_ptr<CtvrJPitchView> pianoRollView;
     std::unique_ptr<CtvrJScoreView> hybridView;
-    std::unique_ptr<CtvrJHorizontalDisplay> pianoRollChordBar, hybridChordBar;
+    // Owned by their views, which delete them with their displays.
+    CtvrJAdditionalHarmonyBar* pianoRollChordBar = nullptr;
+    CtvrJAdditionalHarmonyBar* hybridChordBar = nullptr;
     std::unique_ptr<CtvrJCantorelTopToolbar> toolbar;
     std::unique_ptr<CtvrJAudioOverviewBar> overviewBar;
     std::unique_ptr<juce::DrawableButton> playButton;
     std::unique_ptr<CtvrJCollapsibleSplitComponent> splitArea;
-    std::unique_ptr<CtvrJCollapsibleContainer> arrangementPanel;
-    std::unique_ptr<CtvrJCantorelSettingsTabContainer> settingsTabs;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> overviewBorder;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> arrangementBorder;
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> settingsBorder;
