@@ -330,12 +330,7 @@ TEST_F (EditorWindow, DropInterest)
         }
         EXPECT_FALSE (editor->getDropWarning().isVisible());
     }
-
-    SCOPED_TRACE ("while the import overlay shows");
-    interface().showImportOverlay (0.0);
-    ASSERT_TRUE (interface().isImportOverlayShowing());
-    EXPECT_FALSE (editor->isInterestedInFileDrag ({ files.make ("j.wav") }));
-    EXPECT_EQ (editor->getDropWarning().getParentComponent(), nullptr) << "no warning";
+    // The import overlay's refusal needs the window on screen: tests/gui.
 }
 
 TEST_F (EditorWindow, ASelectedSnapshotRefusesDragsWithAWarningThatStaysUntilClosed)
