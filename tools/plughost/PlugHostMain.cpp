@@ -3,7 +3,8 @@
 // format: it loads the library, prepares the instance (44.1 kHz, blocks of 512), opens the
 // plug-in's editor in a window of its own and keeps it open. With --seconds N it closes the
 // editor after N seconds and exits; otherwise it reads commands from stdin, one a line, runs
-// them in order and answers each on stdout with one line, "ok ..." or "error ...":
+// them in order and answers each on stdout with one line, "ok ..." or "error ..." (anything else
+// the process prints goes to stderr):
 //   open                 opens the editor (again)
 //   close                closes the editor; the plug-in instance stays
 //   wait MS              keeps running for MS milliseconds
@@ -21,6 +22,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iostream>
@@ -32,9 +34,27 @@ namespace
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 
+// Answers go to the stdout the host was started with, and only answers: whatever else prints to
+// stdout in this process (the plug-in, JUCE's hosting) is sent to stderr instead.
+FILE* answers = stdout;
+
 void reply (const juce::String& line)
 {
-    std::cout << line << std::endl;
+    std::fputs ((line + "\n").toRawUTF8(), answers);
+    std::fflush (answers);
+}
+
+void separateAnswers()
+{
+    std::fflush (stdout);
+    const int fd = dup (1);
+    if (fd < 0)
+        return;
+    if (auto* file = fdopen (fd, "w"))
+    {
+        answers = file;
+        dup2 (2, 1);
+    }
 }
 
 // The few X calls the host makes itself, opened at run time.
@@ -319,6 +339,7 @@ int main (int argc, char** argv)
     if (argc != 2 && ! (argc == 4 && juce::String (argv[2]) == "--seconds"))
         return usage();
 
+    separateAnswers();
     juce::ScopedJuceInitialiser_GUI juce;
     auto host = std::make_unique<Host>();
     juce::String error;
