@@ -80,7 +80,7 @@ void CtvrJCantorelAudioProcessorEditor::timerCallback()
     const auto host = processor.getHostPosition();
     if (host.hasPlayHead)
     {
-        if (! processor.getTransport().isScrubbing())
+        if (! interface->isTransportScrubbing())
             interface->setTransportPosition (processor.getTransportPositionSeconds(), processor.getTransport().isPlaying());
 
         if (host.bpm > 10.0 && host.bpm < 400.0)
@@ -112,8 +112,7 @@ bool CtvrJCantorelAudioProcessorEditor::isInterestedInFileDrag (const juce::Stri
     if (interface != nullptr && interface->isImportOverlayShowing())
         return false;
 
-    // A selected snapshot is any current mixer but the arrangement.
-    if (interface != nullptr && processor.getMixerManager().getCurrentMixerIndex() != 0)
+    if (interface != nullptr && interface->isSnapshotSelected())
     {
         dropWarning->setTitle (dropWarningTitle);
         dropWarning->setSingleText (dropWarningText, 100);
