@@ -2,6 +2,7 @@
 // session's rate), harmonized on four tracks with only track 1 soloed, as the plug-in's state
 // block; and the melody's notes ("start end pitch" per line) that the exported audio must follow.
 //   host_state_maker FOLDER
+#include "editor/CtvrJCantorelUIComponent.h"
 #include "engine/CtvrJCantorelAudioProcessor.h"
 #include "engine/CtvrJCantorelControllableWiring.h"
 #include "engine/CtvrJCantorelProjectManager.h"
@@ -30,6 +31,9 @@ int main (int argc, char** argv)
     juce::ScopedJuceInitialiser_GUI juce;
     const juce::File folder (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]));
     folder.createDirectory();
+    // As the plug-in builds its processors: with their editor content, whose views' bounds the
+    // state records.
+    CtvrJCantorelAudioProcessor::setContentFactory (&CtvrJCantorelUIComponent::createFor);
 
     constexpr double rate = 48000.0;
     const std::vector<int> pitches { 60, 62, 64, 65, 67, 65, 64, 62, 60 };
