@@ -29,7 +29,7 @@ class HostProcess
 {
 public:
     HostProcess (const juce::String& host, const juce::String& plugin, const juce::File& home, const juce::File& config,
-                 const juce::File& errors)
+                 const juce::File& errors, const juce::String& seconds = {})
     {
         int in[2], out[2];
         if (pipe (in) != 0 || pipe (out) != 0)
@@ -46,7 +46,10 @@ public:
             close (out[0]);
             setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
             setenv ("XDG_CONFIG_HOME", config.getFullPathName().toRawUTF8(), 1);
-            execl (host.toRawUTF8(), host.toRawUTF8(), plugin.toRawUTF8(), (char*) nullptr);
+            if (seconds.isNotEmpty())
+                execl (host.toRawUTF8(), host.toRawUTF8(), plugin.toRawUTF8(), "--seconds", seconds.toRawUTF8(), (char*) nullptr);
+            else
+                execl (host.toRawUTF8(), host.toRawUTF8(), plugin.toRawUTF8(), (char*) nullptr);
             _exit (127);
         }
         close (in[0]);
@@ -94,6 +97,11 @@ public:
     int quit (juce::String& finalAnswer)
     {
         finalAnswer = command ("quit");
+        return waitForExit();
+    }
+
+    int waitForExit()
+    {
         close (toHost);
         toHost = -1;
         int status = 0;
@@ -197,7 +205,12 @@ struct EditorInHost : public ::testing::Test
         errors = root.getChildFile ("host-errors.txt");
         shots = testsupport::screenshotFolder();
         ASSERT_TRUE (home.createDirectory() && config.createDirectory() && shots.createDirectory());
-        host = std::make_unique<HostProcess> (hostPath, pluginPath, home, config, errors);
+    }
+
+    void startHost (const juce::String& seconds = {})
+    {
+        host = std::make_unique<HostProcess> (environment ("CANTOREL_PLUGHOST"), environment ("CANTOREL_PLUGIN"), home, config,
+                                              errors, seconds);
         ASSERT_TRUE (host->started());
         const auto opened = host->answer();
         ASSERT_EQ (opened, "ok open 1000x680");
@@ -234,8 +247,17 @@ struct EditorInHost : public ::testing::Test
 };
 } // namespace
 
+TEST_F (EditorInHost, KeepsTheEditorOpenForAGivenTime)
+{
+    ASSERT_NO_FATAL_FAILURE (startHost ("0.5"));
+    EXPECT_EQ (host->answer(), "ok wait");
+    EXPECT_EQ (host->answer(), "ok quit");
+    EXPECT_EQ (host->waitForExit(), 0);
+}
+
 TEST_F (EditorInHost, WelcomeThenPreferencesThenReopeningWithoutWelcome)
 {
+    ASSERT_NO_FATAL_FAILURE (startHost());
     {
         SCOPED_TRACE ("first opening: the welcome overlay over the interface");
         const auto image = screenshotUntil ("welcome", [] (const juce::Image& i) {
