@@ -23,6 +23,7 @@ constexpr int numOutputChannels = 2 + 2 * numVoiceTracks;
 
 std::atomic<CtvrJCantorelAudioProcessor::InstanceHook> addedHook { nullptr };
 std::atomic<CtvrJCantorelAudioProcessor::InstanceHook> removedHook { nullptr };
+std::atomic<CtvrJCantorelAudioProcessor::EditorFactory> editorFactory { nullptr };
 std::atomic<CtvrJCantorelAudioProcessor::ContentFactory> contentFactory { nullptr };
 
 // The state calls arrive on whatever thread the host uses; timers and listeners of the engine
@@ -44,6 +45,27 @@ void CtvrJCantorelAudioProcessor::setInstanceHooks (InstanceHook added, Instance
 {
     addedHook = added;
     removedHook = removed;
+}
+
+void CtvrJCantorelAudioProcessor::setEditorFactory (EditorFactory factory)
+{
+    editorFactory = factory;
+}
+
+bool CtvrJCantorelAudioProcessor::hasEditor() const
+{
+    return editorFactory.load() != nullptr;
+}
+
+juce::AudioProcessorEditor* CtvrJCantorelAudioProcessor::createEditor()
+{
+    auto factory = editorFactory.load();
+    if (factory == nullptr)
+        return nullptr;
+    auto* editor = factory (*this);
+    if (editor != nullptr)
+        editor->setSize (editorWidth, editorHeight);
+    return editor;
 }
 
 void CtvrJCantorelAudioProcessor::setContentFactory (ContentFactory factory)
@@ -244,15 +266,23 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
     double hostTime = 0.0;
     double hostBpm = 120.0;
     bool hostPlaying = false;
+    CtvrJHostPositionRecord::Position published;
     if (auto* playHead = getPlayHead())
     {
+        published.hasPlayHead = true;
         if (const auto position = playHead->getPosition())
         {
             hostTime = position->getTimeInSeconds().orFallback (0.0);
             hostBpm = position->getBpm().orFallback (120.0);
             hostPlaying = position->getIsPlaying();
+            const auto signature = position->getTimeSignature().orFallback (juce::AudioPlayHead::TimeSignature {});
+            published.numerator = signature.numerator;
+            published.denominator = signature.denominator;
         }
+        published.bpm = hostBpm;
     }
+    // For the editor's timer, which must not ask the play head itself.
+    hostPosition.publish (published);
 
     // 2.
     buffer.clear();

@@ -7,6 +7,7 @@
 
 #include "controllablelib/toolbox/AutomatedAudioProcessor.h"
 #include "engine/CtvrJEditorServices.h"
+#include "engine/CtvrJHostPositionRecord.h"
 #include "engine/CtvrJMessageBroadcaster.h"
 #include "engine/CtvrJProjectSettings.h"
 #include "engine/CtvrJSnapshotManager.h"
@@ -45,6 +46,11 @@ public:
     using InstanceHook = void (*)();
     static void setInstanceHooks (InstanceHook added, InstanceHook removed);
 
+    // The editor window lives above the engine: the plug-in sets the factory that makes it.
+    // Without one the processor has no editor.
+    using EditorFactory = juce::AudioProcessorEditor* (*) (CtvrJCantorelAudioProcessor&);
+    static void setEditorFactory (EditorFactory factory);
+
     // Builds the editor content, which lives in the editor library above the engine. Set by the
     // plug-in beside the instance hooks; without it (engine tests) a processor has no content.
     using ContentFactory = std::unique_ptr<CtvrJEditorServices> (*) (CtvrJCantorelAudioProcessor&);
@@ -70,9 +76,8 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return true; }
     double getTailLengthSeconds() const override { return 0.0; }
-    // The editor joins with the editor content; until then the processor has none.
-    bool hasEditor() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override;
+    juce::AudioProcessorEditor* createEditor() override;
     int getNumPrograms() override { return 0; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -112,6 +117,9 @@ public:
     int getNumImportsInProgress() const noexcept { return importsInProgress; }
 
     double getTransportPositionSeconds() const;
+    // The host's tempo and time signature as the last block saw them, and whether it had a play
+    // head: the editor's timer reads this instead of the play head itself.
+    CtvrJHostPositionRecord::Position getHostPosition() const noexcept { return hostPosition.read(); }
     // The length the timeline shows, in seconds: whole 30 s steps past the longest track.
     double getArrangementLength() const noexcept { return arrangementLength; }
     static double arrangementLengthFor (double longestTrackSeconds);
@@ -159,6 +167,7 @@ private:
     std::unique_ptr<CtvrJEditorServices> content;
 
     InstanceHook instanceRemoved = nullptr;
+    CtvrJHostPositionRecord hostPosition;
 
     std::atomic<int> followHost { 1 };
     std::atomic<int> midiTriggerMode { 0 };

@@ -11,6 +11,8 @@ packages=(
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev libfftw3-dev
   xvfb xauth
+  # The editor host (tools/plughost) clicks through the X server's XTEST extension.
+  libxtst6
   # Reruns the primitive and analysis suites on emulated processors without AVX or SSE4.2.
   qemu-user
   # The fuzz build: clang with libFuzzer and the sanitizer runtimes.

@@ -475,6 +475,8 @@ TEST_F (ProcessorWithContent, ContentAndWidgetWiringJoinTheRealTabsAndTheHostPar
 
 TEST_F (ProcessorWithContent, ThreeProcessorsInARowComeAndGoCleanly)
 {
+    testsupport::FakeVoiceAnalysis fake;
+    fake.addMarks (0, 44100 * 4, 200, [] (int) { return 60.0f; });
     CtvrJCantorelAudioProcessor::setContentFactory (&CtvrJCantorelUIComponent::createFor);
     for (int i = 0; i < 3; ++i)
     {
@@ -484,6 +486,14 @@ TEST_F (ProcessorWithContent, ThreeProcessorsInARowComeAndGoCleanly)
         ASSERT_NE (ui, nullptr);
         ui->setSize (1000, 680);
         ui->setVisible (true); // the welcome overlay joins the content before it goes
+
+        // An arranger deletion left in the undo history, which outlives the content.
+        auto* voice = testsupport::TestHarmonyVoice::steady (fake, 1.0);
+        processor->getMixerManager().getMixer (0)->addSourceToTrack (voice, 0, false, true);
+        ui->getArrangerView()->refreshFromModel();
+        ui->getArrangerView()->selectAll();
+        EXPECT_TRUE (ui->getArrangerView()->deleteSelectedObjects());
+        EXPECT_TRUE (processor->getUndoManager().canUndo());
         juce::AudioBuffer<float> buffer (processor->getTotalNumOutputChannels(), 256);
         juce::MidiBuffer midi;
         processor->processBlock (buffer, midi);

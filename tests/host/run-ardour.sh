@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Loads the built plug-in into Ardour 7 with no display and no sound card: the scanner must
-# report its identity and channels, and a Lua session must insert it, list its parameters,
+# report its identity, channels and editor, and a Lua session must insert it, list its parameters,
 # set one, save, reload and read the same value back. With a state maker and its Lua script, a
 # session then holds the maker's state block (a harmonized melody, track 1 soloed): loaded and
 # saved again without playing it must hold the same bytes, and its export must follow the
@@ -51,6 +51,7 @@ attr() { echo "$info" | grep -o " $1=\"[^\"]*\"" | head -1 | sed 's/.*="\(.*\)"/
 [ "$(attr n_inputs)" = 0 ] || fail "inputs $(attr n_inputs)"
 [ "$(attr n_outputs)" = 10 ] || fail "outputs $(attr n_outputs)"
 [ "$(attr n_midi_inputs)" -ge 1 ] || fail "MIDI inputs $(attr n_midi_inputs)"
+[ "$(attr has_editor)" = 1 ] || fail "editor $(attr has_editor)"
 
 echo "== session"
 param=${CANTOREL_HOST_PARAM:-7}
