@@ -190,6 +190,32 @@ TEST (ProjectTracks, TheControllersElementIsWrittenOnlyWithAMainController)
     EXPECT_EQ (target.getHarmonizationManager().getMainController (0)->getMelodySource(),
                dynamic_cast<CtvrJHarmonizerBaseObj*> (target.getMixerManager().getMixer (0)->getSource (0)));
 
+    // A melody with nothing left to play writes no entry, and so its controller is not written
+    // either: the document restored saves the same controllers again.
+    ASSERT_EQ (rig.processor.getProjectManager().loadSource (rig.wav.getFullPathName(), 1, false, nullptr, 0, nullptr, nullptr, {}, {}), 1);
+    ASSERT_EQ (rig.processor.getHarmonizationManager().getNumMainControllers(), 2);
+    auto* silent = dynamic_cast<CtvrJMovableStretchableAudioFormatReaderSource*> (rig.mixer (0).getSource (1));
+    silent->setHeadCut (10.0);
+    ASSERT_LE (silent->getUsedLength(), 0);
+    const auto withSilent = save (rig.processor);
+    EXPECT_EQ (entryNames (*withSilent), juce::StringArray ({ "0" }));
+    auto* written = withSilent->getChildByName ("HarmonizerController");
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getIntAttribute ("NumOfMainControllers"), 1);
+    EXPECT_EQ (written->getChildByName ("HarmonizerMainController_0")->getStringAttribute ("Uuid"),
+               rig.processor.getHarmonizationManager().getMainController (0)->getUuidString());
+
+    CtvrJCantorelAudioProcessor again;
+    ASSERT_EQ (again.getProjectManager().restoreFromXml (withSilent.get(), 1), 1);
+    EXPECT_EQ (again.getHarmonizationManager().getNumMainControllers(), 1);
+    const auto savedAgain = save (again);
+    auto* writtenAgain = savedAgain->getChildByName ("HarmonizerController");
+    ASSERT_NE (writtenAgain, nullptr);
+    EXPECT_TRUE (writtenAgain->isEquivalentTo (written, false));
+    auto* second = rig.mixer (0).getSource (1);
+    rig.mixer (0).removeSource (second, false);
+    delete second;
+
     // Its melody taken off the mixer (as a cut to the clipboard does), the controller stays listed
     // but is no part of the project.
     auto* melody = rig.mixer (0).getSource (0);
