@@ -7,6 +7,7 @@
 #include "engine/CtvrJHarmonizerPSOLASourceObj.h"
 #include "engine/CtvrJLoopableTransportSource.h"
 #include "engine/CtvrJMixerManager.h"
+#include "engine/CtvrJPositionablePSOLASource.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "support/core/Signals.h"
 #include "support/juce/AudioFiles.h"
@@ -94,6 +95,27 @@ TEST (ProjectTracks, EntriesCarryTheFileAndTheVoiceAndAZeroLengthVoiceLeavesAGap
     auto& restored = *target.getMixerManager().getMixer (0);
     ASSERT_EQ (restored.getNumSources(), 2);
     EXPECT_EQ (restored.getTrackOfSource (restored.getSource (1)), 2);
+}
+
+TEST (ProjectTracks, AVoiceRandomOffsetBelowATenthSavesTheSameAfterARestore)
+{
+    Rig rig;
+    addVoice (rig.processor, rig.wav, 0, 0.0);
+    auto* voice = dynamic_cast<CtvrJPositionablePSOLASource*> (rig.mixer (0).getSource (0));
+    ASSERT_NE (voice, nullptr);
+    // A new voice draws its offset at random; one in ten lands below 0.1 and is written with
+    // more digits after the point than the framework's reader keeps.
+    voice->setRandomOffset (0.00010708300396800043);
+    const auto first = save (rig.processor);
+
+    CtvrJCantorelAudioProcessor target;
+    ASSERT_EQ (target.getProjectManager().restoreFromXml (first.get(), 1), 1);
+    const auto second = save (target);
+    auto offsetOf = [] (const juce::XmlElement& project) {
+        return project.getChildByName ("Tracks")->getChildByName ("0")->getChildByName ("AudioObject")->getStringAttribute ("RandomOffset");
+    };
+    EXPECT_EQ (offsetOf (*first), "0.0001070830039680004");
+    EXPECT_EQ (offsetOf (*second), offsetOf (*first));
 }
 
 TEST (ProjectTracks, TrackNumbersTypesAndCountsAreTakenOnlyAsFarAsTheyMakeSense)
