@@ -100,8 +100,10 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     fuzzsupport::initialise();
     const auto scratch = fuzzsupport::scratchFolder();
-    if (! fuzzrecording::write (scratch.getChildFile ("voice.wav")))
-        fuzzsupport::fail ("cannot write the recording");
+    // Analysed once here: a restore that analysed it itself would leave its cache for the
+    // inputs after it, and the first input would run another way than the rest.
+    if (! fuzzrecording::write (scratch.getChildFile ("voice.wav")) || ! fuzzrecording::writeCache (scratch.getChildFile ("voice.wav")).existsAsFile())
+        fuzzsupport::fail ("cannot write the recording and its analysis");
     const auto midi = testsupport::midiFileBytes ({ testsupport::tempoTrack(), testsupport::noteTrack ({ { 60, 0.0, 0.5 }, { 64, 0.5, 1.0 } }) });
     if (! scratch.getChildFile ("melody.mid").replaceWithData (midi.getData(), midi.getSize()))
         fuzzsupport::fail ("cannot write the MIDI file");
