@@ -4,6 +4,7 @@
 #include "engine/CtvrJAnalysisRunner.h"
 #include "engine/CtvrJAudioFormatReaderProvider.h"
 #include "engine/CtvrJEditorServices.h"
+#include "engine/CtvrJExactDouble.h"
 #include "engine/CtvrJHarmonizationManager.h"
 #include "engine/CtvrJHarmonizerControllerFactory.h"
 #include "engine/CtvrJHarmonizerMIDISource.h"
@@ -393,7 +394,7 @@ void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& elem
 {
     mixer.setTrackActive (0, true);
 
-    tempo = element.getDoubleAttribute ("BPM", tempo);
+    tempo = readExactDouble (element, "BPM", tempo);
     numerator = element.getIntAttribute ("Numerator", 4);
     denominator = element.getIntAttribute ("Denominator", 4);
 
@@ -418,7 +419,7 @@ void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& elem
     pianoRollBounds = readBounds (element, pianoRollKeys, boundsOf (pianoRollView));
     arrangerBounds = readBounds (element, arrangerKeys, boundsOf (arrangerView));
 
-    transport->setPosition (element.getDoubleAttribute ("TransportPos", 0.0), false);
+    transport->setPosition (readExactDouble (element, "TransportPos", 0.0), false);
 }
 
 void CtvrJCantorelProjectManager::readTrackEntry (const juce::XmlElement& entry, CtvrJPositionableMixerAudioSource& mixer)

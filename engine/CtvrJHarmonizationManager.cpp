@@ -6,6 +6,7 @@
 #include "engine/CtvrJHarmonizerSubCtrlBase.h"
 #include "engine/CtvrJIndexedChildren.h"
 #include "engine/CtvrJLoopableTransportSource.h"
+#include "engine/CtvrJMovableStretchableAudioFormatReaderSource.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "engine/CtvrJTimedMidiCollector.h"
 
@@ -114,13 +115,19 @@ CtvrJHarmonizerSubCtrlBase* CtvrJHarmonizationManager::getSubControllerAtTime (d
     return nullptr;
 }
 
-bool CtvrJHarmonizationManager::isOnMixer (CtvrJHarmonizerBaseObj* voice) const
+bool CtvrJHarmonizationManager::isWrittenMelody (CtvrJHarmonizerBaseObj* voice) const
 {
     if (mixer == nullptr || voice == nullptr)
         return false;
     for (int i = 0; i < mixer->getNumSources(); ++i)
-        if (dynamic_cast<CtvrJHarmonizerBaseObj*> (mixer->getSource (i)) == voice)
-            return true;
+    {
+        auto* source = mixer->getSource (i);
+        if (dynamic_cast<CtvrJHarmonizerBaseObj*> (source) != voice)
+            continue;
+        // The project writes no entry for a voice with nothing left to play.
+        auto* reader = dynamic_cast<CtvrJMovableStretchableAudioFormatReaderSource*> (source);
+        return reader != nullptr && reader->getUsedLength() > 0;
+    }
     return false;
 }
 
@@ -129,7 +136,7 @@ juce::Array<CtvrJHarmonizerMainControllerBase*> CtvrJHarmonizationManager::prune
     const juce::ScopedLock sl (lock);
     juce::Array<CtvrJHarmonizerMainControllerBase*> kept;
     for (auto* controller : mainControllers)
-        if (isOnMixer (controller->getMelodySource()) || isPendingIdentifier (controller->getUuidString()))
+        if (isWrittenMelody (controller->getMelodySource()) || isPendingIdentifier (controller->getUuidString()))
             kept.add (controller);
     return kept;
 }

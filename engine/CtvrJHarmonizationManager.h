@@ -51,8 +51,9 @@ public:
     CtvrJHarmonizerMainControllerBase* getMainController (int index);
     int indexOfMainController (CtvrJHarmonizerMainControllerBase* controller);
 
-    // The controllers a save writes, in list order: those with a melody still on the mixer, and
-    // those a pending identifier names. Nothing is taken out of the list.
+    // The controllers a save writes, in list order: those whose melody the save writes (on the
+    // mixer, with something left to play), and those a pending identifier names. Nothing is
+    // taken out of the list.
     juce::Array<CtvrJHarmonizerMainControllerBase*> pruneMainControllers();
 
     // The MIDI-in collector: live input. Anything else: the voice count.
@@ -85,7 +86,7 @@ private:
     void handleLiveInput();
     void applyHeldNotesAt (double seconds, bool modeByCount);
     void updateVoiceCount();
-    bool isOnMixer (CtvrJHarmonizerBaseObj* voice) const;
+    bool isWrittenMelody (CtvrJHarmonizerBaseObj* voice) const;
     void bindAsMelody (CtvrJHarmonizerMainControllerBase& controller, CtvrJHarmonizerBaseObj& voice);
 
     CtvrJPositionableMixerAudioSource* const mixer;

@@ -1,5 +1,6 @@
 #include "engine/CtvrJHarmonizerQuorvaneCtrl.h"
 
+#include "engine/CtvrJExactDouble.h"
 #include "engine/CtvrJHarmonizerBaseObj.h"
 #include "engine/CtvrJHarmonizerQuorvaneSubCtrl.h"
 #include "engine/CtvrJIndexedChildren.h"
@@ -304,7 +305,9 @@ int CtvrJHarmonizerQuorvaneCtrl::restoreFromXml (const juce::XmlElement* element
         chord.FourVoicedType = child->getIntAttribute ("FourVoicedType", 9);
         chord.Inversion = child->getIntAttribute ("Inversion", 0);
         chord.ChordString = child->getStringAttribute ("ChordString", {}).toStdString();
-        chords.setChordAt (i, chord, child->getDoubleAttribute ("OnsetTime", -1.0), 0);
+        // A missing or negative onset reads as the 0.0 the writer gives a chord without one, so
+        // the chord keeps its own onset slot and a stored file saves back as it was read.
+        chords.setChordAt (i, chord, juce::jmax (0.0, readExactDouble (*child, "OnsetTime", 0.0)), 0);
         engine->setChord (i, chord);
     }
     return 1;

@@ -1,5 +1,7 @@
 #include "engine/CtvrJMovableStretchableAudioFormatReaderSource.h"
 
+#include "engine/CtvrJExactDouble.h"
+
 #include <cmath>
 #include <limits>
 
@@ -290,8 +292,8 @@ int CtvrJMovableStretchableAudioFormatReaderSource::restoreFromXml (const juce::
         const juce::ScopedLock sl (lock);
 
         // A stored tempo of zero, below zero or not a number would give an unusable stretch.
-        const double storedSelf = element->getDoubleAttribute ("SelfBPM", selfBPM);
-        const double storedExternal = element->getDoubleAttribute ("ExternalBPM", externalBPM);
+        const double storedSelf = readExactDouble (*element, "SelfBPM", selfBPM);
+        const double storedExternal = readExactDouble (*element, "ExternalBPM", externalBPM);
 
         if (isValidTempo (storedSelf) && isValidTempo ((float) storedSelf))
             selfBPM = (float) storedSelf;
@@ -307,9 +309,9 @@ int CtvrJMovableStretchableAudioFormatReaderSource::restoreFromXml (const juce::
         inverseStretchFactor = externalBPM / selfBPM;
 
         const double rate = (double) sampleRate;
-        playbackOffset = storedSecondsToSamples (element->getDoubleAttribute ("PlaybackOffset", 0.0), rate);
-        headCut = storedSecondsToSamples (element->getDoubleAttribute ("Start", 0.0), rate);
-        tailCut = storedSecondsToSamples (element->getDoubleAttribute ("End", 0.0), rate);
+        playbackOffset = storedSecondsToSamples (readExactDouble (*element, "PlaybackOffset", 0.0), rate);
+        headCut = storedSecondsToSamples (readExactDouble (*element, "Start", 0.0), rate);
+        tailCut = storedSecondsToSamples (readExactDouble (*element, "End", 0.0), rate);
 
         sourceName = element->getStringAttribute ("SourceName", getSourceFile().getFileName());
         uuid = juce::Uuid (element->getStringAttribute ("UUID", uuid.toString()));

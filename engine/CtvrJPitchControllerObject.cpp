@@ -1,5 +1,6 @@
 #include "engine/CtvrJPitchControllerObject.h"
 
+#include "engine/CtvrJExactDouble.h"
 #include "engine/CtvrJPositionablePSOLASource.h"
 
 #include <cmath>
@@ -891,7 +892,7 @@ int CtvrJPitchControllerObject::restoreFromXml (const juce::XmlElement* e, int)
     auto readDouble = [e] (const char* name, double& field) {
         if (e->hasAttribute (name))
         {
-            const double value = e->getDoubleAttribute (name);
+            const double value = readExactDouble (*e, name, 0.0);
             if (std::isfinite (value))
                 field = value;
         }

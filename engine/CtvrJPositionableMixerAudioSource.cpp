@@ -1,5 +1,6 @@
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 
+#include "engine/CtvrJExactDouble.h"
 #include "engine/CtvrJMidiBroadcaster.h"
 #include "engine/CtvrJPositionablePSOLASource.h"
 #include "engine/CtvrJMovableStretchableAudioFormatReaderSource.h"
@@ -880,7 +881,7 @@ int CtvrJPositionableMixerAudioSource::restoreFromXml (const juce::XmlElement* e
     targetTuningFreq = (float) element->getDoubleAttribute ("TargetTuningFreq", targetTuningFreq);
 
     // "HostTempo" is written but not read back: the mixer manager keeps the host tempo.
-    const double storedTempo = element->getDoubleAttribute ("fHostTempo", hostTempo);
+    const double storedTempo = readExactDouble (*element, "fHostTempo", hostTempo);
 
     if (ReaderSource::isValidTempo (storedTempo))
         hostTempo = (float) storedTempo;

@@ -3,6 +3,7 @@
 #include "dsp/analysis/CMelodyAnalyzer.h"
 #include "dsp/analysis/CtvrJAudioFileWrapper.h"
 #include "engine/CtvrJAnalysisThread.h"
+#include "engine/CtvrJExactDouble.h"
 #include "engine/CtvrJMelodyAnalysisSource.h"
 #include "engine/SharedBufferingAudioReader.h"
 
@@ -1284,7 +1285,7 @@ int CtvrJPositionablePSOLASource::restoreFromXml (const juce::XmlElement* elemen
 
     readFloat ("GlobalDrift", globalDrift, 1.0);
     readFloat ("GlobalTune", globalTune, 0.0);
-    randomOffset = element->getDoubleAttribute ("RandomOffset", randomOffset);
+    randomOffset = readExactDouble (*element, "RandomOffset", randomOffset);
     readFloat ("GlobalTimeVariation", globalTimeVariation, globalTimeVariation);
     globalTimeQuantize = (float) element->getDoubleAttribute ("GlobalTimeQuantize", globalTimeQuantize);
     globalTimeQuantizeUnit = (float) element->getDoubleAttribute ("GlobalTimeQuantizeUnit", globalTimeQuantizeUnit);

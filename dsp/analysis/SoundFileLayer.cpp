@@ -75,7 +75,7 @@ std::unique_ptr<juce::AudioFormatReader> makeReader (const std::string& path)
     else
         return nullptr;
     auto stream = std::make_unique<juce::FileInputStream> (file);
-    if (! stream->openedOk() || (type == headerRiffWave && ! hasPlausibleWavChunkSizes (*stream)))
+    if (! stream->openedOk() || ! hasPlausibleChunkSizes (*stream))
         return nullptr;
     std::unique_ptr<juce::AudioFormatReader> reader (format->createReaderFor (stream.release(), true));
     if (reader == nullptr || ! hasSupportedChannelCount (*reader) || ! hasReadableFrameSize (*reader) || reader->sampleRate <= 0.0 || reader->lengthInSamples < 0)
@@ -252,27 +252,30 @@ std::int64_t framesHeld (juce::AudioFormatReader& reader)
     return std::clamp<std::int64_t> ((total - std::max<std::int64_t> (start, 0)) / bytesPerFrame, 0, reader.lengthInSamples);
 }
 
-bool hasPlausibleWavChunkSizes (juce::InputStream& in)
+bool hasPlausibleChunkSizes (juce::InputStream& in)
 {
     const std::int64_t total = in.getTotalLength();
     char head[12];
-    if (! in.setPosition (0) || in.read (head, 12) != 12
-        || (std::memcmp (head, "RIFF", 4) != 0 && std::memcmp (head, "RF64", 4) != 0) || std::memcmp (head + 8, "WAVE", 4) != 0)
+    const bool read = in.setPosition (0) && in.read (head, 12) == 12;
+    const bool wav = read && (std::memcmp (head, "RIFF", 4) == 0 || std::memcmp (head, "RF64", 4) == 0) && std::memcmp (head + 8, "WAVE", 4) == 0;
+    const bool aiff = read && std::memcmp (head, "FORM", 4) == 0 && (std::memcmp (head + 8, "AIFF", 4) == 0 || std::memcmp (head + 8, "AIFC", 4) == 0);
+    if (! wav && ! aiff)
     {
         in.setPosition (0);
         return true;
     }
-    // The same walk as the reader's: every chunk from byte 12, sizes padded to even.
+    // The same walk as the readers': every chunk from byte 12, sizes padded to even.
     bool plausible = true;
     for (std::int64_t at = 12; plausible && at + 8 <= total && in.setPosition (at);)
     {
         char id[4];
         if (in.read (id, 4) != 4)
             break;
-        const auto size = static_cast<std::uint32_t> (in.readInt());
-        const bool loadedWhole = std::memcmp (id, "bext", 4) == 0 || std::memcmp (id, "smpl", 4) == 0
-                                 || std::memcmp (id, "inst", 4) == 0 || std::memcmp (id, "INST", 4) == 0
-                                 || std::memcmp (id, "cue ", 4) == 0;
+        const auto size = static_cast<std::uint32_t> (aiff ? in.readIntBigEndian() : in.readInt());
+        const bool loadedWhole = aiff ? std::memcmp (id, "INST", 4) == 0
+                                      : (std::memcmp (id, "bext", 4) == 0 || std::memcmp (id, "smpl", 4) == 0
+                                         || std::memcmp (id, "inst", 4) == 0 || std::memcmp (id, "INST", 4) == 0
+                                         || std::memcmp (id, "cue ", 4) == 0);
         plausible = ! loadedWhole || static_cast<std::int64_t> (size) <= total;
         at += 8 + static_cast<std::int64_t> (size) + (size & 1);
     }
@@ -283,7 +286,7 @@ bool hasPlausibleWavChunkSizes (juce::InputStream& in)
 juce::AudioFormatReader* createReader (juce::AudioFormatManager& formats, const juce::File& file)
 {
     juce::FileInputStream probe (file);
-    if (probe.openedOk() && ! hasPlausibleWavChunkSizes (probe))
+    if (probe.openedOk() && ! hasPlausibleChunkSizes (probe))
         return nullptr;
     return formats.createReaderFor (file);
 }

@@ -50,12 +50,12 @@ bool hasReadableFrameSize (const juce::AudioFormatReader& reader);
 // Other formats keep their length.
 std::int64_t framesHeld (juce::AudioFormatReader& reader);
 
-// Whether the framework's WAV reader may be given this stream: it allocates and walks the
-// sizes that "bext", "smpl", "inst" and "cue " chunks claim, so a cue chunk claiming 1.6 GB
-// in a file of 500 bytes takes minutes and gigabytes. A chunk of those kinds may claim at
-// most the whole file (a file cut short inside one still opens). Anything not RIFF or RF64
-// WAVE passes. The stream is left at its start.
-bool hasPlausibleWavChunkSizes (juce::InputStream& in);
+// Whether the framework's WAV or AIFF reader may be given this stream: it allocates and walks
+// the sizes that WAV "bext", "smpl", "inst" and "cue " chunks and the AIFF "INST" chunk claim,
+// so a cue chunk claiming 1.6 GB in a file of 500 bytes takes minutes and gigabytes. A chunk
+// of those kinds may claim at most the whole file (a file cut short inside one still opens).
+// Anything not RIFF or RF64 WAVE, or FORM AIFF or AIFC, passes. The stream is left at its start.
+bool hasPlausibleChunkSizes (juce::InputStream& in);
 // formats.createReaderFor (file) for a file that passes the check above; null otherwise.
 juce::AudioFormatReader* createReader (juce::AudioFormatManager& formats, const juce::File& file);
 

@@ -96,6 +96,19 @@ Bytes aiff (std::uint32_t channels, std::uint32_t frames, std::uint32_t soundByt
     return b;
 }
 
+// A sound AIFF followed by a chunk that claims `claimed` bytes and holds `present`.
+Bytes aiffWithTrailingChunk (const char* id, std::uint32_t claimed, int present)
+{
+    Bytes b = aiff (1, 2, 12);
+    tag (b, id);
+    be (b, claimed, 4);
+    b.resize (b.size() + static_cast<size_t> (present), 0);
+    const auto formBytes = static_cast<std::uint32_t> (b.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        b[4 + static_cast<size_t> (i)] = static_cast<unsigned char> (formBytes >> (8 * (3 - i)));
+    return b;
+}
+
 // An AIFF claiming 2^31 - 1 frames whose sound chunk sits behind a chunk that claims to run far
 // past the end of the file: no chunk walk reaches the samples, yet the file still opens.
 Bytes aiffHidingItsSoundChunk()
@@ -192,6 +205,10 @@ TEST (HostileAudioFile, HeadersThatLieAreRefusedOrReadOnlyAsFarAsTheFileGoes)
         { "WAV whose cue chunk claims 0x64000000 bytes", "cue.wav", wavWithTrailingChunk ("cue ", 0x64000000u, 24), refused, refused },
         { "WAV whose smpl chunk claims 0x10000000 bytes", "smpl.wav", wavWithTrailingChunk ("smpl", 0x10000000u, 60), refused, refused },
         { "WAV cut short inside its cue chunk", "cut.wav", wavWithTrailingChunk ("cue ", 52, 28), 2, 2 },
+        // Found by fuzzing: the framework's AIFF reader allocates and clears what an INST chunk
+        // claims (a 388-byte file took 8 s for a gigabyte).
+        { "AIFF whose INST chunk claims 0x434f4d05 bytes", "inst.aiff", aiffWithTrailingChunk ("INST", 0x434f4d05u, 20), refused, refused },
+        { "AIFF cut short inside its INST chunk", "cutinst.aiff", aiffWithTrailingChunk ("INST", 40, 20), 2, 2 },
         { "AIFF claiming 0x7fffffff frames, its sound chunk out of reach", "hidden.aiff", aiffHidingItsSoundChunk(), 33, 33 },
         { "mono FLAC whose stream header claims 3 channels", "mono3.flac",
           flacClaimingThreeChannels (folder.file ("scratch1.flac"), 1), flacFrames, refused },

@@ -7,6 +7,7 @@
 #include "engine/CtvrJHarmonizerPSOLASourceObj.h"
 #include "engine/CtvrJLoopableTransportSource.h"
 #include "engine/CtvrJMixerManager.h"
+#include "engine/CtvrJPositionablePSOLASource.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "support/core/Signals.h"
 #include "support/juce/AudioFiles.h"
@@ -94,6 +95,27 @@ TEST (ProjectTracks, EntriesCarryTheFileAndTheVoiceAndAZeroLengthVoiceLeavesAGap
     auto& restored = *target.getMixerManager().getMixer (0);
     ASSERT_EQ (restored.getNumSources(), 2);
     EXPECT_EQ (restored.getTrackOfSource (restored.getSource (1)), 2);
+}
+
+TEST (ProjectTracks, AVoiceRandomOffsetBelowATenthSavesTheSameAfterARestore)
+{
+    Rig rig;
+    addVoice (rig.processor, rig.wav, 0, 0.0);
+    auto* voice = dynamic_cast<CtvrJPositionablePSOLASource*> (rig.mixer (0).getSource (0));
+    ASSERT_NE (voice, nullptr);
+    // A new voice draws its offset at random; one in ten lands below 0.1 and is written with
+    // more digits after the point than the framework's reader keeps.
+    voice->setRandomOffset (0.00010708300396800043);
+    const auto first = save (rig.processor);
+
+    CtvrJCantorelAudioProcessor target;
+    ASSERT_EQ (target.getProjectManager().restoreFromXml (first.get(), 1), 1);
+    const auto second = save (target);
+    auto offsetOf = [] (const juce::XmlElement& project) {
+        return project.getChildByName ("Tracks")->getChildByName ("0")->getChildByName ("AudioObject")->getStringAttribute ("RandomOffset");
+    };
+    EXPECT_EQ (offsetOf (*first), "0.0001070830039680004");
+    EXPECT_EQ (offsetOf (*second), offsetOf (*first));
 }
 
 TEST (ProjectTracks, TrackNumbersTypesAndCountsAreTakenOnlyAsFarAsTheyMakeSense)
@@ -189,6 +211,32 @@ TEST (ProjectTracks, TheControllersElementIsWrittenOnlyWithAMainController)
     ASSERT_EQ (target.getHarmonizationManager().getNumMainControllers(), 1);
     EXPECT_EQ (target.getHarmonizationManager().getMainController (0)->getMelodySource(),
                dynamic_cast<CtvrJHarmonizerBaseObj*> (target.getMixerManager().getMixer (0)->getSource (0)));
+
+    // A melody with nothing left to play writes no entry, and so its controller is not written
+    // either: the document restored saves the same controllers again.
+    ASSERT_EQ (rig.processor.getProjectManager().loadSource (rig.wav.getFullPathName(), 1, false, nullptr, 0, nullptr, nullptr, {}, {}), 1);
+    ASSERT_EQ (rig.processor.getHarmonizationManager().getNumMainControllers(), 2);
+    auto* silent = dynamic_cast<CtvrJMovableStretchableAudioFormatReaderSource*> (rig.mixer (0).getSource (1));
+    silent->setHeadCut (10.0);
+    ASSERT_LE (silent->getUsedLength(), 0);
+    const auto withSilent = save (rig.processor);
+    EXPECT_EQ (entryNames (*withSilent), juce::StringArray ({ "0" }));
+    auto* written = withSilent->getChildByName ("HarmonizerController");
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getIntAttribute ("NumOfMainControllers"), 1);
+    EXPECT_EQ (written->getChildByName ("HarmonizerMainController_0")->getStringAttribute ("Uuid"),
+               rig.processor.getHarmonizationManager().getMainController (0)->getUuidString());
+
+    CtvrJCantorelAudioProcessor again;
+    ASSERT_EQ (again.getProjectManager().restoreFromXml (withSilent.get(), 1), 1);
+    EXPECT_EQ (again.getHarmonizationManager().getNumMainControllers(), 1);
+    const auto savedAgain = save (again);
+    auto* writtenAgain = savedAgain->getChildByName ("HarmonizerController");
+    ASSERT_NE (writtenAgain, nullptr);
+    EXPECT_TRUE (writtenAgain->isEquivalentTo (written, false));
+    auto* second = rig.mixer (0).getSource (1);
+    rig.mixer (0).removeSource (second, false);
+    delete second;
 
     // Its melody taken off the mixer (as a cut to the clipboard does), the controller stays listed
     // but is no part of the project.

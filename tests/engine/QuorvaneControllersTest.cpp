@@ -325,8 +325,48 @@ TEST (QuorvaneController, ChordsAndKeyRoundTripAndReadingTrustsNoCountBeyondItsC
     EXPECT_EQ (c.TriadType, 0);
     EXPECT_EQ (c.FourVoicedType, 9);
     EXPECT_EQ (c.Inversion, 0);
-    EXPECT_EQ (defaults.getChords().getOnsetTime (0), -1.0);
+    EXPECT_EQ (defaults.getChords().getOnsetTime (0), 0.0);
     EXPECT_EQ (defaults.getEngine().getInputScale(), 0);
+}
+
+TEST (QuorvaneController, AChordWithoutAUsableOnsetKeepsItsPlaceAndSavesAsItWasRead)
+{
+    juce::XmlElement stored ("HarmonizerMainController_0");
+    stored.setAttribute ("NumOfChords", 4);
+    stored.createNewChildElement ("Chord_0");
+    stored.createNewChildElement ("Chord_1")->setAttribute ("OnsetTime", -0.5);
+    stored.createNewChildElement ("Chord_2")->setAttribute ("OnsetTime", -3.0);
+    stored.createNewChildElement ("Chord_3")->setAttribute ("OnsetTime", 0.75);
+
+    CtvrJHarmonizerQuorvaneCtrl first;
+    ASSERT_EQ (first.restoreFromXml (&stored, 1), 1);
+    const std::vector<double> expected { 0.0, 0.0, 0.0, 0.75 };
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ (first.getChords().getOnsetTime (i), expected[(size_t) i]) << "chord " << i;
+
+    std::unique_ptr<juce::XmlElement> saved (first.createXml ("HarmonizerMainController_0", 1));
+    CtvrJHarmonizerQuorvaneCtrl second;
+    ASSERT_EQ (second.restoreFromXml (saved.get(), 1), 1);
+    std::unique_ptr<juce::XmlElement> savedAgain (second.createXml ("HarmonizerMainController_0", 1));
+    EXPECT_TRUE (savedAgain->isEquivalentTo (saved.get(), false));
+
+    // Bound to a melody, each chord takes its note's onset, whether or not the file gave one.
+    FakeVoiceAnalysis fake;
+    fake.addMarks (0, 44100 * 4, 441, [] (int) { return 60.0f; });
+    TestHarmonyVoice melody (fake, 4.0);
+    for (int i = 0; i < 4; ++i)
+        melody.addNote (20 * i, 20 * i + 20, 60.0f + (float) i);
+    auto* bound = new CtvrJHarmonizerQuorvaneCtrl(); // the melody owns it
+    ASSERT_EQ (bound->restoreFromXml (&stored, 1), 1);
+    bound->setMelodySource (&melody, false);
+    bound->updateMelody (0, 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        float pitch = 0.0f, level = 0.0f;
+        double start = 0.0, end = 0.0;
+        melody.getNoteInfo (i, pitch, level, start, end);
+        EXPECT_EQ (bound->getChords().getOnsetTime (i), start) << "chord " << i;
+    }
 }
 
 // ---- the settings controller ---------------------------------------------------------------

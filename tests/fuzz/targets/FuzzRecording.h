@@ -7,4 +7,8 @@
 namespace fuzzrecording
 {
 bool write (const juce::File& file);
+
+// Analyses a written recording and leaves its side-car cache next to it; returns the cache
+// file, or a missing file when the recording would not open or analyse.
+juce::File writeCache (const juce::File& recording);
 }

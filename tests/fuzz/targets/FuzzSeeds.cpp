@@ -7,8 +7,6 @@
 #include "controllablelib/toolbox/CommandLineStateSerializer.h"
 #include "controllablelib/toolbox/StateBlock.h"
 #include "controllablelib/toolbox/XmlStateSerializer.h"
-#include "dsp/analysis/CMelodyAnalyzer.h"
-#include "dsp/analysis/CtvrJAudioFileWrapper.h"
 #include "dsp/analysis/SoundFileLayer.h"
 #include "engine/CtvrJCantorelAudioProcessor.h"
 #include "engine/CtvrJCantorelControllableWiring.h"
@@ -108,23 +106,11 @@ void analysisCache()
     const auto recording = fuzzsupport::scratchFolder().getChildFile ("take.wav");
     if (! fuzzrecording::write (recording))
         fuzzsupport::fail ("cannot write the recording");
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (recording));
-    CtvrJAudioFileWrapper audio;
-    {
-        CMelodyAnalyzer analyzer;
-        if (reader == nullptr || audio.setReader (reader.get()) != 0 || analyzer.setAudioFile (&audio) != 0)
-            fuzzsupport::fail ("the recording does not open");
-        while (analyzer.processNextBlock() > 0)
-        {
-        }
-        if (analyzer.writeCacheFile (true) != 1)
-            fuzzsupport::fail ("no cache written");
-        juce::MemoryBlock cache;
-        juce::File (analyzer.getCachePath()).loadFileAsData (cache);
-        save ("analysis_cache", "take", cache.getData(), cache.getSize());
-    }
+    const auto cacheFile = fuzzrecording::writeCache (recording);
+    juce::MemoryBlock cache;
+    if (! cacheFile.loadFileAsData (cache))
+        fuzzsupport::fail ("no cache written");
+    save ("analysis_cache", "take", cache.getData(), cache.getSize());
 }
 
 void audioFiles()
