@@ -122,14 +122,16 @@ public:
         JUCE_DECLARE_NON_COPYABLE (PlayButtonHoverListener)
     };
 
-    // Makes the file chooser of the load and collect dialogs; tests hand in their own.
-    using FileChooserFactory = std::function<std::unique_ptr<juce::FileChooser> (const juce::String& title, const juce::File& start,
-                                                                                 const juce::String& patterns)>;
+    // Shows the chooser of the load and collect dialogs and hands over the choice (an empty File
+    // when cancelled); tests answer in the user's place.
+    using FileChooserLauncher = std::function<void (const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                                    int flags, std::function<void (const juce::File&)> chosen)>;
     // Opens the online manual; tests count the calls instead.
     using ManualLauncher = std::function<bool (const juce::URL&)>;
 
     static constexpr const char* productVersion = "2.02.00";
     static constexpr int buildNumber = 1109;
+    static constexpr const char* manualAddress = "https://www.tavrune.com/cantorel2/manual/";
 
     CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor& processor, CtvrJMixerManager& mixerManager, juce::UndoManager& undoManager,
                               CtvrJAudioClipboard& audioClipboard, juce::ApplicationCommandManager& commandManager);
@@ -221,7 +223,7 @@ public:
     juce::PopupMenu createEditMenu();
     juce::PopupMenu createHelpMenu();
 
-    void setFileChooserFactory (FileChooserFactory factory) { chooserFactory = std::move (factory); }
+    void setFileChooserLauncher (FileChooserLauncher launcher) { chooserLauncher = std::move (launcher); }
     void setManualLauncher (ManualLauncher launcher) { manualLauncher = std::move (launcher); }
     // Where the load and collect dialogs start: the documents folder, then the last loaded file's folder.
     const juce::File& getRememberedFolder() const noexcept { return rememberedFolder; }
@@ -262,7 +264,8 @@ private:
     void showCollectDialog();
     void openManual();
     void togglePlayback();
-    std::unique_ptr<juce::FileChooser> makeFileChooser (const juce::String& title, const juce::String& patterns);
+    void launchFileChooser (const juce::String& title, const juce::String& patterns, int flags,
+                            std::function<void (const juce::File&)> chosen);
 
     CtvrJAudioViewBase* viewAt (int tabIndex) const;
     // The views that exist: arranger, piano roll, hybrid; or piano roll, hybrid, arranger.
@@ -312,7 +315,7 @@ private:
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> settingsBorder;
 
     // Commands.
-    FileChooserFactory chooserFactory;
+    FileChooserLauncher chooserLauncher;
     std::unique_ptr<juce::FileChooser> fileChooser;
     ManualLauncher manualLauncher;
     // The process's working directory belongs to the host: the dialogs start here instead.

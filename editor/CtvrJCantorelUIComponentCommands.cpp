@@ -1,59 +1,305 @@
 // The main interface component as command target: the command table, the menus and the dialogs.
 #include "editor/CtvrJCantorelUIComponent.h"
 
+#include "editor/CtvrJCantorelCommandTable.h"
+#include "editor/CtvrJCantorelPreferencesOverlay.h"
+#include "editor/CtvrJCantorelTopToolbar.h"
+#include "editor/CtvrJCantorelTutorialOverlay.h"
+#include "editor/CtvrJCantorelWelcomeOverlay.h"
+#include "engine/CtvrJAudioClipboard.h"
+#include "engine/CtvrJCantorelAudioProcessor.h"
+#include "engine/CtvrJCantorelProjectManager.h"
+#include "engine/CtvrJLoopableTransportSource.h"
+#include "engine/CtvrJMixerManager.h"
+#include "views/arrangement/CtvrJTrackView.h"
+#include "views/pitch/CtvrJPitchView.h"
+#include "views/score/CtvrJScoreView.h"
+
+namespace
+{
+const char* const loadTitle = "Please select a monophonic audio/MIDI file";
+const char* const loadPatterns = "*.wav; *.aif; *.aiff; *.mid; *.midi";
+const char* const collectTitle = "Select directory to collect all used samples";
+
+bool isShown (juce::Component* overlay)
+{
+    return overlay != nullptr && overlay->isVisible() && overlay->getParentComponent() != nullptr;
+}
+} // namespace
+
 juce::ApplicationCommandTarget* CtvrJCantorelUIComponent::getNextCommandTarget()
 {
     return findFirstTargetParentComponent();
 }
 
-void CtvrJCantorelUIComponent::getAllCommands (juce::Array<juce::CommandID>&)
+void CtvrJCantorelUIComponent::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
+    CtvrJCantorelCommandTable::appendAll (commands);
 }
 
-void CtvrJCantorelUIComponent::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&)
+void CtvrJCantorelUIComponent::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
 {
+    if (! CtvrJCantorelCommandTable::contains (commandID))
+        return;
+
+    CtvrJCantorelCommandTable::State state;
+    state.snapshotSelected = mixerManager.getCurrentMixerIndex() != 0;
+    state.clipboardHoldsCopies = audioClipboard.hasCopiedSources();
+    state.linkedToHost = processor.getFollowHost() != 0;
+    state.midiTrigger = processor.getMidiTriggerMode() != 0;
+    state.transportPlaying = processor.getTransport().isPlaying();
+    if (pianoRollView != nullptr)
+    {
+        state.pianoRollFollowsTransport = pianoRollView->isFollowCursor();
+        state.advancedEdit = pianoRollView->isAdvancedEditMode();
+        state.vibratoEdit = pianoRollView->isVibratoEditMode();
+        state.cutGlue = pianoRollView->isCutGlueMode();
+    }
+    CtvrJCantorelCommandTable::fillInfo (commandID, state, result);
 }
 
-bool CtvrJCantorelUIComponent::perform (const InvocationInfo&)
+bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
 {
-    return false;
+    switch (info.commandID)
+    {
+        case loadFileCommand:             showLoadDialog(); break;
+        case collectCommand:              showCollectDialog(); break;
+        case undoCommand:                 undoManager.undo(); break;
+        case redoCommand:                 undoManager.redo(); break;
+        case editMenuCommand:             showEditMenu(); break;
+        case copyCommand:                 copySelectionOfCurrentView(); break;
+        case cutCommand:                  copyCurrentViewSelection (false, true); break;
+        case pasteCommand:                pasteFromClipboard(); break;
+        case harmonizeSelectionCommand:   harmonizeSelection(); break;
+        case selectAllCommand:            selectAllInCurrentView(); break;
+        case helpMenuCommand:             showHelpMenu(); break;
+        case manualCommand:               openManual(); break;
+
+        case viewsFollowTransportCommand:
+            if (pianoRollView != nullptr)
+            {
+                pianoRollView->setFollowCursor (! pianoRollView->isFollowCursor());
+                const bool follow = pianoRollView->isFollowCursor();
+                if (arrangerView != nullptr)
+                    arrangerView->setFollowCursor (follow);
+                if (hybridView != nullptr)
+                    hybridView->setFollowCursor (follow);
+            }
+            break;
+
+        case preferencesMenuCommand:
+            if (preferencesOverlay != nullptr)
+            {
+                // The welcome overlay steps aside and comes back once the preferences close.
+                if (isShown (welcomeOverlay.get()))
+                {
+                    welcomeOverlay->hide();
+                    preferencesOverlay->setReopenWelcome (true);
+                }
+                preferencesOverlay->show (this);
+            }
+            break;
+
+        case tutorialCommand:
+            if (tutorialOverlay != nullptr)
+                tutorialOverlay->show (this);
+            break;
+
+        case aboutCommand:
+            if (aboutOverlay != nullptr)
+                aboutOverlay->show (this);
+            break;
+
+        case startStopPlaybackCommand:
+            // While the host drives playback the key is not ours: looping goes off and the key
+            // is left to whoever handles it next.
+            if (processor.getFollowHost() != 0)
+            {
+                processor.getTransport().setLoopEnabled (false);
+                return false;
+            }
+            togglePlayback();
+            break;
+
+        case toggleAdvancedEditCommand:
+            if (pianoRollView != nullptr)
+                pianoRollView->setAdvancedEditMode (! pianoRollView->isAdvancedEditMode());
+            break;
+
+        case toggleVibratoEditCommand:
+            if (pianoRollView != nullptr)
+            {
+                const bool vibratoOn = ! pianoRollView->isVibratoEditMode();
+                pianoRollView->setVibratoEditMode (vibratoOn);
+                if (vibratoOn)
+                {
+                    rememberedAdvancedEdit = pianoRollView->isAdvancedEditMode() ? 1 : 0;
+                    pianoRollView->setAdvancedEditMode (true);
+                }
+                else
+                {
+                    pianoRollView->setAdvancedEditMode (rememberedAdvancedEdit != 0);
+                }
+            }
+            break;
+
+        case toggleCutGlueCommand:
+            if (pianoRollView != nullptr)
+                pianoRollView->setCutGlueMode (! pianoRollView->isCutGlueMode());
+            break;
+
+        case linkPlaybackToHostCommand:
+            if (! processor.getTransport().isPlaying())
+            {
+                const int link = processor.getFollowHost() != 0 ? 0 : 1;
+                processor.setFollowHost (link);
+                rememberedHostLink = link;
+                if (link != 0)
+                    processor.setMidiTriggerMode (0);
+                commandManager.commandStatusChanged();
+            }
+            break;
+
+        case midiTriggerModeCommand:
+            if (! processor.getTransport().isPlaying())
+            {
+                const int trigger = processor.getMidiTriggerMode() != 0 ? 0 : 1;
+                processor.setMidiTriggerMode (trigger);
+                processor.setFollowHost (trigger != 0 ? 0 : rememberedHostLink);
+                commandManager.commandStatusChanged();
+            }
+            break;
+
+        default:
+            // The export commands, "cut at transport" and the two preference entries are
+            // declared without behaviour.
+            return CtvrJCantorelCommandTable::contains (info.commandID);
+    }
+    return true;
 }
 
 juce::PopupMenu CtvrJCantorelUIComponent::createEditMenu()
 {
-    return {};
+    juce::PopupMenu menu;
+    menu.addCommandItem (&commandManager, undoCommand);
+    menu.addCommandItem (&commandManager, redoCommand);
+    menu.addSeparator();
+    menu.addCommandItem (&commandManager, viewsFollowTransportCommand);
+    menu.addSeparator();
+    menu.addCommandItem (&commandManager, selectAllCommand);
+    menu.addCommandItem (&commandManager, copyCommand);
+    menu.addCommandItem (&commandManager, cutCommand);
+    menu.addCommandItem (&commandManager, pasteCommand);
+    return menu;
 }
 
 juce::PopupMenu CtvrJCantorelUIComponent::createHelpMenu()
 {
-    return {};
+    juce::PopupMenu menu;
+    menu.addCommandItem (&commandManager, tutorialCommand);
+    menu.addCommandItem (&commandManager, manualCommand);
+    menu.addCommandItem (&commandManager, aboutCommand);
+    return menu;
 }
+
+namespace
+{
+// Opens under the toolbar button; the chosen entry runs through the command manager, which the
+// items carry.
+void showMenuAt (juce::PopupMenu menu, juce::Component* button, juce::Component& fallback)
+{
+    auto options = juce::PopupMenu::Options();
+    if (button != nullptr)
+        options = options.withTargetScreenArea (button->getScreenBounds());
+    else
+        options = options.withTargetComponent (&fallback);
+    menu.showMenuAsync (options);
+}
+} // namespace
 
 void CtvrJCantorelUIComponent::showEditMenu()
 {
+    showMenuAt (createEditMenu(), toolbar != nullptr ? toolbar->findImageButton ("edit") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showHelpMenu()
 {
+    showMenuAt (createHelpMenu(), toolbar != nullptr ? toolbar->findImageButton ("help") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showLoadDialog()
 {
+    launchFileChooser (loadTitle, loadPatterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                       [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& file)
+                       {
+                           if (safe == nullptr || file == juce::File())
+                               return;
+                           safe->rememberedFolder = file.getParentDirectory();
+                           safe->processor.loadFile (file.getFullPathName(), -1);
+                       });
 }
 
 void CtvrJCantorelUIComponent::showCollectDialog()
 {
+    launchFileChooser (collectTitle, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                       [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& folder)
+                       {
+                           if (safe == nullptr || folder == juce::File())
+                               return;
+                           safe->processor.getProjectManager().collectAudioFiles (folder.getFullPathName());
+                       });
+}
+
+void CtvrJCantorelUIComponent::launchFileChooser (const juce::String& title, const juce::String& patterns, int flags,
+                                                  std::function<void (const juce::File&)> chosen)
+{
+    // A folder that went away since it was remembered falls back to the documents folder.
+    const auto start = rememberedFolder.isDirectory() ? rememberedFolder
+                                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
+    if (chooserLauncher)
+    {
+        chooserLauncher (title, start, patterns, flags, std::move (chosen));
+        return;
+    }
+
+    // The chooser must outlive its asynchronous run; a new dialog replaces a pending one.
+    fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns);
+    fileChooser->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& chooser)
+                              { chosen (chooser.getResult()); });
 }
 
 void CtvrJCantorelUIComponent::openManual()
 {
+    const juce::URL address (manualAddress);
+    if (manualLauncher)
+        manualLauncher (address);
+    else
+        address.launchInDefaultBrowser();
 }
 
 void CtvrJCantorelUIComponent::togglePlayback()
 {
-}
+    auto& transport = processor.getTransport();
+    if (transport.isPlaying())
+    {
+        transport.setLoopEnabled (false);
+        transport.stop (true);
+        return;
+    }
 
-std::unique_ptr<juce::FileChooser> CtvrJCantorelUIComponent::makeFileChooser (const juce::String&, const juce::String&)
-{
-    return {};
+    auto* view = getCurrentView();
+    if (view != nullptr && view->hasSelection())
+    {
+        double start = -1.0, end = -1.0;
+        view->getSelectionTimeRange (start, end);
+        transport.setPosition (start);
+        transport.setLoopStart (start);
+        transport.setLoopEnd (end);
+        transport.setLoopEnabled (true);
+    }
+    else
+    {
+        transport.setLoopEnabled (false);
+    }
+    transport.start (true);
 }
