@@ -85,6 +85,91 @@ struct ContentWindow : ::testing::Test
 };
 } // namespace
 
+TEST_F (ContentWindow, WelcomeThenPreferencesAndKeysOnARealWindow)
+{
+    TestWindow window (*ui);
+    ASSERT_TRUE (drainPostedMessages());
+
+    // The first opening greets the user, dimming everything around the box.
+    auto* welcome = ui->getWelcomeOverlay();
+    ASSERT_TRUE (welcome->isShowing());
+    const auto greeted = window.capture();
+    const auto greetedFile = writeScreenshot (greeted, "main-interface-welcome");
+    std::cout << "welcome: " << greetedFile.getFullPathName() << std::endl;
+    for (auto p : outsideBox)
+        EXPECT_TRUE (isDimmed (pixelAt (greeted, p.x, p.y))) << p.toString() << " " << describe (pixelAt (greeted, p.x, p.y));
+
+    window.click (centreIn (*ui, welcome->getButton()));
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_FALSE (welcome->isShowing());
+    const auto plain = window.capture();
+    const auto plainFile = writeScreenshot (plain, "main-interface");
+    std::cout << "main interface: " << plainFile.getFullPathName() << std::endl;
+    int stillDimmed = 0;
+    for (auto p : outsideBox)
+        stillDimmed += isDimmed (pixelAt (plain, p.x, p.y)) ? 1 : 0;
+    EXPECT_LT (stillDimmed, (int) std::size (outsideBox));
+
+    // The current settings tab's name is white in the strip under the split's upper panel.
+    EXPECT_EQ (lightest (plain, { 10, 450, 160, 19 }), juce::Colours::white);
+    EXPECT_NE (lightest (plain, { 10 + 160, 450, 160, 19 }), juce::Colours::white);
+    // The play button sits left of the overview bar on white.
+    EXPECT_EQ (pixelAt (plain, 3, 95), juce::Colours::white);
+
+    // Hover texts of the settings tabs and the play button show in the toolbar.
+    auto shownText = [&] { return ui->getTopToolbar()->getInfoTextArea().getLabel().getText(); };
+    const juce::String* tips[] = { &tipMixerTab, &tipVoiceControlTab, &tipHarmonySettingsTab, &tipSnapshotsTab, &tipPropertiesTab };
+    for (int i = 0; i < 5; ++i)
+    {
+        window.moveMouse (centreIn (*ui, *ui->getSettingsTabContainer()->getTabButton (i)));
+        EXPECT_EQ (shownText(), *tips[i]) << i;
+    }
+
+    // The play button: disabled while playback follows the host (the processor starts linked).
+    auto& play = *ui->getPlayButton();
+    const auto playCentre = centreIn (*ui, play);
+    EXPECT_FALSE (play.isEnabled());
+    window.moveMouse (playCentre);
+    EXPECT_EQ (shownText(), tipPlayDisabled);
+    window.moveMouse ({ 500, 300 });
+
+    processor->setFollowHost (0);
+    processor->getCommandManager().commandStatusChanged();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return play.isEnabled(); }, 10000));
+    window.moveMouse (playCentre);
+    EXPECT_EQ (shownText(), tipPlay);
+    window.moveMouse ({ 500, 300 });
+    EXPECT_NE (shownText(), tipPlay);
+
+    // Its picture follows the play command's tick: the pause sign's lighter face while playing.
+    const juce::Point<int> playFace { 7 + 4, 80 + 4 };
+    EXPECT_TRUE (coloursNear (pixelAt (window.capture(), playFace.x, playFace.y), juce::Colour (66, 80, 90), 2));
+    processor->getTransport().start (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return play.getToggleState(); }, 10000));
+    const auto playing = window.capture();
+    writeScreenshot (playing, "main-interface-playing");
+    EXPECT_TRUE (coloursNear (pixelAt (playing, playFace.x, playFace.y), juce::Colour (119, 140, 156), 2))
+        << describe (pixelAt (playing, playFace.x, playFace.y));
+    processor->getTransport().stop (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! play.getToggleState(); }, 10000));
+    processor->setFollowHost (1);
+
+    // A real click on the toolbar's settings button opens the preferences.
+    auto& settingsButton = *ui->getTopToolbar()->findImageButton ("settings");
+    window.click (centreIn (*ui, settingsButton));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ui->getPreferencesOverlay()->isShowing(); }, 10000));
+    ui->getPreferencesOverlay()->hide();
+    ASSERT_TRUE (drainPostedMessages());
+
+    // "c" ticks cut/glue: the piano roll switches and the toolbar toggle shows it.
+    auto& cutGlue = *ui->getTopToolbar()->findToggleButton ("cutglue");
+    EXPECT_FALSE (cutGlue.getToggleState());
+    ui->grabKeyboardFocus();
+    EXPECT_TRUE (window.pressKey (juce::KeyPress ('c')));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return cutGlue.getToggleState(); }, 10000));
+    EXPECT_TRUE (ui->getPianoRollView()->isCutGlueMode());
+}
+
 // A restored project whose melody file moved asks for it only once the content is on screen.
 TEST_F (ContentWindow, RelocationWaitsUntilTheContentIsShown)
 {
