@@ -17,6 +17,7 @@
 #include "support/core/Signals.h"
 #include "support/engine/FakePlayHead.h"
 #include "support/juce/AudioFiles.h"
+#include "support/juce/MessageLoop.h"
 
 #include <iostream>
 
@@ -80,6 +81,9 @@ int main (int argc, char** argv)
         settled.setRateAndBufferSizeDetails (rate, 512);
         settled.prepareToPlay (rate, 512);
         settled.setStateInformation (first.getData(), (int) first.getSize());
+        // The views fit their rows to the restored voices from posted messages, as they do in a
+        // host's message loop; the block records the settled bounds.
+        testsupport::drainPostedMessages();
         // Hosts prepare a plug-in again after they gave it its state, and run it stopped.
         settled.prepareToPlay (rate, 512);
         testsupport::FakePlayHead head { rate };
