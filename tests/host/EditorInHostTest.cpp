@@ -8,6 +8,7 @@
 #include "support/juce/Screenshots.h"
 #include "support/juce/TestDisplay.h"
 
+#include <iostream>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,6 +32,8 @@ public:
     HostProcess (const juce::String& host, const juce::String& plugin, const juce::File& home, const juce::File& config,
                  const juce::File& errors, const juce::String& seconds = {})
     {
+        // A host that dies must fail the test with its own output, not end the test by SIGPIPE.
+        signal (SIGPIPE, SIG_IGN);
         int in[2], out[2];
         if (pipe (in) != 0 || pipe (out) != 0)
             return;
@@ -219,6 +222,8 @@ struct EditorInHost : public ::testing::Test
     void TearDown() override
     {
         host.reset();
+        if (HasFailure())
+            std::cerr << "host's own output:\n" << errors.loadFileAsString() << "\n";
         folder.getFile().deleteRecursively();
     }
 

@@ -73,6 +73,7 @@ public:
         load (x11, "XGetWindowAttributes", getWindowAttributes);
         load (x11, "XTranslateCoordinates", translateCoordinates);
         load (x11, "XSync", sync);
+        load (x11, "XSetErrorHandler", setErrorHandler);
         if (xtst != nullptr)
         {
             load (xtst, "XTestFakeMotionEvent", fakeMotion);
@@ -90,6 +91,16 @@ public:
             dlclose (xtst);
         if (x11 != nullptr)
             dlclose (x11);
+    }
+
+    // The plug-in carries its own copy of the toolkit, which sets the process's X error handler
+    // when its windowing starts and puts back what it found when it ends, possibly Xlib's default,
+    // which exits on any error. A window of the plug-in's that is already gone when the host's
+    // wrapper repaints it (a harmless race at close) must not end the host: errors are reported.
+    void reportErrorsInsteadOfExiting()
+    {
+        if (setErrorHandler != nullptr)
+            setErrorHandler (&reportError);
     }
 
     bool canGrab() const { return display != nullptr && getImage != nullptr && getWindowAttributes != nullptr; }
@@ -162,6 +173,12 @@ private:
         return shift;
     }
 
+    static int reportError (Display*, XErrorEvent* event)
+    {
+        std::cerr << "X error " << (int) event->error_code << " on request " << (int) event->request_code << "\n";
+        return 0;
+    }
+
     void* x11 = nullptr;
     void* xtst = nullptr;
     Display* display = nullptr;
@@ -171,6 +188,7 @@ private:
     Status (*getWindowAttributes) (Display*, ::Window, XWindowAttributes*) = nullptr;
     Bool (*translateCoordinates) (Display*, ::Window, ::Window, int, int, int*, int*, ::Window*) = nullptr;
     int (*sync) (Display*, Bool) = nullptr;
+    XErrorHandler (*setErrorHandler) (XErrorHandler) = nullptr;
     int (*fakeMotion) (Display*, int, int, int, unsigned long) = nullptr;
     int (*fakeButton) (Display*, unsigned, Bool, unsigned long) = nullptr;
 };
@@ -242,6 +260,7 @@ public:
         if (verb == "close")
         {
             window.reset();
+            x.reportErrorsInsteadOfExiting();
             return "ok close";
         }
         if (verb == "screenshot" && words.size() == 2)
@@ -275,6 +294,7 @@ public:
         if (editor == nullptr)
             return "error open: no editor made";
         window = std::make_unique<HostWindow> (editor);
+        x.reportErrorsInsteadOfExiting();
         return "ok open " + juce::String (window->getWidth()) + "x" + juce::String (window->getHeight());
     }
 
