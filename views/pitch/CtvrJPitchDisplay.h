@@ -94,8 +94,9 @@ public:
     void setRebuilding (bool on) noexcept { rebuilding = on; }
 
 protected:
-    // A new note object bound to note i of the voice, listened to by the display.
-    CtvrJPitchDisplayObject* makeNoteObject (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex);
+    // A new note object bound to note i of the voice, listened to by the display; a display
+    // that draws its notes otherwise makes its own kind.
+    virtual CtvrJPitchDisplayObject* makeNoteObject (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex);
     void deleteNoteObject (CtvrJAudioDisplayObject* object);
     // The note object the pointer names when it is still one of the display's, else null: a
     // posted message may arrive after its sender was rebuilt away.

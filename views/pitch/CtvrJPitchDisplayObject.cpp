@@ -128,6 +128,26 @@ void CtvrJPitchDisplayObject::setModel (CtvrJPitchControllerObject* m, int index
     envelope->setModel (m);
 }
 
+void CtvrJPitchDisplayObject::refreshNoteColour (CtvrJPitchControllerObject& m)
+{
+    auto* display = getOwnerDisplay();
+    if (display == nullptr)
+        return;
+    juce::Colour colour = noteColour;
+    auto* voice = m.getSource();
+    auto* mixer = display->getMixerManager() != nullptr ? display->getMixerManager()->getCurrentMixer() : nullptr;
+    if (voice != nullptr && voice->hasOwnColour())
+        colour = voice->getColour();
+    else if (mixer != nullptr)
+        colour = mixer->getTrackColour (mixer->getTrackOfSource (voice));
+
+    if (colour != noteColour)
+    {
+        noteColour = colour;
+        getProperties().set ("default_pitch_color", colour.toString());
+    }
+}
+
 CtvrJPitchControllerObject* CtvrJPitchDisplayObject::getModel() const
 {
     const juce::ScopedLock sl (lock);
@@ -194,19 +214,7 @@ void CtvrJPitchDisplayObject::updateFromModel (int newTrackIndex)
         if (r != getBounds())
             setBounds (r);
 
-        juce::Colour colour = noteColour;
-        auto* voice = m->getSource();
-        auto* mixer = display->getMixerManager() != nullptr ? display->getMixerManager()->getCurrentMixer() : nullptr;
-        if (voice != nullptr && voice->hasOwnColour())
-            colour = voice->getColour();
-        else if (mixer != nullptr)
-            colour = mixer->getTrackColour (mixer->getTrackOfSource (voice));
-
-        if (colour != noteColour)
-        {
-            noteColour = colour;
-            getProperties().set ("default_pitch_color", colour.toString());
-        }
+        refreshNoteColour (*m);
     }
 
     setVisible (m->isEnabled() && within);

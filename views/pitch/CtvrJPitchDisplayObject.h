@@ -106,6 +106,8 @@ public:
     void textEditorFocusLost (juce::TextEditor&) override;
 
 protected:
+    // The note takes its voice's own colour, else its track's in the current mixer.
+    void refreshNoteColour (CtvrJPitchControllerObject& m);
     // Shared by the drawings: the note's whole width in the view's scale (not the truncated
     // component width), the signed distance of the pitch to its nearest semitone, and whether
     // the note's voice is the one being edited.

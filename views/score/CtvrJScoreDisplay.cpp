@@ -71,7 +71,7 @@ void CtvrJScoreDisplay::setPitchCurveVisible (bool)
 }
 
 //==============================================================================
-CtvrJPitchDisplayObject* CtvrJScoreDisplay::makeScoreNote (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex)
+CtvrJPitchDisplayObject* CtvrJScoreDisplay::makeNoteObject (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex)
 {
     auto* object = new CtvrJScoreDisplayObject (this, trackIndex, noteIndex);
     object->setModel (voice.getPitchObject (noteIndex), noteIndex);
@@ -79,59 +79,10 @@ CtvrJPitchDisplayObject* CtvrJScoreDisplay::makeScoreNote (CtvrJPositionablePSOL
     return object;
 }
 
-void CtvrJScoreDisplay::createTrackObjects (DisplayTrack& track, int trackIndex)
-{
-    {
-        const juce::ScopedLock sl (lock);
-        if (auto* voice = dynamic_cast<CtvrJPositionablePSOLASource*> (track.source))
-            for (int i = 0; i < voice->getNumPitchObjects(); ++i)
-            {
-                auto* object = makeScoreNote (*voice, trackIndex, i);
-                object->updateFromModel (-1);
-                addChangeListener (object);
-                addAndMakeVisible (object);
-                track.objects.add (object);
-            }
-    }
-    updateAdditionalBar();
-}
-
 bool CtvrJScoreDisplay::updateTrackObjects (DisplayTrack& track, int trackIndex)
 {
     const juce::ScopedLock sl (lock);
-    auto* voice = dynamic_cast<CtvrJPositionablePSOLASource*> (track.source);
-    const int n = track.objects.size();
-    const int m = voice != nullptr ? voice->getNumPitchObjects() : 0;
-    bool changed = false;
-
-    if (n < m)
-    {
-        for (int i = n; i < m; ++i)
-        {
-            auto* object = makeScoreNote (*voice, trackIndex, i);
-            addChangeListener (object);
-            addAndMakeVisible (object);
-            track.objects.add (object);
-        }
-        changed = true;
-    }
-    else if (n > m)
-    {
-        for (int i = n; --i >= m;)
-        {
-            deleteNoteObject (track.objects[i]);
-            track.objects.remove (i);
-        }
-        changed = true;
-    }
-
-    for (int j = 0; j < m; ++j)
-        if (auto* object = dynamic_cast<CtvrJPitchDisplayObject*> (track.objects[j]))
-        {
-            object->setModel (voice->getPitchObject (j), j);
-            object->updateFromModel (trackIndex);
-        }
-
+    const bool changed = CtvrJPitchDisplay::updateTrackObjects (track, trackIndex);
     // Every object is bound to a live note again: the ledger lines may read them.
     setRebuilding (false);
     return changed;

@@ -28,7 +28,6 @@ public:
     juce::Rectangle<int> getZoomToFitBounds (bool all) override;
 
     void setPitchCurveVisible (bool shouldBeVisible) override;
-    void createTrackObjects (DisplayTrack& track, int trackIndex) override;
     bool updateTrackObjects (DisplayTrack& track, int trackIndex) override;
     void drawKeyRows (juce::Graphics&) override;
     void zoomToTrackPitchRange (int track) override;
@@ -46,8 +45,10 @@ public:
     // The staff positions of the ledger lines of a note of that rounded pitch.
     std::vector<float> getLedgerLinePositions (int pitch) const;
 
+protected:
+    CtvrJPitchDisplayObject* makeNoteObject (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex) override;
+
 private:
-    CtvrJPitchDisplayObject* makeScoreNote (CtvrJPositionablePSOLASource& voice, int trackIndex, int noteIndex);
     void drawStaffLines (juce::Graphics&, juce::Rectangle<int> clip);
     void drawLedgerLines (juce::Graphics&, juce::Rectangle<int> clip);
     void drawKeySignature (juce::Graphics&, const SignatureRegion& region);

@@ -99,18 +99,7 @@ void CtvrJScoreDisplayObject::updateFromModel (int newTrackIndex)
     if (r != getBounds())
         setBounds (r);
 
-    juce::Colour colour = noteColour;
-    auto* voice = m->getSource();
-    auto* mixer = display->getMixerManager() != nullptr ? display->getMixerManager()->getCurrentMixer() : nullptr;
-    if (voice != nullptr && voice->hasOwnColour())
-        colour = voice->getColour();
-    else if (mixer != nullptr)
-        colour = mixer->getTrackColour (mixer->getTrackOfSource (voice));
-    if (colour != noteColour)
-    {
-        noteColour = colour;
-        getProperties().set ("default_pitch_color", colour.toString());
-    }
+    refreshNoteColour (*m);
 
     envelope->repaint();
     display->repaint();
