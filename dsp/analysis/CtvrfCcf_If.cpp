@@ -124,9 +124,9 @@ void CtvrfCcf_If::correlate (float* out, const float* x, const float* y, const i
     if (! reuse)
         fft->forward (bufferX, bufferX);
     fft->forward (bufferY, bufferY);
-    std::memcpy (lastY, bufferY, static_cast<std::size_t> (n) * sizeof (float));
-    tvrfConjugateSpectrum (bufferY, n);
-    tvrfMultiplySpectrum (bufferX, bufferY, n / 2);
+    tvrfMultiplyConjugateSpectrum (bufferX, bufferY, n / 2);
+    // y's transform is still whole: keep it for the next call, bufferY becomes scratch.
+    std::swap (lastY, bufferY);
     lastYLength = b;
     // Scaling by 1/n is a power of two: leaving it out gives exactly n times the values.
     if (scaled)

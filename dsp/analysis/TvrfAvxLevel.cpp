@@ -1,5 +1,5 @@
-// Entries 0 to 34 at the AVX level: adapters that reorder the arguments for the signal
-// primitives' AVX entry points and return their status.
+// Entries 0 to 34 and the toolkit's own past them at the AVX level: adapters that reorder
+// the arguments for the signal primitives' AVX entry points and return their status.
 #include "dsp/analysis/TvrfAvxLevel.h"
 
 #include "dsp/analysis/CtvrfFFTAVX.h"
@@ -43,6 +43,7 @@ int exp (float* srcDst, int n) { return vecExp_avx (srcDst, n); }
 int sqrt (float* srcDst, int n) { return vecSqrt_avx (srcDst, n); }
 int dotProduct (const float* src1, const float* src2, float* outValue, int n) { return vecDotProduct_avx (src1, src2, n, outValue); }
 int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_avx (src, srcDst, 2 * n); }
+int multiplyConjugateSpectrum (float* srcDst, const float* src, int n) { return vecMultiplyConjPackedSpectrum_avx (src, srcDst, 2 * n); }
 int sinCos (float* sinDst, float* cosDst, const float* src, int n) { return vecSinCos_avx (src, sinDst, cosDst, n); }
 int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_avx (srcDst, n, level, value); }
 int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_avx (srcDst, n, level, value); }
@@ -99,6 +100,7 @@ constexpr TvrfLevelOps kAvxOps {
     &sinCos,
     &CtvrfFFTAVX::create,
     &CtvrfFFTAVX::destroy,
+    &multiplyConjugateSpectrum,
 };
 } // namespace
 

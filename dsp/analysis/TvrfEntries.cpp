@@ -48,4 +48,5 @@ int tvrfCreateFFT (CtvrfFFT_If** handle, int windowLength, int zeroPadding, int 
 int tvrfDestroyFFT (CtvrfFFT_If** handle) { return entry (tvrfTable().destroyFFT) (handle); }
 int tvrfCreateCcf (CtvrfCcf_If** handle, int maxLength, int normalise) { return entry (tvrfTable().createCcf) (handle, maxLength, normalise); }
 int tvrfDestroyCcf (CtvrfCcf_If** handle) { return entry (tvrfTable().destroyCcf) (handle); }
+int tvrfMultiplyConjugateSpectrum (float* srcDst, const float* src, int n) { return entry (tvrfTable().multiplyConjugateSpectrum) (srcDst, src, n); }
 // clang-format on

@@ -98,3 +98,8 @@ int tvrfCreateFFT (CtvrfFFT_If** handle, int windowLength, int zeroPadding, int 
 int tvrfDestroyFFT (CtvrfFFT_If** handle);                                          // 34
 int tvrfCreateCcf (CtvrfCcf_If** handle, int maxLength, int normalise);             // 35
 int tvrfDestroyCcf (CtvrfCcf_If** handle);                                          // 36
+
+// Past the numbered table, for the toolkit's own components.
+// srcDst = srcDst * conj(src) as packed spectra of n complex places (as entry 25), src left
+// alone; bit for bit what tvrfConjugateSpectrum on src and then tvrfMultiplySpectrum give.
+int tvrfMultiplyConjugateSpectrum (float* srcDst, const float* src, int n);

@@ -48,6 +48,7 @@ constexpr TvrfLevelOps kPortableOps {
     &tvrfportable::sinCos,
     &CtvrfFFTGen::create,
     &CtvrfFFTGen::destroy,
+    &tvrfportable::multiplyConjugateSpectrum,
 };
 
 // Constant-initialised with the portable entries, so a call before the first selection

@@ -27,7 +27,8 @@ using TvrfDestroyFFTFn = int (*) (CtvrfFFT_If**);
 using TvrfCreateCcfFn = int (*) (CtvrfCcf_If**, int, int);
 using TvrfDestroyCcfFn = int (*) (CtvrfCcf_If**);
 
-// Entries 0 to 34, in table order: the ones a processor level installs.
+// Entries 0 to 34, in table order, then the toolkit's own unnumbered ones: the entries a
+// processor level installs.
 #define TVRF_LEVEL_ENTRIES(X)                          \
     X (TvrfAllocFloatsFn, allocFloats)                 \
     X (TvrfFreeAndClearFn, freeAndClear)               \
@@ -63,9 +64,10 @@ using TvrfDestroyCcfFn = int (*) (CtvrfCcf_If**);
     X (TvrfBinaryFn, wrapPhase)                        \
     X (TvrfSinCosFn, sinCos)                           \
     X (TvrfCreateFFTFn, createFFT)                     \
-    X (TvrfDestroyFFTFn, destroyFFT)
+    X (TvrfDestroyFFTFn, destroyFFT)                   \
+    X (TvrfBinaryFn, multiplyConjugateSpectrum)
 
-// One level's implementations of entries 0 to 34.
+// One level's implementations of the entries above.
 struct TvrfLevelOps
 {
 #define TVRF_DECLARE_FIELD(type, name) type name;

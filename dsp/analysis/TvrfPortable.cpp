@@ -283,6 +283,21 @@ int multiplySpectrum (float* srcDst, const float* src, int n)
     return 0;
 }
 
+// multiplySpectrum's arithmetic with src's imaginary parts negated as they are read.
+int multiplyConjugateSpectrum (float* srcDst, const float* src, int n)
+{
+    srcDst[0] *= src[0];
+    srcDst[1] *= src[1];
+    for (int k = 1; k < n; ++k)
+    {
+        const float ar = srcDst[2 * k], ai = srcDst[2 * k + 1];
+        const float br = src[2 * k], bi = -src[2 * k + 1];
+        srcDst[2 * k] = ar * br - ai * bi;
+        srcDst[2 * k + 1] = ar * bi + ai * br;
+    }
+    return 0;
+}
+
 void reserved() {}
 
 int phaseSpectrum (float* dst, const float* src, int n)

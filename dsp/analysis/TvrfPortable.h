@@ -37,4 +37,5 @@ int magnitudeSpectrum (float* dst, const float* src, int n);
 int conjugateSpectrum (float* srcDst, int numFloats);
 int wrapPhase (float* dst, const float* src, int n);
 int sinCos (float* sinDst, float* cosDst, const float* src, int n);
+int multiplyConjugateSpectrum (float* srcDst, const float* src, int n);
 } // namespace tvrfportable

@@ -1,6 +1,6 @@
-// Entries 0 to 34 at the SSE levels: adapters that reorder the arguments for the signal
-// primitives' SSE4.2 and SSE2/SSE3 entry points and return their status. Each level has its own
-// FFT class.
+// Entries 0 to 34 and the toolkit's own past them at the SSE levels: adapters that reorder
+// the arguments for the signal primitives' SSE4.2 and SSE2/SSE3 entry points and return their
+// status. Each level has its own FFT class.
 #include "dsp/analysis/TvrfSseLevels.h"
 
 #include "dsp/analysis/CtvrfFFTSSE2.h"
@@ -52,6 +52,7 @@ int addProduct (float* srcDst, const float* src1, const float* src2, int n) { re
     int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_##L (srcDst, n, level, value); } \
     int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_##L (srcDst, n, level, value); } \
     int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_##L (src, srcDst, 2 * n); } \
+    int multiplyConjugateSpectrum (float* srcDst, const float* src, int n) { return vecMultiplyConjPackedSpectrum_##L (src, srcDst, 2 * n); } \
     int exp (float* srcDst, int n) { return vecExp_##L (srcDst, n); }                                                   \
     int thresholdLessLn (float* srcDst, float level, float value, int n)                                                \
     {                                                                                                                   \
@@ -77,6 +78,7 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
             &tvrfportable::reserved, &ns::phaseSpectrum, &tvrfsse::addProductSpectrum,                      \
             &ns::magnitudeSpectrum, &tvrfsse::conjugateSpectrum, &tvrfsse::wrapPhase,                       \
             &ns::sinCos, &fft::create, &fft::destroy,                                                       \
+            &ns::multiplyConjugateSpectrum,                                                                 \
     }
 
 constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4, CtvrfFFTSSE4);

@@ -22,6 +22,12 @@ PrimStatus vecMultiplyPackedSpectrum_avx (const float* src, float* srcDst, std::
 PrimStatus vecMultiplyPackedSpectrum_sse4 (const float* src, float* srcDst, std::int32_t len);
 PrimStatus vecMultiplyPackedSpectrum_sse2 (const float* src, float* srcDst, std::int32_t len);
 
+// srcDst = conj(src) * srcDst as packed real spectra, src left alone: bit for bit what
+// conjugating src in place and then vecMultiplyPackedSpectrum give, without touching src.
+PrimStatus vecMultiplyConjPackedSpectrum_avx (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecMultiplyConjPackedSpectrum_sse4 (const float* src, float* srcDst, std::int32_t len);
+PrimStatus vecMultiplyConjPackedSpectrum_sse2 (const float* src, float* srcDst, std::int32_t len);
+
 // Magnitude and phase at the SSE4.2 and SSE2/SSE3 levels: the AVX contracts, bit for bit the
 // same at both SSE levels.
 PrimStatus vecMagnitudeComplex_sse4 (const float* src, float* dst, std::int32_t len);

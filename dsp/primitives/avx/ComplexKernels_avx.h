@@ -13,3 +13,6 @@ void vecPhaseSplitKernel_avx (const float* re, const float* im, float* dst, std:
 void vecMultiplyPackedSpectrumKernel_avx (const float* src, float* srcDst, std::int32_t count);
 // dst[k] = src1[k] * src2[k], the same arithmetic (src1 in the role of src).
 void vecMultiplyComplexKernel_avx (const float* src1, const float* src2, float* dst, std::int32_t count);
+// srcDst[k] = conj(src[k]) * srcDst[k], bit for bit the product above with src's imaginary
+// parts negated first; src is left alone.
+void vecMultiplyConjPackedSpectrumKernel_avx (const float* src, float* srcDst, std::int32_t count);
