@@ -132,16 +132,30 @@ void CKKF::correlateWindow (const float* x, const float* y, int count, int from,
     // Fewer lags at once wait on their own additions; those go one by one.
     for (; last + 1 - i >= 32; i += 32)
         lagSums<32> (x, y, count, i - half, scale, result + i);
-    // The rest one at a time through the toolkit's dot product.
-    for (; i <= last; ++i)
+    // The rest through the toolkit's dot product, each lag summed as a single call would sum
+    // it: the negative lags (y moves back one value per lag, the overlap grows), then the
+    // others (x moves on, the overlap shrinks). Lags without overlap are 0.
+    const int end = last + 1;
+    const int firstOverlap = std::max (i, half - (count - 1));
+    const int endOverlap = std::min (end, half + count);
+    for (int j = i; j < std::min (end, firstOverlap); ++j)
+        result[j] = 0.0f;
+    for (int j = std::max (i, endOverlap); j < end; ++j)
+        result[j] = 0.0f;
+    const int endNegative = std::min (endOverlap, half);
+    if (firstOverlap < endNegative)
     {
-        const int k = i - half;
-        const int overlap = count - std::abs (k);
-        float sum = 0.0f;
-        if (overlap > 0)
-            tvrfDotProduct (x + std::max (0, k), y + std::max (0, -k), &sum, overlap);
-        result[i] = overlap > 0 ? sum * scale : 0.0f;
+        const int k = firstOverlap - half;
+        tvrfDotProductLags (x, y - k, result + firstOverlap, count + k, endNegative - firstOverlap, 0, -1, -1);
     }
+    const int firstOther = std::max (firstOverlap, half);
+    if (firstOther < endOverlap)
+    {
+        const int k = firstOther - half;
+        tvrfDotProductLags (x + k, y, result + firstOther, count - k, endOverlap - firstOther, 1, 0, 1);
+    }
+    for (int j = firstOverlap; j < endOverlap; ++j)
+        result[j] *= scale;
 }
 
 void CKKF::peakWindow (int limit, int previousLag, int range, int& from, int& last) const

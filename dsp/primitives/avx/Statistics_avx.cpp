@@ -1,3 +1,4 @@
+#include "dsp/primitives/VectorDotProductLags.h"
 #include "dsp/primitives/VectorStatistics.h"
 #include "dsp/primitives/avx/StatisticsKernels_avx.h"
 #include "dsp/primitives/avx/VectorHelpers_avx.h"
@@ -625,5 +626,21 @@ PrimStatus vecDotProduct_avx (const float* src1, const float* src2, std::int32_t
     if (len < 1)
         return kPrimErrBadLength;
     vecDotProductKernel_avx (src1, src2, len, result);
+    return kPrimOk;
+}
+
+// Each lag through the kernel above, so every result is bitwise vecDotProduct's.
+PrimStatus vecDotProductLags_avx (const float* src1, const float* src2, std::int32_t len, std::int32_t lags,
+                                  std::int32_t step1, std::int32_t step2, std::int32_t shrink, float* dst)
+{
+    if (src1 == nullptr || src2 == nullptr || dst == nullptr)
+        return kPrimErrNullPointer;
+    if (! dotLagLengthsValid (len, lags, shrink))
+        return kPrimErrBadLength;
+    for (std::int32_t j = 0; j < lags; ++j)
+    {
+        const std::ptrdiff_t at = j;
+        vecDotProductKernel_avx (src1 + at * step1, src2 + at * step2, len - j * shrink, dst + j);
+    }
     return kPrimOk;
 }
