@@ -543,6 +543,16 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
                 high = std::max (high, frame.pitch);
             }
         };
+        // Every mean below lies between the window's lowest and highest voiced pitch (NaNs
+        // aside, which nothing below takes or moves), so when those are at most a semitone
+        // apart no frame can stray from a mean by more: a steady note passes at this cost. (Far
+        // from overflow only: there the sum behind a mean could round to infinity.)
+        for (int j = i; j <= i + span; ++j)
+            take (a[j]);
+        if (! (high - low > 1.0f) && high < 1.0e37f && low > -1.0e37f)
+            continue;
+        low = std::numeric_limits<float>::infinity();
+        high = -low;
         for (int k = 2; k <= span; ++k)
         {
             take (a[i + k - 1]);
