@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tvrSPAdapter
 {
@@ -178,15 +179,22 @@ int CKKF::findPeak (int limit, int previousLag, int range) const
     int lo = 0, hi = -1;
     peakWindow (limit, previousLag, range, lo, hi);
 
-    int best = -1;
-    float bestValue = 0.0f;
+    // floor is monotonic: the largest quantised value is that of the largest scaled value, and
+    // its first index is the first whose scaled value reaches it. NaNs reach nothing.
+    float highest = -std::numeric_limits<float>::infinity();
     for (int i = lo; i <= hi; ++i)
     {
-        const float q = std::floor (10000.0f * result[i]);
-        if (q >= 1.0f && (best < 0 || q > bestValue))
-            best = i, bestValue = q;
+        const float v = 10000.0f * result[i];
+        if (v > highest)
+            highest = v;
     }
-    return best < 0 ? previousLag : best - half;
+    const float top = std::floor (highest);
+    if (! (top >= 1.0f))
+        return previousLag;
+    int best = lo;
+    while (! (10000.0f * result[best] >= top))
+        ++best;
+    return best - half;
 }
 
 } // namespace tvrSPAdapter
