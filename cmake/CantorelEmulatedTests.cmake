@@ -25,6 +25,8 @@ set(emulated_primitive_suites "FurtherKernels*:${emulated_primitive_suites}")
 set(emulated_primitive_suites "Divide/*:DivideCases.*:${emulated_primitive_suites}")
 # The square-root kernels for further data types (harness and named cases; not the sweeps).
 set(emulated_primitive_suites "Sqrt/*:SqrtCases.*:${emulated_primitive_suites}")
+# The dot product at many lags, each level against its own single dot product.
+set(emulated_primitive_suites "DotProductLags.*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
 
 # The 32-bit build runs the same selection of its primitive and analysis suites, one process
