@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <immintrin.h>
 
 namespace cantorel_avx
@@ -585,9 +586,17 @@ inline __m128 loadPair (const float* p)
     return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
 }
 
+// One float into lane 0, zeros above; any alignment (the arrays may sit off float boundaries).
+inline __m128 loadOne (const float* p)
+{
+    float v;
+    std::memcpy (&v, p, sizeof v);
+    return _mm_set_ss (v);
+}
+
 inline __m128 productOne (const float* a, const float* b, std::int32_t i)
 {
-    return _mm_mul_ps (_mm_load_ss (a + i), _mm_load_ss (b + i));
+    return _mm_mul_ps (loadOne (a + i), loadOne (b + i));
 }
 
 // The order of additions is fixed (the analysis' results rest on it): below 16 values, pairs
