@@ -44,7 +44,7 @@ echo "== scanner"
 LD_LIBRARY_PATH=/usr/lib/ardour7 "$scanner" -f "$work/plugins/cantorel2.so"
 info=$(cat "$work"/cache/ardour7/vst/*.v2i)
 echo "$info"
-attr() { echo "$info" | grep -o " $1=\"[^\"]*\"" | head -1 | sed 's/.*="\(.*\)"/\1/'; }
+attr() { echo "$info" | grep -o " $1=\"[^\"]*\"" | sed -n 1p | sed 's/.*="\(.*\)"/\1/'; }
 # 'Crl2' as a 32-bit number.
 [ "$(attr id)" = "$((0x43726c32))" ] || fail "unique id $(attr id)"
 [ "$(attr name)" = "cantorel2" ] || fail "name $(attr name)"
@@ -70,27 +70,38 @@ echo "$out"
 result() { echo "$out" | sed -n "s/^RESULT $1 //p"; }
 [ "$(result count)" = 24 ] || fail "parameter count $(result count)"
 for expected in "0 Voice 1-Gain" "7 Voice 2-Pan" "23 Voice 4-Shape"; do
-  echo "$out" | grep -qx "RESULT name $expected" || fail "no parameter '$expected'"
+  grep -qx "RESULT name $expected" <<< "$out" || fail "no parameter '$expected'"
 done
 set_value=$(result set)
 reloaded=$(result reloaded)
 awk -v a="$set_value" -v b="$value" 'BEGIN { exit !(a - b < 1e-4 && b - a < 1e-4) }' || fail "set $value, read $set_value"
 [ "$reloaded" = "$set_value" ] || fail "saved $set_value, reloaded $reloaded"
-echo "$out" | grep -qx "RESULT done" || fail "session did not finish"
+grep -qx "RESULT done" <<< "$out" || fail "session did not finish"
 
 if [ -n "$state_maker" ]; then
   echo "== a state block inside a session"
   "$state_maker" "$work/state" || fail "state maker"
+  # Ardour 7's scripted export corrupts its own heap now and then (glibc aborts in its export
+  # channels' teardown, or the engine thread faults in the export graph). It does so as often
+  # with a session that holds no plug-in at all, so an export killed by a signal is run again,
+  # a few times at most; every other stage, and any other failure, counts at once.
   stage() {
     { echo "dir = \"$work/state-session\"; name = \"state\"; stage = \"$1\"; out = \"$work/export\"; seconds = 5.5"
       cat "$state_script"; } > "$work/state.lua"
-    set +e
-    out=$("$lua_tool" "$work/state.lua" 2>&1)
-    rc=$?
-    set -e
+    local attempt
+    for attempt in 1 2 3 4 5; do
+      rm -rf "$work/export" && mkdir -p "$work/export"
+      set +e
+      out=$("$lua_tool" "$work/state.lua" 2>&1)
+      rc=$?
+      set -e
+      [ "$1" = export ] && [ $rc -ge 128 ] && [ $attempt -lt 5 ] || break
+      echo "$out" | tail -n 3
+      echo "stage $1: ardour7-lua died with $rc (Ardour's export fault), attempt $attempt; again"
+    done
     echo "$out" | grep "^RESULT" || true
     [ $rc -eq 0 ] || { echo "$out"; fail "stage $1: ardour7-lua exited with $rc"; }
-    echo "$out" | grep -qx "RESULT done $1" || { echo "$out"; fail "stage $1 did not finish"; }
+    grep -qx "RESULT done $1" <<< "$out" || { echo "$out"; fail "stage $1 did not finish"; }
   }
   session_file=$work/state-session/state.ardour
   chunk_of() { sed -n 's/.*<chunk program="[0-9]*">\([^<]*\)<\/chunk>.*/\1/p' "$session_file"; }
@@ -106,9 +117,8 @@ if [ -n "$state_maker" ]; then
   chunk_of | base64 -d > "$work/resaved.bin"
   cmp "$work/state/state.bin" "$work/resaved.bin" || fail "the state block changed on load and save"
 
-  mkdir -p "$work/export"
   stage export
-  exported=$(ls "$work"/export/*.wav | head -1)
+  exported=$(ls "$work"/export/*.wav | sed -n 1p)
   [ -n "$exported" ] || fail "nothing exported"
   sox "$exported" -n stat 2>&1 | grep -E "Length|Maximum amplitude"
   aubiopitch -i "$exported" -u midi -s -50 > "$work/pitches.txt" || fail "aubiopitch"
