@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace tvrSPAdapter
 {
@@ -132,16 +133,30 @@ void CKKF::correlateWindow (const float* x, const float* y, int count, int from,
     // Fewer lags at once wait on their own additions; those go one by one.
     for (; last + 1 - i >= 32; i += 32)
         lagSums<32> (x, y, count, i - half, scale, result + i);
-    // The rest one at a time through the toolkit's dot product.
-    for (; i <= last; ++i)
+    // The rest through the toolkit's dot product, each lag summed as a single call would sum
+    // it: the negative lags (y moves back one value per lag, the overlap grows), then the
+    // others (x moves on, the overlap shrinks). Lags without overlap are 0.
+    const int end = last + 1;
+    const int firstOverlap = std::max (i, half - (count - 1));
+    const int endOverlap = std::min (end, half + count);
+    for (int j = i; j < std::min (end, firstOverlap); ++j)
+        result[j] = 0.0f;
+    for (int j = std::max (i, endOverlap); j < end; ++j)
+        result[j] = 0.0f;
+    const int endNegative = std::min (endOverlap, half);
+    if (firstOverlap < endNegative)
     {
-        const int k = i - half;
-        const int overlap = count - std::abs (k);
-        float sum = 0.0f;
-        if (overlap > 0)
-            tvrfDotProduct (x + std::max (0, k), y + std::max (0, -k), &sum, overlap);
-        result[i] = overlap > 0 ? sum * scale : 0.0f;
+        const int k = firstOverlap - half;
+        tvrfDotProductLags (x, y - k, result + firstOverlap, count + k, endNegative - firstOverlap, 0, -1, -1);
     }
+    const int firstOther = std::max (firstOverlap, half);
+    if (firstOther < endOverlap)
+    {
+        const int k = firstOther - half;
+        tvrfDotProductLags (x + k, y, result + firstOther, count - k, endOverlap - firstOther, 1, 0, 1);
+    }
+    for (int j = firstOverlap; j < endOverlap; ++j)
+        result[j] *= scale;
 }
 
 void CKKF::peakWindow (int limit, int previousLag, int range, int& from, int& last) const
@@ -164,15 +179,22 @@ int CKKF::findPeak (int limit, int previousLag, int range) const
     int lo = 0, hi = -1;
     peakWindow (limit, previousLag, range, lo, hi);
 
-    int best = -1;
-    float bestValue = 0.0f;
+    // floor is monotonic: the largest quantised value is that of the largest scaled value, and
+    // its first index is the first whose scaled value reaches it. NaNs reach nothing.
+    float highest = -std::numeric_limits<float>::infinity();
     for (int i = lo; i <= hi; ++i)
     {
-        const float q = std::floor (10000.0f * result[i]);
-        if (q >= 1.0f && (best < 0 || q > bestValue))
-            best = i, bestValue = q;
+        const float v = 10000.0f * result[i];
+        if (v > highest)
+            highest = v;
     }
-    return best < 0 ? previousLag : best - half;
+    const float top = std::floor (highest);
+    if (! (top >= 1.0f))
+        return previousLag;
+    int best = lo;
+    while (! (10000.0f * result[best] >= top))
+        ++best;
+    return best - half;
 }
 
 } // namespace tvrSPAdapter

@@ -337,9 +337,14 @@ float CPSOLAAnalysis::fractionOfLag (int k) const
         return xx + yy - 2.0f * xy;
     };
     int centre = k;
-    float before = difference (centre - 1);
-    float at = difference (centre);
-    float after = difference (centre + 1);
+    // The first three lags in two calls; each sum is the one a single dot product gives.
+    float xx[3] = {}, xy[3] = {};
+    const float* x = buffer + first + centre - 1;
+    tvrfDotProductLags (x, x, xx, count, 3, 1, 1, 0);
+    tvrfDotProductLags (x, y, xy, count, 3, 1, 0, 0);
+    float before = xx[0] + yy - 2.0f * xy[0];
+    float at = xx[1] + yy - 2.0f * xy[1];
+    float after = xx[2] + yy - 2.0f * xy[2];
     for (int step = 0; step < maxWalk; ++step)
     {
         if (before < at && before <= after)

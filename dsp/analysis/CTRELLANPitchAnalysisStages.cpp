@@ -523,6 +523,19 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
 {
     AnalysisFrame* a = copyA.data();
     const int n = copyA.size();
+    // The window's voiced pitches (NaNs aside), kept as the windows move on: the frames whose
+    // pitch no later frame of the window reaches, in order. Taken in afresh when a window ends
+    // before the one before it did, or after frames changed.
+    std::vector<int> highs, lows;
+    std::size_t highHead = 0, lowHead = 0;
+    int keptEnd = -1;
+    auto forget = [&] (int lastKept)
+    {
+        highs.clear();
+        lows.clear();
+        highHead = lowHead = 0;
+        keptEnd = lastKept;
+    };
     for (int i = 0; i + 32 < n; ++i)
     {
         // An unvoiced start bridges nothing: every span below would be passed over.
@@ -531,6 +544,34 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
         const float distance = static_cast<float> (a[i + 1].position - a[i].position);
         int span = distance > 0.0f ? static_cast<int> (std::floor (sampleRate * 0.075f / distance + 0.5f)) : 32;
         span = std::clamp (span, 2, 32);
+
+        // Every mean below lies between the window's lowest and highest voiced pitch (NaNs
+        // aside, which nothing below takes or moves), so when those are at most a semitone
+        // apart no frame can stray from a mean by more: a steady note passes at this cost. (Far
+        // from overflow only: there the sum behind a mean could round to infinity.)
+        if (i + span < keptEnd)
+            forget (i - 1);
+        while (keptEnd < i + span)
+        {
+            const int j = ++keptEnd;
+            if (a[j].voiced == 0 || std::isnan (a[j].pitch))
+                continue;
+            while (highs.size() > highHead && ! (a[highs.back()].pitch > a[j].pitch))
+                highs.pop_back();
+            highs.push_back (j);
+            while (lows.size() > lowHead && ! (a[lows.back()].pitch < a[j].pitch))
+                lows.pop_back();
+            lows.push_back (j);
+        }
+        while (highHead < highs.size() && highs[highHead] < i)
+            ++highHead;
+        while (lowHead < lows.size() && lows[lowHead] < i)
+            ++lowHead;
+        const float highest = highHead < highs.size() ? a[highs[highHead]].pitch : -std::numeric_limits<float>::infinity();
+        const float lowest = lowHead < lows.size() ? a[lows[lowHead]].pitch : std::numeric_limits<float>::infinity();
+        if (! (highest - lowest > 1.0f) && highest < 1.0e37f && lowest > -1.0e37f)
+            continue;
+
         // The lowest and highest voiced pitch between i and i + k, as k grows: when both lie
         // within a semitone of the mean, so does every frame between, and nothing changes.
         float low = std::numeric_limits<float>::infinity();
@@ -558,6 +599,7 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
             high = -low;
             for (int j = i + 1; j < i + k; ++j)
                 take (a[j]);
+            forget (i);
         }
     }
     copyB.assign (copyA.data(), n);

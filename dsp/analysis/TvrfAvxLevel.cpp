@@ -9,6 +9,7 @@
 #include "dsp/analysis/sse/TvrfKernels_sse.h"
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorComplex.h"
+#include "dsp/primitives/VectorDotProductLags.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/VectorSinCos.h"
 #include "dsp/primitives/VectorStatistics.h"
@@ -42,6 +43,10 @@ int abs (float* srcDst, int n) { return vecAbs_avx (srcDst, n); }
 int exp (float* srcDst, int n) { return vecExp_avx (srcDst, n); }
 int sqrt (float* srcDst, int n) { return vecSqrt_avx (srcDst, n); }
 int dotProduct (const float* src1, const float* src2, float* outValue, int n) { return vecDotProduct_avx (src1, src2, n, outValue); }
+int dotProductLags (const float* src1, const float* src2, float* outValues, int n, int lags, int step1, int step2, int shrink)
+{
+    return vecDotProductLags_avx (src1, src2, n, lags, step1, step2, shrink, outValues);
+}
 int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_avx (src, srcDst, 2 * n); }
 int multiplyConjugateSpectrum (float* srcDst, const float* src, int n) { return vecMultiplyConjPackedSpectrum_avx (src, srcDst, 2 * n); }
 int sinCos (float* sinDst, float* cosDst, const float* src, int n) { return vecSinCos_avx (src, sinDst, cosDst, n); }
@@ -85,6 +90,7 @@ constexpr TvrfLevelOps kAvxOps {
     &sqrt,
     &thresholdLessLn,
     &dotProduct,
+    &dotProductLags,
     &thresholdLess,
     &thresholdGreater,
     &tvrfportable::packSpectrum,

@@ -31,6 +31,7 @@ int tvrfExp (float* srcDst, int n) { return entry (tvrfTable().exp) (srcDst, n);
 int tvrfSqrt (float* srcDst, int n) { return entry (tvrfTable().sqrt) (srcDst, n); }
 int tvrfThresholdLessLn (float* srcDst, float level, float value, int n) { return entry (tvrfTable().thresholdLessLn) (srcDst, level, value, n); }
 int tvrfDotProduct (const float* src1, const float* src2, float* outValue, int n) { return entry (tvrfTable().dotProduct) (src1, src2, outValue, n); }
+int tvrfDotProductLags (const float* src1, const float* src2, float* outValues, int n, int lags, int step1, int step2, int shrink) { return entry (tvrfTable().dotProductLags) (src1, src2, outValues, n, lags, step1, step2, shrink); }
 int tvrfThresholdLess (float* srcDst, float level, float value, int n) { return entry (tvrfTable().thresholdLess) (srcDst, level, value, n); }
 int tvrfThresholdGreater (float* srcDst, float level, float value, int n) { return entry (tvrfTable().thresholdGreater) (srcDst, level, value, n); }
 int tvrfPackSpectrum (float* dst, const float* re, const float* im, int numFloats) { return entry (tvrfTable().packSpectrum) (dst, re, im, numFloats); }

@@ -81,6 +81,10 @@ int tvrfExp (float* srcDst, int n);                                             
 int tvrfSqrt (float* srcDst, int n);                                                // 17
 int tvrfThresholdLessLn (float* srcDst, float level, float value, int n);           // 18
 int tvrfDotProduct (const float* src1, const float* src2, float* outValue, int n);  // 19
+// Entry 19 at lags j = 0 .. lags-1 in one call: outValues[j] is, bitwise, the dot product of
+// src1 + j*step1 and src2 + j*step2 over n - j*shrink values, as entry 19 gives it.
+int tvrfDotProductLags (const float* src1, const float* src2, float* outValues, int n, int lags, int step1,
+                        int step2, int shrink);
 int tvrfThresholdLess (float* srcDst, float level, float value, int n);             // 20
 int tvrfThresholdGreater (float* srcDst, float level, float value, int n);          // 21
 int tvrfPackSpectrum (float* dst, const float* re, const float* im, int numFloats);  // 22

@@ -33,6 +33,7 @@ constexpr TvrfLevelOps kPortableOps {
     &tvrfportable::sqrt,
     &tvrfportable::thresholdLessLn,
     &tvrfportable::dotProduct,
+    &tvrfportable::dotProductLags,
     &tvrfportable::thresholdLess,
     &tvrfportable::thresholdGreater,
     &tvrfportable::packSpectrum,

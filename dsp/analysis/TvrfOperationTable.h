@@ -18,6 +18,7 @@ using TvrfConstantFn = int (*) (float*, float, int);
 using TvrfTernaryFn = int (*) (float*, const float*, const float*, int);
 using TvrfThresholdFn = int (*) (float*, float, float, int);
 using TvrfDotFn = int (*) (const float*, const float*, float*, int);
+using TvrfDotLagsFn = int (*) (const float*, const float*, float*, int, int, int, int, int);
 using TvrfPackFn = int (*) (float*, const float*, const float*, int);
 using TvrfUnpackFn = int (*) (float*, float*, const float*, int);
 using TvrfReservedFn = void (*)();
@@ -27,8 +28,8 @@ using TvrfDestroyFFTFn = int (*) (CtvrfFFT_If**);
 using TvrfCreateCcfFn = int (*) (CtvrfCcf_If**, int, int);
 using TvrfDestroyCcfFn = int (*) (CtvrfCcf_If**);
 
-// Entries 0 to 34, in table order, then the toolkit's own unnumbered ones: the entries a
-// processor level installs.
+// Entries 0 to 34, in table order, with the multi-lag dot product beside entry 19, then the
+// toolkit's own unnumbered ones: the entries a processor level installs.
 #define TVRF_LEVEL_ENTRIES(X)                          \
     X (TvrfAllocFloatsFn, allocFloats)                 \
     X (TvrfFreeAndClearFn, freeAndClear)               \
@@ -50,6 +51,7 @@ using TvrfDestroyCcfFn = int (*) (CtvrfCcf_If**);
     X (TvrfFillFn, sqrt)                               \
     X (TvrfThresholdFn, thresholdLessLn)               \
     X (TvrfDotFn, dotProduct)                          \
+    X (TvrfDotLagsFn, dotProductLags)                  \
     X (TvrfThresholdFn, thresholdLess)                 \
     X (TvrfThresholdFn, thresholdGreater)              \
     X (TvrfPackFn, packSpectrum)                       \

@@ -221,6 +221,16 @@ int dotProduct (const float* src1, const float* src2, float* outValue, int n)
     return 0;
 }
 
+int dotProductLags (const float* src1, const float* src2, float* outValues, int n, int lags, int step1, int step2, int shrink)
+{
+    for (int j = 0; j < lags; ++j)
+    {
+        const std::ptrdiff_t at = j;
+        dotProduct (src1 + at * step1, src2 + at * step2, outValues + j, n - j * shrink);
+    }
+    return 0;
+}
+
 int thresholdLess (float* srcDst, float level, float value, int n)
 {
     for (int i = 0; i < n; ++i)

@@ -24,6 +24,7 @@ int exp (float* srcDst, int n);
 int sqrt (float* srcDst, int n);
 int thresholdLessLn (float* srcDst, float level, float value, int n);
 int dotProduct (const float* src1, const float* src2, float* outValue, int n);
+int dotProductLags (const float* src1, const float* src2, float* outValues, int n, int lags, int step1, int step2, int shrink);
 int thresholdLess (float* srcDst, float level, float value, int n);
 int thresholdGreater (float* srcDst, float level, float value, int n);
 int packSpectrum (float* dst, const float* re, const float* im, int numFloats);

@@ -11,6 +11,7 @@
 #include "dsp/analysis/sse/TvrfKernels_sse.h"
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorComplex.h"
+#include "dsp/primitives/VectorDotProductLags.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/VectorSinCos.h"
 #include "dsp/primitives/VectorStatistics.h"
@@ -49,6 +50,10 @@ int addProduct (float* srcDst, const float* src1, const float* src2, int n) { re
     int abs (float* srcDst, int n) { return vecAbs_##L (srcDst, n); }                                                   \
     int sqrt (float* srcDst, int n) { return vecSqrt_##L (srcDst, n); }                                                 \
     int dotProduct (const float* src1, const float* src2, float* outValue, int n) { return vecDotProduct_##L (src1, src2, n, outValue); } \
+    int dotProductLags (const float* src1, const float* src2, float* outValues, int n, int lags, int step1, int step2, int shrink) \
+    {                                                                                                                   \
+        return vecDotProductLags_##L (src1, src2, n, lags, step1, step2, shrink, outValues);                            \
+    }                                                                                                                   \
     int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_##L (srcDst, n, level, value); } \
     int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_##L (srcDst, n, level, value); } \
     int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_##L (src, srcDst, 2 * n); } \
@@ -73,7 +78,7 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
         &allocFloats, &tvrfportable::freeAndClear, &ns::zero, &ns::maxIndex, &ns::minIndex, &ns::mean,      \
             &ns::stdDev, &ns::maxElementwise, &add, &addConstant, &subtract, &multiply, &ns::multiplyConstant, \
             &ns::divide, &addProduct, &ns::abs, &ns::exp, &ns::sqrt, &ns::thresholdLessLn,                   \
-            &ns::dotProduct, &ns::thresholdLess, &ns::thresholdGreater, &tvrfportable::packSpectrum,        \
+            &ns::dotProduct, &ns::dotProductLags, &ns::thresholdLess, &ns::thresholdGreater, &tvrfportable::packSpectrum,        \
             &tvrfportable::unpackSpectrum, &tvrfportable::addComplex, &ns::multiplySpectrum,                \
             &tvrfportable::reserved, &ns::phaseSpectrum, &tvrfsse::addProductSpectrum,                      \
             &ns::magnitudeSpectrum, &tvrfsse::conjugateSpectrum, &tvrfsse::wrapPhase,                       \

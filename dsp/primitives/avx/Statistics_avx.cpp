@@ -1,3 +1,4 @@
+#include "dsp/primitives/VectorDotProductLags.h"
 #include "dsp/primitives/VectorStatistics.h"
 #include "dsp/primitives/avx/StatisticsKernels_avx.h"
 #include "dsp/primitives/avx/VectorHelpers_avx.h"
@@ -5,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <immintrin.h>
 
 namespace cantorel_avx
@@ -574,48 +576,80 @@ void vecMinValueInt16Kernel_avx (const std::int16_t* src, std::int32_t len, std:
 
 // ---- Dot product ----------------------------------------------------------------------------
 
-void vecDotProductKernel_avx (const float* src1, const float* src2, std::int32_t len, float* result)
+namespace cantorel_avx
+{
+namespace
+{
+// Two floats into lanes 0 and 1, zeros above; any alignment.
+inline __m128 loadPair (const float* p)
+{
+    return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p)));
+}
+
+// One float into lane 0, zeros above; any alignment (the arrays may sit off float boundaries).
+inline __m128 loadOne (const float* p)
+{
+    float v;
+    std::memcpy (&v, p, sizeof v);
+    return _mm_set_ss (v);
+}
+
+inline __m128 productOne (const float* a, const float* b, std::int32_t i)
+{
+    return _mm_mul_ps (loadOne (a + i), loadOne (b + i));
+}
+
+// The order of additions is fixed (the analysis' results rest on it): below 16 values, pairs
+// into lanes 0 and 1; otherwise single products into lane 0 until one of the arrays reaches a
+// 16-byte boundary (when both sit on float boundaries), blocks of 16 into four accumulators,
+// then pairs and a last single product into the first, and the lanes summed in pairs. Zero
+// products stand in for the lanes a step leaves alone: 0 * 0 is +0, and +0 added to a lane
+// that started at +0 changes nothing.
+inline float dotProduct (const float* src1, const float* src2, std::int32_t len)
 {
     if (len <= 15)
     {
-        // Pairs into two lanes, an odd last product into the second lane.
-        float lane0 = 0.0f, lane1 = 0.0f;
+        __m128 lanes = _mm_setzero_ps();
         std::int32_t i = 0;
         for (; len - i >= 2; i += 2)
-        {
-            lane0 += src1[i] * src2[i];
-            lane1 += src1[i + 1] * src2[i + 1];
-        }
+            lanes = _mm_add_ps (lanes, _mm_mul_ps (loadPair (src1 + i), loadPair (src2 + i)));
         if (i < len)
-            lane1 += src1[i] * src2[i];
-        *result = lane0 + lane1;
-        return;
+            lanes = _mm_add_ps (lanes, _mm_shuffle_ps (productOne (src1, src2, i), productOne (src1, src2, i), 0x51));
+        return _mm_cvtss_f32 (_mm_add_ss (lanes, _mm_movehdup_ps (lanes)));
     }
 
-    __m128 acc[4] = { _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps(), _mm_setzero_ps() };
+    __m128 acc0 = _mm_setzero_ps(), acc1 = acc0, acc2 = acc0, acc3 = acc0;
     std::int32_t i = 0;
-    const bool wordAligned = (addressOf (src1) & 3) == 0 && (addressOf (src2) & 3) == 0;
-    if (wordAligned)
+    if ((addressOf (src1) & 3) == 0 && (addressOf (src2) & 3) == 0)
     {
-        // Single products into lane 0 until one of the arrays reaches a 16-byte boundary.
-        while ((addressOf (src1 + i) & 15) != 0 && (addressOf (src2 + i) & 15) != 0 && i < len)
-        {
-            acc[0] = _mm_add_ps (acc[0], _mm_set_ss (src1[i] * src2[i]));
-            ++i;
-        }
+        const auto headOf = [] (const float* p) { return static_cast<std::int32_t> (((16 - (addressOf (p) & 15)) & 15) / 4); };
+        const std::int32_t head = std::min (headOf (src1), headOf (src2));
+        for (; i < head; ++i)
+            acc0 = _mm_add_ps (acc0, productOne (src1, src2, i));
         for (; len - i >= 16; i += 16)
-            for (int k = 0; k < 4; ++k)
-                acc[k] = _mm_add_ps (acc[k], _mm_mul_ps (_mm_loadu_ps (src1 + i + 4 * k), _mm_loadu_ps (src2 + i + 4 * k)));
+        {
+            acc0 = _mm_add_ps (acc0, _mm_mul_ps (_mm_loadu_ps (src1 + i), _mm_loadu_ps (src2 + i)));
+            acc1 = _mm_add_ps (acc1, _mm_mul_ps (_mm_loadu_ps (src1 + i + 4), _mm_loadu_ps (src2 + i + 4)));
+            acc2 = _mm_add_ps (acc2, _mm_mul_ps (_mm_loadu_ps (src1 + i + 8), _mm_loadu_ps (src2 + i + 8)));
+            acc3 = _mm_add_ps (acc3, _mm_mul_ps (_mm_loadu_ps (src1 + i + 12), _mm_loadu_ps (src2 + i + 12)));
+        }
     }
     for (; len - i >= 2; i += 2)
-        acc[0] = _mm_add_ps (acc[0], _mm_setr_ps (src1[i] * src2[i], src1[i + 1] * src2[i + 1], 0.0f, 0.0f));
+        acc0 = _mm_add_ps (acc0, _mm_mul_ps (loadPair (src1 + i), loadPair (src2 + i)));
     if (i < len)
-        acc[0] = _mm_add_ps (acc[0], _mm_set_ss (src1[i] * src2[i]));
+        acc0 = _mm_add_ps (acc0, productOne (src1, src2, i));
 
-    const __m128 s = _mm_add_ps (_mm_add_ps (acc[0], acc[1]), _mm_add_ps (acc[2], acc[3]));
-    alignas (16) float lanes[4];
-    _mm_store_ps (lanes, s);
-    *result = (lanes[0] + lanes[1]) + (lanes[2] + lanes[3]);
+    // (l0 + l1) + (l2 + l3) of (acc0 + acc1) + (acc2 + acc3).
+    const __m128 s = _mm_add_ps (_mm_add_ps (acc0, acc1), _mm_add_ps (acc2, acc3));
+    const __m128 pairs = _mm_add_ps (s, _mm_movehdup_ps (s));
+    return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_movehl_ps (pairs, pairs)));
+}
+} // namespace
+} // namespace cantorel_avx
+
+void vecDotProductKernel_avx (const float* src1, const float* src2, std::int32_t len, float* result)
+{
+    *result = cantorel_avx::dotProduct (src1, src2, len);
 }
 
 PrimStatus vecDotProduct_avx (const float* src1, const float* src2, std::int32_t len, float* result)
@@ -625,5 +659,21 @@ PrimStatus vecDotProduct_avx (const float* src1, const float* src2, std::int32_t
     if (len < 1)
         return kPrimErrBadLength;
     vecDotProductKernel_avx (src1, src2, len, result);
+    return kPrimOk;
+}
+
+// Each lag through the kernel above, so every result is bitwise vecDotProduct's.
+PrimStatus vecDotProductLags_avx (const float* src1, const float* src2, std::int32_t len, std::int32_t lags,
+                                  std::int32_t step1, std::int32_t step2, std::int32_t shrink, float* dst)
+{
+    if (src1 == nullptr || src2 == nullptr || dst == nullptr)
+        return kPrimErrNullPointer;
+    if (! dotLagLengthsValid (len, lags, shrink))
+        return kPrimErrBadLength;
+    for (std::int32_t j = 0; j < lags; ++j)
+    {
+        const std::ptrdiff_t at = j;
+        dst[j] = cantorel_avx::dotProduct (src1 + at * step1, src2 + at * step2, len - j * shrink);
+    }
     return kPrimOk;
 }

@@ -1,4 +1,5 @@
 #include "dsp/primitives/VectorComplex.h"
+#include "dsp/primitives/VectorDotProductLags.h"
 #include "dsp/primitives/VectorStatistics.h"
 #include "dsp/primitives/sse2/StatisticsKernels_sse2.h"
 
@@ -22,3 +23,4 @@ namespace
 } // namespace cantorel_sse2
 
 #include "dsp/primitives/detail/StatisticsSse.inl"
+#include "dsp/primitives/detail/DotProductLagsSse.inl"
