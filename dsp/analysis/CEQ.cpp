@@ -177,15 +177,41 @@ void CEQ::updateCoefficients()
     dirty = false;
 }
 
-inline float CEQ::filterSample (float x, int c) noexcept
+namespace
 {
-    // The small constant keeps the recursion out of denormals on silence.
-    const float y = b0 * x + b1 * x1[c] + b2 * x2[c] + negA1 * y1[c] + negA2 * y2[c] + 1e-24f;
-    x2[c] = x1[c];
-    x1[c] = x;
-    y2[c] = y1[c];
-    y1[c] = y;
-    return y;
+// From this size on, adding the anti-denormal offset rounds back to the value itself (half an
+// ulp is at least 2^-64, the offset about 2^-80), so the recursion may leave the addition out:
+// one rounding step less in the chain each output waits on, and the same bits.
+constexpr float kOffsetAbsorbedFrom = 0x1p-40f;
+constexpr float kDenormalOffset = 1e-24f;
+
+inline float withOffset (float v) noexcept
+{
+    return std::fabs (v) >= kOffsetAbsorbedFrom ? v : v + kDenormalOffset;
+}
+} // namespace
+
+void CEQ::filterRun (const float* in, float* out, int frames, std::size_t stride, int c) noexcept
+{
+    // State and coefficients in locals: through the members every output would wait on its own
+    // store being read back (out may alias them as far as the compiler knows).
+    const float c0 = b0, c1 = b1, c2 = b2, d1 = negA1, d2 = negA2;
+    float in1 = x1[c], in2 = x2[c], out1 = y1[c], out2 = y2[c];
+    for (int k = 0; k < frames; ++k)
+    {
+        const std::size_t at = static_cast<std::size_t> (k) * stride;
+        const float x = in[at];
+        const float y = withOffset (c0 * x + c1 * in1 + c2 * in2 + d1 * out1 + d2 * out2);
+        in2 = in1;
+        in1 = x;
+        out2 = out1;
+        out1 = y;
+        out[at] = y;
+    }
+    x1[c] = in1;
+    x2[c] = in2;
+    y1[c] = out1;
+    y2[c] = out2;
 }
 
 void CEQ::processChannels (const float* const* input, float* const* output, int frames)
@@ -204,8 +230,7 @@ void CEQ::processChannels (const float* const* input, float* const* output, int 
                 std::memmove (output[c], input[c], static_cast<std::size_t> (frames) * sizeof (float));
             continue;
         }
-        for (int k = 0; k < frames; ++k)
-            output[c][k] = filterSample (input[c][k], c);
+        filterRun (input[c], output[c], frames, 1, c);
     }
 }
 
@@ -222,9 +247,9 @@ void CEQ::processMono (const float* input, float* output, int frames)
             std::memmove (output, input, total * sizeof (float));
         return;
     }
-    for (std::size_t i = 0; i < total; i += static_cast<std::size_t> (channels))
-        for (int c = 0; c < channels; ++c)
-            output[i + static_cast<std::size_t> (c)] = filterSample (input[i + static_cast<std::size_t> (c)], c);
+    // Channels do not meet, so each can run through all frames on its own.
+    for (int c = 0; c < channels; ++c)
+        filterRun (input + c, output + c, frames, static_cast<std::size_t> (channels), c);
 }
 
 } // namespace tTRELLAN

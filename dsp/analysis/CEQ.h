@@ -2,6 +2,8 @@
 
 #include "dsp/analysis/CEqIf.h"
 
+#include <cstddef>
+
 namespace tTRELLAN
 {
 
@@ -21,7 +23,8 @@ public:
 
 private:
     void updateCoefficients();
-    float filterSample (float x, int c) noexcept;
+    // Frames of channel c, stride floats apart; out may be in.
+    void filterRun (const float* in, float* out, int frames, std::size_t stride, int c) noexcept;
 
     int channels;
     int type;

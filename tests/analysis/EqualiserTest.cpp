@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 #include <vector>
@@ -182,4 +186,102 @@ TEST (Equaliser, ResetClearsTheStateAndFactoryChecks)
     EXPECT_EQ (CEqIf::create (&bad, 11025.0f, 1, 7), tvrfErrBadArgument);
     EXPECT_EQ (bad, nullptr);
     EXPECT_EQ (CEqIf::destroy (&bad), tvrfErrBadArgument);
+}
+
+namespace
+{
+// Noise bursts that die away into long silences: after each burst the recursion's state falls
+// through every size down to the floor the anti-denormal offset holds it at, and the next
+// burst starts from there. Tiny and subnormal inputs, an infinity and a NaN come last.
+std::vector<float> burstsAndSilences (int channels)
+{
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> dist (-1.0f, 1.0f);
+    std::vector<float> v;
+    for (const float scale : { 1.0f, 3e-13f, 1e-30f })
+    {
+        for (int k = 0; k < 300 * channels; ++k)
+            v.push_back (scale * dist (rng));
+        v.insert (v.end(), static_cast<std::size_t> (3000 * channels), 0.0f);
+    }
+    for (int k = 0; k < 50 * channels; ++k)
+        v.push_back (1e-39f * static_cast<float> (k % 7 - 3));
+    v.insert (v.end(), static_cast<std::size_t> (500 * channels), 0.0f);
+    // In the first channel only: whole frames from here on.
+    v.push_back (std::numeric_limits<float>::infinity());
+    v.insert (v.end(), static_cast<std::size_t> (10 * channels + channels - 1), 0.0f);
+    v.push_back (std::numeric_limits<float>::quiet_NaN());
+    v.insert (v.end(), static_cast<std::size_t> (10 * channels + channels - 1), 0.5f);
+    return v;
+}
+
+// Every bit, but any NaN as one value: which of two NaNs a sum passes on depends on the
+// operand order the compiler picks, not on the filter.
+std::vector<std::uint32_t> bitsOf (const std::vector<float>& v)
+{
+    std::vector<std::uint32_t> bits (v.size());
+    std::memcpy (bits.data(), v.data(), v.size() * sizeof (float));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (std::isnan (v[i]))
+            bits[i] = 0x7fc00000u;
+    return bits;
+}
+
+// The biquad as written, one sample and one channel after the other, the offset always added.
+std::vector<float> literalBiquad (const std::vector<float>& x, int channels, double rate, int type, double cutoff)
+{
+    const double k = std::tan (M_PI * (static_cast<float> (cutoff) / static_cast<float> (rate))), s = std::sqrt (2.0);
+    const double n = 1.0 / (1.0 + s * k + k * k);
+    const bool low = type == CEqIf::lowPass;
+    const float b0 = static_cast<float> (low ? k * k * n : n), b1 = static_cast<float> (low ? 2.0 * k * k * n : -2.0 * n);
+    const float b2 = b0, d1 = static_cast<float> (-(2.0 * (k * k - 1.0) * n)), d2 = static_cast<float> (-((1.0 - s * k + k * k) * n));
+    std::vector<float> x1 (static_cast<std::size_t> (channels)), x2 (x1), y1 (x1), y2 (x1), y (x.size());
+    for (std::size_t i = 0; i < x.size(); ++i)
+    {
+        const auto c = i % static_cast<std::size_t> (channels);
+        y[i] = b0 * x[i] + b1 * x1[c] + b2 * x2[c] + d1 * y1[c] + d2 * y2[c] + 1e-24f;
+        x2[c] = x1[c];
+        x1[c] = x[i];
+        y2[c] = y1[c];
+        y1[c] = y[i];
+    }
+    return y;
+}
+} // namespace
+
+TEST (Equaliser, RecursionMatchesTheLiteralLoopBitForBitThroughSilences)
+{
+    struct Case
+    {
+        int type, channels;
+        float rate, cutoff;
+    };
+    const Case cases[] = {
+        { CEqIf::lowPass, 1, 11025.0f, 4000.0f },
+        { CEqIf::highPass, 1, 11025.0f, 200.0f },
+        { CEqIf::lowPass, 2, 44100.0f, 1000.0f },
+        { CEqIf::highPass, 3, 48000.0f, 2000.0f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto input = burstsAndSilences (c.channels);
+        const auto expected = literalBiquad (input, c.channels, c.rate, c.type, c.cutoff);
+        const int frames = static_cast<int> (input.size()) / c.channels;
+        // Whole, and in uneven calls so the state carries across them.
+        auto whole = makeFilter (c.rate, c.type, c.cutoff, c.channels);
+        auto wholeOut = input;
+        whole->processMono (wholeOut.data(), wholeOut.data(), frames);
+        EXPECT_EQ (bitsOf (wholeOut), bitsOf (expected)) << "type " << c.type << ", " << c.channels << " channels";
+
+        auto pieces = makeFilter (c.rate, c.type, c.cutoff, c.channels);
+        std::vector<float> piecesOut (input.size());
+        for (int at = 0, call = 0; at < frames; ++call)
+        {
+            const int n = std::min (frames - at, 1 + (call * 37) % 301);
+            const auto offset = static_cast<std::size_t> (at) * static_cast<std::size_t> (c.channels);
+            pieces->processMono (input.data() + offset, piecesOut.data() + offset, n);
+            at += n;
+        }
+        EXPECT_EQ (bitsOf (piecesOut), bitsOf (expected)) << "type " << c.type << " in pieces";
+    }
 }

@@ -2,6 +2,7 @@
 // finds, at every processor level, over any split of the input into calls.
 #include "InstalledLevels.h"
 #include "dsp/analysis/CSimpleFIRFilter.h"
+#include "dsp/analysis/CSimpleIIRFilter.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,48 @@ TEST_P (OnsetFilter, AnEmptyCallKeepsThePreviousInput)
     EXPECT_EQ (filter->processPeak (&one, 0), 0.0f);
     // y = 0.5 * 0 - 0.5 * 1: the 1 from two calls back is still the previous input.
     EXPECT_EQ (filter->processPeak (&zero, 1), 0.5f);
+}
+
+// The one-pole low-pass: each output adds the anti-denormal offset as written, so silences
+// after a burst decay to the same floor and the peaks keep every bit.
+TEST (OnsetLowPass, PeakAndStateMatchTheLiteralLoopThroughSilences)
+{
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> value (-1.0f, 1.0f);
+    std::vector<float> input;
+    for (const float scale : { 1.0f, 1e-12f, 1e-28f })
+    {
+        for (int k = 0; k < 200; ++k)
+            input.push_back (scale * value (random));
+        input.insert (input.end(), 1500, 0.0f);
+    }
+    for (int k = 0; k < 40; ++k)
+        input.push_back (1e-40f * static_cast<float> (k % 5 - 2));
+    input.push_back (std::numeric_limits<float>::infinity());
+    input.insert (input.end(), 5, 0.0f);
+    input.push_back (std::numeric_limits<float>::quiet_NaN());
+    input.insert (input.end(), 5, 0.25f);
+
+    const float c = -0.9f;
+    const float a = -c, g = 1.0f + c;
+    CSimpleIIRFilter* made = nullptr;
+    ASSERT_EQ (CSimpleIIRFilter::create (&made, c), 0);
+    std::unique_ptr<CSimpleIIRFilter> filter (made);
+    float y = 0.0f;
+    int at = 0;
+    // Calls of the lengths periods have, the state carried between them; every peak compared.
+    for (int call = 0; at < static_cast<int> (input.size()); ++call)
+    {
+        const int n = std::min (static_cast<int> (input.size()) - at, 20 + (call * 13) % 90);
+        float expected = 0.0f;
+        for (int i = at; i < at + n; ++i)
+        {
+            y = g * input[static_cast<std::size_t> (i)] + a * y + 1e-24f;
+            expected = std::max (expected, std::fabs (y));
+        }
+        ASSERT_EQ (bitsOf (filter->processPeak (input.data() + at, n)), bitsOf (expected)) << "call at " << at;
+        at += n;
+    }
 }
 
 INSTANTIATE_FOR_EVERY_LEVEL (OnsetFilter);
