@@ -70,7 +70,6 @@ struct LaneRows
     alignas (16) int left[kMaxLanes];
     alignas (16) int right[kMaxLanes];
     int minLeft, maxLeft, minRight, maxRight;
-    bool overreach;  // whole vectors may run past the shorter wings
 };
 
 // Four taps of four sums, as four products per sum turned so that each vector addition
@@ -116,7 +115,6 @@ inline __m128 rightStep (__m128 acc, const LaneRows& r, int lane, int k)
 template <int Groups>
 void sumLanes (const LaneRows& r, float* sum)
 {
-    constexpr int lanes = 4 * Groups;
     __m128 acc[Groups];
     for (int g = 0; g < Groups; ++g)
         acc[g] = _mm_setzero_ps();
@@ -124,37 +122,17 @@ void sumLanes (const LaneRows& r, float* sum)
     for (; k + 4 <= r.minLeft; k += 4)
         for (int g = 0; g < Groups; ++g)
             acc[g] = leftStep<false> (acc[g], r, 4 * g, k);
-    if (r.overreach)
-    {
-        for (; k < r.maxLeft; k += 4)
-            for (int g = 0; g < Groups; ++g)
-                acc[g] = leftStep<true> (acc[g], r, 4 * g, k);
-    }
-    else
-    {
+    for (; k < r.maxLeft; k += 4)
         for (int g = 0; g < Groups; ++g)
-            _mm_storeu_ps (sum + 4 * g, acc[g]);
-        for (int j = 0; j < lanes; ++j)
-            for (int kk = k; kk < r.left[j]; ++kk)
-                sum[j] += r.leftTaps[j][3 - kk] * r.leftSamples[j][3 - kk];
-        for (int g = 0; g < Groups; ++g)
-            acc[g] = _mm_loadu_ps (sum + 4 * g);
-    }
+            acc[g] = leftStep<true> (acc[g], r, 4 * g, k);
     for (k = 0; k + 4 <= r.minRight; k += 4)
         for (int g = 0; g < Groups; ++g)
             acc[g] = rightStep<false> (acc[g], r, 4 * g, k);
-    if (r.overreach)
-    {
-        for (; k < r.maxRight; k += 4)
-            for (int g = 0; g < Groups; ++g)
-                acc[g] = rightStep<true> (acc[g], r, 4 * g, k);
-    }
+    for (; k < r.maxRight; k += 4)
+        for (int g = 0; g < Groups; ++g)
+            acc[g] = rightStep<true> (acc[g], r, 4 * g, k);
     for (int g = 0; g < Groups; ++g)
         _mm_storeu_ps (sum + 4 * g, acc[g]);
-    if (! r.overreach)
-        for (int j = 0; j < lanes; ++j)
-            for (int kk = k; kk < r.right[j]; ++kk)
-                sum[j] += r.rightTaps[j][kk] * r.rightSamples[j][kk];
 }
 } // namespace
 
@@ -434,10 +412,13 @@ int CResampleImpl<Sample>::filterLanes (Sample* output, double step, int dh, dou
     lastRight = currentRight;
 
     // Whole vectors past the shortest wing read a few samples and taps beyond it (their
-    // products are masked off); only where those reads stay inside the buffers.
-    r.overreach = r.maxLeft - r.minLeft <= 1 && r.maxRight - r.minRight <= 1
-                  && i0[0] + 1 >= roundUpFour (r.maxLeft)
-                  && i0[Lanes - 1] + roundUpFour (r.maxRight) < channelCapacity;
+    // products are masked off). The history and the slots' free floats leave room for that;
+    // where they would not, filterOne makes the outputs.
+    const bool inside = r.maxLeft - r.minLeft <= 1 && r.maxRight - r.minRight <= 1
+                        && i0[0] + 1 >= roundUpFour (r.maxLeft)
+                        && i0[Lanes - 1] + roundUpFour (r.maxRight) < channelCapacity;
+    if (! inside)
+        return 0;
     for (int j = 0; j < Lanes; ++j)
     {
         r.leftTaps[j] = v[j] + r.left[j] - 4;
