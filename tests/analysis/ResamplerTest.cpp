@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -278,7 +279,8 @@ public:
             {
                 const float expected = plainSum (times[static_cast<std::size_t> (k)], dh, gain, c, takenIn - fillBefore);
                 const float got = out[static_cast<std::size_t> (k * channels + c)];
-                if (std::memcmp (&expected, &got, sizeof (float)) != 0)
+                // NaNs may carry other payloads; anything else matches bit for bit.
+                if (std::memcmp (&expected, &got, sizeof (float)) != 0 && ! (std::isnan (expected) && std::isnan (got)))
                     ++wrong;
             }
         return wrong;
@@ -321,13 +323,16 @@ TEST (Resampler, EveryOutputIsThePlainSumBitForBit)
     // Rates with one phase, a few hundred, thousands (47999) and slowly gliding ones (44101:
     // neighbouring outputs look their taps up in one slot), down and up. Blocks are cut so that
     // calls yield from 1 to 17 outputs (every remainder after groups of eight and four) and
-    // now and then a few thousand.
+    // now and then a few thousand. A rare infinite sample must reach only the outputs whose
+    // filter covers it.
     const std::pair<double, double> ratios[] = { { 44100, 11025 }, { 48000, 11025 }, { 96000, 11025 }, { 22050, 11025 },
                                                  { 47999, 11025 }, { 44101, 11025 }, { 8000, 11025 }, { 11025, 44100 } };
     std::uint32_t seed = 12345;
     auto noise = [&seed]
     {
         seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 8) % 2500 == 0)
+            return seed & 1 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
         return static_cast<float> (static_cast<std::int32_t> (seed) / 2147483648.0);
     };
     for (const auto& [from, to] : ratios)
