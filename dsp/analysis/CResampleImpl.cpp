@@ -432,8 +432,22 @@ int CResampleImpl<Sample>::filterLanes (Sample* output, double step, int dh, dou
             r.leftSamples[j] = x + i0[j] - 3;
             r.rightSamples[j] = x + i0[j] + 1;
         }
-        float sum[Lanes];
+        alignas (16) float sum[Lanes];
         sumLanes<Lanes / 4> (r, sum);
+        if (channels == 1)
+        {
+            // The same roundings as below: the sums widen exactly, the products round to double
+            // and then to float.
+            const __m128d g = _mm_set1_pd (gain);
+            for (int j = 0; j < Lanes; j += 4)
+            {
+                const __m128 s = _mm_load_ps (sum + j);
+                const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (s), g));
+                const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (s, s)), g));
+                _mm_storeu_ps (output + j, _mm_movelh_ps (low, high));
+            }
+            continue;
+        }
         for (int j = 0; j < Lanes; ++j)
             output[static_cast<std::size_t> (j) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)]
                 = static_cast<float> (sum[j] * gain);
@@ -481,12 +495,15 @@ int CResampleImpl<Sample>::processPiece (const Sample* input, Sample* output, do
         growHistory (wanted);
     firstCall = false;
 
-    for (int c = 0; c < channels; ++c)
-    {
-        Sample* x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity) + fill;
-        for (int k = 0; k < n; ++k)
-            x[k] = input[static_cast<std::size_t> (k) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)];
-    }
+    if (channels == 1)
+        std::memcpy (buffer + fill, input, static_cast<std::size_t> (n) * sizeof (Sample));
+    else
+        for (int c = 0; c < channels; ++c)
+        {
+            Sample* x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity) + fill;
+            for (int k = 0; k < n; ++k)
+                x[k] = input[static_cast<std::size_t> (k) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)];
+        }
     fill += n;
     takenIn += n;
 
