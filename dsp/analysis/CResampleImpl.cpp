@@ -58,15 +58,12 @@ inline int roundUpFour (int n)
     return (n + 3) & ~3;
 }
 
-// Where the sums of a group of outputs read: per output its taps (the left wing's last four
-// and the right wing's first), the samples at the same places of one channel, and the wings'
-// lengths.
+// Where the sums of a group of outputs read: per output the start of its right wing's taps
+// (its left wing ends there) and the first sample right of its time, in one channel.
 struct LaneRows
 {
-    const float* leftTaps[kMaxLanes];
-    const float* rightTaps[kMaxLanes];
-    const float* leftSamples[kMaxLanes];
-    const float* rightSamples[kMaxLanes];
+    const float* taps[kMaxLanes];
+    const float* samples[kMaxLanes];
     alignas (16) int left[kMaxLanes];
     alignas (16) int right[kMaxLanes];
     int minLeft, maxLeft, minRight, maxRight;
@@ -80,7 +77,7 @@ inline __m128 leftStep (__m128 acc, const LaneRows& r, int lane, int k)
     // Row j: taps k + 3 down to k of sum j against samples i0 - k - 3 up to i0 - k.
     __m128 p[4];
     for (int j = 0; j < 4; ++j)
-        p[j] = _mm_mul_ps (_mm_loadu_ps (r.leftTaps[lane + j] - k), _mm_loadu_ps (r.leftSamples[lane + j] - k));
+        p[j] = _mm_mul_ps (_mm_loadu_ps (r.taps[lane + j] - k - 4), _mm_loadu_ps (r.samples[lane + j] - k - 4));
     _MM_TRANSPOSE4_PS (p[0], p[1], p[2], p[3]);
     const __m128i counts = _mm_load_si128 (reinterpret_cast<const __m128i*> (r.left + lane));
     for (int n = 3; n >= 0; --n)
@@ -98,7 +95,7 @@ inline __m128 rightStep (__m128 acc, const LaneRows& r, int lane, int k)
 {
     __m128 p[4];
     for (int j = 0; j < 4; ++j)
-        p[j] = _mm_mul_ps (_mm_loadu_ps (r.rightTaps[lane + j] + k), _mm_loadu_ps (r.rightSamples[lane + j] + k));
+        p[j] = _mm_mul_ps (_mm_loadu_ps (r.taps[lane + j] + k), _mm_loadu_ps (r.samples[lane + j] + k));
     _MM_TRANSPOSE4_PS (p[0], p[1], p[2], p[3]);
     const __m128i counts = _mm_load_si128 (reinterpret_cast<const __m128i*> (r.right + lane));
     for (int n = 0; n < 4; ++n)
@@ -420,18 +417,12 @@ int CResampleImpl<Sample>::filterLanes (Sample* output, double step, int dh, dou
     if (! inside)
         return 0;
     for (int j = 0; j < Lanes; ++j)
-    {
-        r.leftTaps[j] = v[j] + r.left[j] - 4;
-        r.rightTaps[j] = v[j] + r.left[j];
-    }
+        r.taps[j] = v[j] + r.left[j];
     for (int c = 0; c < channels; ++c)
     {
         const float* const x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity);
         for (int j = 0; j < Lanes; ++j)
-        {
-            r.leftSamples[j] = x + i0[j] - 3;
-            r.rightSamples[j] = x + i0[j] + 1;
-        }
+            r.samples[j] = x + i0[j] + 1;
         alignas (16) float sum[Lanes];
         sumLanes<Lanes / 4> (r, sum);
         if (channels == 1)
