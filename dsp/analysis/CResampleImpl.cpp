@@ -363,8 +363,10 @@ int CResampleImpl<Sample>::filterLanes (Sample* output, double step, int dh, dou
         // A whole-number rate ratio puts every output on one phase: its taps need no look-up.
         if (phi != phase || ! sameStep)
         {
+            phase = phi;
             const std::size_t slot = tapSlot (phi);
-            const float* const at = slots + slot * stride + kTapPad;
+            // No slots to look at before lane 0 has settled the step.
+            const float* const at = sameStep ? slots + slot * stride + kTapPad : nullptr;
             if (sameStep && phases[slot] == phi)
             {
                 current = at;
@@ -374,7 +376,7 @@ int CResampleImpl<Sample>::filterLanes (Sample* output, double step, int dh, dou
             else
             {
                 // The look-up fills this slot, which may hold an earlier lane's taps: that lane
-                // keeps a copy. Only lane 0 can meet a new step, and then no lane comes before.
+                // keeps a copy.
                 const std::size_t need = kMaxLanes * stride;
                 for (int e = 0; e < j; ++e)
                 {
@@ -393,7 +395,6 @@ int CResampleImpl<Sample>::filterLanes (Sample* output, double step, int dh, dou
                 counts = tapCounts.data();
                 stride = static_cast<std::size_t> (tapsStride);
             }
-            phase = phi;
         }
         v[j] = current;
         r.left[j] = currentLeft;
