@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include <xmmintrin.h>
+#include <emmintrin.h>
 
 namespace
 {
@@ -38,6 +38,98 @@ double besselI0 (double x)
 int wantedHistory (int quality, double factor)
 {
     return static_cast<int> ((quality + 1) * std::max (1.0, 1.0 / factor)) + 1;
+}
+
+// Floats kept free in front of each slot's taps and at least as many behind them, for the
+// whole-vector reads past a wing's end.
+constexpr int kTapPad = 4;
+constexpr int kMaxLanes = 8;
+
+// Slots by the phase's top bits: the phases of a ratio of small whole numbers lie evenly
+// spread, so up to a few hundred of them never share a slot.
+inline std::size_t tapSlot (std::int64_t phi)
+{
+    return static_cast<std::size_t> (static_cast<std::uint64_t> (phi) >> (kFractionBits - 9)) & (kTapSlots - 1);
+}
+static_assert (kTapSlots == 512, "tapSlot takes nine bits of the phase");
+
+inline int roundUpFour (int n)
+{
+    return (n + 3) & ~3;
+}
+
+// Where the sums of a group of outputs read: per output the start of its right wing's taps
+// (its left wing ends there) and the first sample right of its time, in one channel.
+struct LaneRows
+{
+    const float* taps[kMaxLanes];
+    const float* samples[kMaxLanes];
+    alignas (16) int left[kMaxLanes];
+    alignas (16) int right[kMaxLanes];
+    int minLeft, maxLeft, minRight, maxRight;
+};
+
+// Four taps of four sums, as four products per sum turned so that each vector addition
+// takes the next product of every sum. Masked lanes add +0, which leaves any sum as it was.
+template <bool Masked>
+inline __m128 leftStep (__m128 acc, const LaneRows& r, int lane, int k)
+{
+    // Row j: taps k + 3 down to k of sum j against samples i0 - k - 3 up to i0 - k.
+    __m128 p[4];
+    for (int j = 0; j < 4; ++j)
+        p[j] = _mm_mul_ps (_mm_loadu_ps (r.taps[lane + j] - k - 4), _mm_loadu_ps (r.samples[lane + j] - k - 4));
+    _MM_TRANSPOSE4_PS (p[0], p[1], p[2], p[3]);
+    const __m128i counts = _mm_load_si128 (reinterpret_cast<const __m128i*> (r.left + lane));
+    for (int n = 3; n >= 0; --n)
+    {
+        __m128 product = p[n];  // tap k + 3 - n of each sum
+        if constexpr (Masked)
+            product = _mm_and_ps (product, _mm_castsi128_ps (_mm_cmpgt_epi32 (counts, _mm_set1_epi32 (k + 3 - n))));
+        acc = _mm_add_ps (acc, product);
+    }
+    return acc;
+}
+
+template <bool Masked>
+inline __m128 rightStep (__m128 acc, const LaneRows& r, int lane, int k)
+{
+    __m128 p[4];
+    for (int j = 0; j < 4; ++j)
+        p[j] = _mm_mul_ps (_mm_loadu_ps (r.taps[lane + j] + k), _mm_loadu_ps (r.samples[lane + j] + k));
+    _MM_TRANSPOSE4_PS (p[0], p[1], p[2], p[3]);
+    const __m128i counts = _mm_load_si128 (reinterpret_cast<const __m128i*> (r.right + lane));
+    for (int n = 0; n < 4; ++n)
+    {
+        __m128 product = p[n];  // tap k + n of each sum
+        if constexpr (Masked)
+            product = _mm_and_ps (product, _mm_castsi128_ps (_mm_cmpgt_epi32 (counts, _mm_set1_epi32 (k + n))));
+        acc = _mm_add_ps (acc, product);
+    }
+    return acc;
+}
+
+// The sums of 4 * Groups outputs of one channel; the groups' additions form independent chains.
+template <int Groups>
+void sumLanes (const LaneRows& r, float* sum)
+{
+    __m128 acc[Groups];
+    for (int g = 0; g < Groups; ++g)
+        acc[g] = _mm_setzero_ps();
+    int k = 0;
+    for (; k + 4 <= r.minLeft; k += 4)
+        for (int g = 0; g < Groups; ++g)
+            acc[g] = leftStep<false> (acc[g], r, 4 * g, k);
+    for (; k < r.maxLeft; k += 4)
+        for (int g = 0; g < Groups; ++g)
+            acc[g] = leftStep<true> (acc[g], r, 4 * g, k);
+    for (k = 0; k + 4 <= r.minRight; k += 4)
+        for (int g = 0; g < Groups; ++g)
+            acc[g] = rightStep<false> (acc[g], r, 4 * g, k);
+    for (; k < r.maxRight; k += 4)
+        for (int g = 0; g < Groups; ++g)
+            acc[g] = rightStep<true> (acc[g], r, 4 * g, k);
+    for (int g = 0; g < Groups; ++g)
+        _mm_storeu_ps (sum + 4 * g, acc[g]);
 }
 } // namespace
 
@@ -165,17 +257,15 @@ const float* CResampleImpl<float>::tapsFor (std::int64_t phi, int dh, int& left,
     // Each wing takes at most 128 * tableLength / dh + 1 taps.
     if (dh != tapsStep)
     {
-        tapsStride = 2 * (128 * tableLength / dh + 2);
+        tapsStride = 2 * (128 * tableLength / dh + 2) + 2 * kTapPad;
         taps.assign (static_cast<std::size_t> (kTapSlots) * static_cast<std::size_t> (tapsStride), 0.0f);
         tapCounts.assign (2 * kTapSlots, 0);
         tapPhases.assign (kTapSlots, -1);
         tapsStep = dh;
         lastPhase = -1;
     }
-    // A few hundred phases recur for a rate ratio of small whole numbers; others only cost
-    // working the taps out again.
-    const auto slot = static_cast<std::size_t> ((static_cast<std::uint64_t> (phi) * 0x9E3779B97F4A7C15ull) >> 55);
-    float* const at = taps.data() + slot * static_cast<std::size_t> (tapsStride);
+    const std::size_t slot = tapSlot (phi);
+    float* const at = taps.data() + slot * static_cast<std::size_t> (tapsStride) + kTapPad;
     int* const counts = tapCounts.data() + 2 * slot;
     lastPhase = phi;
     lastTaps = at;
@@ -185,7 +275,8 @@ const float* CResampleImpl<float>::tapsFor (std::int64_t phi, int dh, int& left,
         right = lastRight = counts[1];
         return at;
     }
-    // The same taps as the filter works out, in the order it uses them.
+    // The same taps as the filter works out; the left wing is stored outermost first, so that
+    // its taps line up with the samples read forwards.
     const std::int64_t leftEnd = 128 * static_cast<std::int64_t> (tableLength);
     const std::int64_t rightEnd = 128 * static_cast<std::int64_t> (tableLength - 1);
     float* v = at;
@@ -196,6 +287,7 @@ const float* CResampleImpl<float>::tapsFor (std::int64_t phi, int dh, int& left,
         *v++ = table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
     }
     left = static_cast<int> (v - at);
+    std::reverse (at, v);
     p = phi == 0 ? dh : (((kFractionOne - phi) * dh) >> kFractionBits);
     for (; p < rightEnd; p += dh)
     {
@@ -219,7 +311,7 @@ float CResampleImpl<float>::filterOne (const float* x, double t, int dh, double 
     const float* v = phi == lastPhase && dh == tapsStep ? lastTaps : tapsFor (phi, dh, left, right);
     float sum = 0.0f;
     for (int k = 0; k < left; ++k)
-        sum += v[k] * x[i0 - k];
+        sum += v[left - 1 - k] * x[i0 - k];
     v += left;
     for (int k = 0; k < right; ++k)
         sum += v[k] * x[i0 + 1 + k];
@@ -229,105 +321,131 @@ float CResampleImpl<float>::filterOne (const float* x, double t, int dh, double 
 template <>
 int CResampleImpl<float>::filterFours (float* output, double step, int dh, double gain, double limit)
 {
-    // Each sum waits on its own last addition; four independent ones keep the adder busy.
-    // Every sum still adds its products in filterOne's order.
+    // Each sum waits on its own last addition; eight independent ones (two vectors of four)
+    // keep the adder busy. Every sum still adds its products in filterOne's order.
     int produced = 0;
-    for (;;)
+    while (const int made = filterLanes<8> (output + static_cast<std::size_t> (produced) * static_cast<std::size_t> (channels), step, dh, gain, limit))
+        produced += made;
+    return produced + filterLanes<4> (output + static_cast<std::size_t> (produced) * static_cast<std::size_t> (channels), step, dh, gain, limit);
+}
+
+template <typename Sample>
+template <int Lanes>
+int CResampleImpl<Sample>::filterLanes (Sample* output, double step, int dh, double gain, double limit)
+{
+    static_assert (std::is_same_v<Sample, float> && (Lanes == 4 || Lanes == kMaxLanes));
+    double t[Lanes];
+    t[0] = time;
+    for (int j = 1; j < Lanes; ++j)
+        t[j] = t[j - 1] + step;
+    if (! (t[Lanes - 1] < limit))
+        return 0;
+
+    LaneRows r;
+    int i0[Lanes];
+    const float* v[Lanes];
+    // The taps last handed out, kept here while the lanes look theirs up and stored back after.
+    std::int64_t phase = lastPhase;
+    const float* current = lastTaps;
+    int currentLeft = lastLeft, currentRight = lastRight;
+    bool sameStep = dh == tapsStep;
+    const float* slots = taps.data();
+    const std::int64_t* phases = tapPhases.data();
+    const int* counts = tapCounts.data();
+    auto stride = static_cast<std::size_t> (tapsStride);
+    r.minLeft = r.minRight = std::numeric_limits<int>::max();
+    r.maxLeft = r.maxRight = 0;
+    for (int j = 0; j < Lanes; ++j)
     {
-        double t[4];
-        t[0] = time;
-        for (int j = 1; j < 4; ++j)
-            t[j] = t[j - 1] + step;
-        if (! (t[3] < limit))
-            break;
-        int i0[4], left[4], right[4];
-        const float* v[4];
-        int copied = 0;  // lanes before this one read their own copies of their taps
-        for (int j = 0; j < 4; ++j)
+        // Output times are never negative: truncation is the floor.
+        i0[j] = static_cast<int> (t[j]);
+        const auto phi = static_cast<std::int64_t> ((t[j] - i0[j]) * kFractionOne);
+        // A whole-number rate ratio puts every output on one phase: its taps need no look-up.
+        if (phi != phase || ! sameStep)
         {
-            i0[j] = static_cast<int> (std::floor (t[j]));
-            const auto phi = static_cast<std::int64_t> ((t[j] - i0[j]) * kFractionOne);
-            left[j] = lastLeft;
-            right[j] = lastRight;
-            if (phi == lastPhase && dh == tapsStep)
+            phase = phi;
+            const std::size_t slot = tapSlot (phi);
+            // No slots to look at before lane 0 has settled the step.
+            const float* const at = sameStep ? slots + slot * stride + kTapPad : nullptr;
+            if (sameStep && phases[slot] == phi)
             {
-                v[j] = lastTaps;
-                continue;
+                current = at;
+                currentLeft = counts[2 * slot];
+                currentRight = counts[2 * slot + 1];
             }
-            // Looking up this phase may take over the slot the earlier lanes' taps sit in: they
-            // keep copies. A whole-number rate ratio never gets here, and copies nothing.
-            const auto need = static_cast<std::size_t> (4 * tapsStride);
-            if (copied < j && laneTaps.size() < need)
-                laneTaps.resize (need);
-            for (; copied < j; ++copied)
+            else
             {
-                float* const copy = laneTaps.data() + static_cast<std::size_t> (copied) * static_cast<std::size_t> (tapsStride);
-                std::copy (v[copied], v[copied] + left[copied] + right[copied], copy);
-                v[copied] = copy;
+                // The look-up fills this slot, which may hold an earlier lane's taps: that lane
+                // keeps a copy.
+                const std::size_t need = kMaxLanes * stride;
+                for (int e = 0; e < j; ++e)
+                {
+                    if (v[e] != at)
+                        continue;
+                    if (laneTaps.size() < need)
+                        laneTaps.assign (need, 0.0f);
+                    float* const copy = laneTaps.data() + static_cast<std::size_t> (e) * stride + kTapPad;
+                    std::copy (v[e], v[e] + r.left[e] + r.right[e], copy);
+                    v[e] = copy;
+                }
+                current = tapsFor (phi, dh, currentLeft, currentRight);
+                sameStep = true;
+                slots = taps.data();
+                phases = tapPhases.data();
+                counts = tapCounts.data();
+                stride = static_cast<std::size_t> (tapsStride);
             }
-            copied = j;
-            v[j] = tapsFor (phi, dh, left[j], right[j]);
         }
-        const int minLeft = std::min (std::min (left[0], left[1]), std::min (left[2], left[3]));
-        const int minRight = std::min (std::min (right[0], right[1]), std::min (right[2], right[3]));
-        for (int c = 0; c < channels; ++c)
-        {
-            const float* const x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity);
-            // Four taps of every sum at a time: the rows of samples and of taps are turned so
-            // that one vector addition takes the next product of each of the four sums.
-            __m128 acc = _mm_setzero_ps();
-            int k = 0;
-            for (; k + 4 <= minLeft; k += 4)
-            {
-                // Samples run backwards on the left: row j holds steps k + 3 down to k.
-                __m128 s0 = _mm_loadu_ps (x + i0[0] - k - 3), s1 = _mm_loadu_ps (x + i0[1] - k - 3);
-                __m128 s2 = _mm_loadu_ps (x + i0[2] - k - 3), s3 = _mm_loadu_ps (x + i0[3] - k - 3);
-                _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
-                __m128 w0 = _mm_loadu_ps (v[0] + k), w1 = _mm_loadu_ps (v[1] + k);
-                __m128 w2 = _mm_loadu_ps (v[2] + k), w3 = _mm_loadu_ps (v[3] + k);
-                _MM_TRANSPOSE4_PS (w0, w1, w2, w3);
-                acc = _mm_add_ps (acc, _mm_mul_ps (w0, s3));
-                acc = _mm_add_ps (acc, _mm_mul_ps (w1, s2));
-                acc = _mm_add_ps (acc, _mm_mul_ps (w2, s1));
-                acc = _mm_add_ps (acc, _mm_mul_ps (w3, s0));
-            }
-            float sum[4];
-            _mm_storeu_ps (sum, acc);
-            for (; k < minLeft; ++k)
-                for (int j = 0; j < 4; ++j)
-                    sum[j] += v[j][k] * x[i0[j] - k];
-            for (int j = 0; j < 4; ++j)
-                for (k = minLeft; k < left[j]; ++k)
-                    sum[j] += v[j][k] * x[i0[j] - k];
-            acc = _mm_loadu_ps (sum);
-            for (k = 0; k + 4 <= minRight; k += 4)
-            {
-                __m128 s0 = _mm_loadu_ps (x + i0[0] + 1 + k), s1 = _mm_loadu_ps (x + i0[1] + 1 + k);
-                __m128 s2 = _mm_loadu_ps (x + i0[2] + 1 + k), s3 = _mm_loadu_ps (x + i0[3] + 1 + k);
-                _MM_TRANSPOSE4_PS (s0, s1, s2, s3);
-                __m128 w0 = _mm_loadu_ps (v[0] + left[0] + k), w1 = _mm_loadu_ps (v[1] + left[1] + k);
-                __m128 w2 = _mm_loadu_ps (v[2] + left[2] + k), w3 = _mm_loadu_ps (v[3] + left[3] + k);
-                _MM_TRANSPOSE4_PS (w0, w1, w2, w3);
-                acc = _mm_add_ps (acc, _mm_mul_ps (w0, s0));
-                acc = _mm_add_ps (acc, _mm_mul_ps (w1, s1));
-                acc = _mm_add_ps (acc, _mm_mul_ps (w2, s2));
-                acc = _mm_add_ps (acc, _mm_mul_ps (w3, s3));
-            }
-            _mm_storeu_ps (sum, acc);
-            for (; k < minRight; ++k)
-                for (int j = 0; j < 4; ++j)
-                    sum[j] += v[j][left[j] + k] * x[i0[j] + 1 + k];
-            for (int j = 0; j < 4; ++j)
-                for (int k = minRight; k < right[j]; ++k)
-                    sum[j] += v[j][left[j] + k] * x[i0[j] + 1 + k];
-            for (int j = 0; j < 4; ++j)
-                output[static_cast<std::size_t> (produced + j) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)]
-                    = static_cast<float> (sum[j] * gain);
-        }
-        produced += 4;
-        time = t[3] + step;
+        v[j] = current;
+        r.left[j] = currentLeft;
+        r.right[j] = currentRight;
+        r.minLeft = std::min (r.minLeft, currentLeft);
+        r.maxLeft = std::max (r.maxLeft, currentLeft);
+        r.minRight = std::min (r.minRight, currentRight);
+        r.maxRight = std::max (r.maxRight, currentRight);
     }
-    return produced;
+    lastPhase = phase;
+    lastTaps = current;
+    lastLeft = currentLeft;
+    lastRight = currentRight;
+
+    // Whole vectors past the shortest wing read a few samples and taps beyond it (their
+    // products are masked off). The history and the slots' free floats leave room for that;
+    // where they would not, filterOne makes the outputs.
+    const bool inside = r.maxLeft - r.minLeft <= 1 && r.maxRight - r.minRight <= 1
+                        && i0[0] + 1 >= roundUpFour (r.maxLeft)
+                        && i0[Lanes - 1] + roundUpFour (r.maxRight) < channelCapacity;
+    if (! inside)
+        return 0;
+    for (int j = 0; j < Lanes; ++j)
+        r.taps[j] = v[j] + r.left[j];
+    for (int c = 0; c < channels; ++c)
+    {
+        const float* const x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity);
+        for (int j = 0; j < Lanes; ++j)
+            r.samples[j] = x + i0[j] + 1;
+        alignas (16) float sum[Lanes];
+        sumLanes<Lanes / 4> (r, sum);
+        if (channels == 1)
+        {
+            // The same roundings as below: the sums widen exactly, the products round to double
+            // and then to float.
+            const __m128d g = _mm_set1_pd (gain);
+            for (int j = 0; j < Lanes; j += 4)
+            {
+                const __m128 s = _mm_load_ps (sum + j);
+                const __m128 low = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (s), g));
+                const __m128 high = _mm_cvtpd_ps (_mm_mul_pd (_mm_cvtps_pd (_mm_movehl_ps (s, s)), g));
+                _mm_storeu_ps (output + j, _mm_movelh_ps (low, high));
+            }
+            continue;
+        }
+        for (int j = 0; j < Lanes; ++j)
+            output[static_cast<std::size_t> (j) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)]
+                = static_cast<float> (sum[j] * gain);
+    }
+    time = t[Lanes - 1] + step;
+    return Lanes;
 }
 
 template <>
@@ -369,12 +487,15 @@ int CResampleImpl<Sample>::processPiece (const Sample* input, Sample* output, do
         growHistory (wanted);
     firstCall = false;
 
-    for (int c = 0; c < channels; ++c)
-    {
-        Sample* x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity) + fill;
-        for (int k = 0; k < n; ++k)
-            x[k] = input[static_cast<std::size_t> (k) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)];
-    }
+    if (channels == 1)
+        std::memcpy (buffer + fill, input, static_cast<std::size_t> (n) * sizeof (Sample));
+    else
+        for (int c = 0; c < channels; ++c)
+        {
+            Sample* x = buffer + static_cast<std::size_t> (c) * static_cast<std::size_t> (channelCapacity) + fill;
+            for (int k = 0; k < n; ++k)
+                x[k] = input[static_cast<std::size_t> (k) * static_cast<std::size_t> (channels) + static_cast<std::size_t> (c)];
+        }
     fill += n;
     takenIn += n;
 

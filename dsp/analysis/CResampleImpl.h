@@ -29,11 +29,14 @@ protected:
 
     int processPiece (const Sample* input, Sample* output, double factor, int n);
     Sample filterOne (const Sample* x, double time, int dh, double gain) const;
-    // Outputs four at a time while all four fit before limit, each as filterOne works it
-    // out, with the four sums interleaved; advances time, returns how many were made.
+    // Outputs eight at a time while all eight fit before limit, then four, each as filterOne
+    // works it out, with the sums interleaved; advances time, returns how many were made.
     int filterFours (Sample* output, double step, int dh, double gain, double limit);
-    // The filter's taps for one phase and step (left of the output time first, then right,
-    // with their counts), kept for the phases met most recently.
+    // One group of Lanes outputs if it fits before limit; returns Lanes or 0.
+    template <int Lanes>
+    int filterLanes (Sample* output, double step, int dh, double gain, double limit);
+    // The filter's taps for one phase and step (the left wing, outermost tap first, then the
+    // right wing, with their counts), kept for the phases met most recently.
     const float* tapsFor (std::int64_t phase, int dh, int& left, int& right) const;
     void forgetTaps() const
     {
@@ -70,6 +73,6 @@ protected:
     mutable const float* lastTaps = nullptr;
     mutable int lastLeft = 0;
     mutable int lastRight = 0;
-    std::vector<float> laneTaps;  // filterFours: each output's taps, tapsStride floats apart
+    std::vector<float> laneTaps;  // filterFours: copies of lanes' taps, laid out as the slots
 };
 

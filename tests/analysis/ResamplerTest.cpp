@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <complex>
 #include <cstdint>
 #include <memory>
@@ -232,4 +234,123 @@ TEST (Resampler, StereoAndSixteenBit)
         ASSERT_NEAR (out16[static_cast<std::size_t> (2 * i)] / 32767.0, outF[static_cast<std::size_t> (2 * i)], 2e-3) << i;
         ASSERT_NEAR (out16[static_cast<std::size_t> (2 * i + 1)] / 32767.0, outF[static_cast<std::size_t> (2 * i + 1)], 2e-3) << i;
     }
+}
+
+namespace
+{
+// Every output as a plain sum: the taps worked out afresh from the table, the products of the
+// left wing (nearest first) and then of the right wing added one by one. It watches the state
+// around each process() call to know the output times and which input each buffer place holds.
+class PlainSumCheck : public CResampleImpl<float>
+{
+public:
+    PlainSumCheck (int maxBlock, int channelCount) : CResampleImpl<float> (3, maxBlock, channelCount) {}
+
+    // Converts one block of interleaved frames; returns how many outputs differ from the plain
+    // sums (each bit counts) and adds the outputs made to `made`.
+    int processAndCount (const float* input, double from, double to, int n, int& made)
+    {
+        for (int i = 0; i < n * channels; ++i)
+            history.push_back (input[i]);
+        std::vector<float> out (static_cast<std::size_t> (n * (to / from) + 16) * static_cast<std::size_t> (channels));
+        const double timeBefore = time;
+        const int historyBefore = historyLength;
+        const int m = process (input, out.data(), from, to, channels, n);
+        made += m;
+
+        const double factor = to / from;
+        const double step = 1.0 / factor;
+        const int dh = static_cast<int> (std::floor (128.0 * std::min (256.0, 256.0 * factor) + 0.5));
+        const double gain = factor < 1.0 ? 0.99 * factor : 0.99;
+        // The first call may widen the history, which moves the output time with the samples.
+        double t = timeBefore + (historyLength - historyBefore);
+        int wrong = 0;
+        std::vector<double> times;
+        for (int k = 0; k < m; ++k, t += step)
+            times.push_back (t);
+        // After the call the buffer dropped `consumed` samples from its front.
+        const auto consumed = static_cast<std::int64_t> (std::lround (t - time));
+        const std::int64_t fillBefore = fill + consumed;
+        // Exactly the outputs whose right wing is in the buffer.
+        if (! (t >= fillBefore - historyLength) || (m > 0 && ! (times.back() < fillBefore - historyLength)))
+            ++wrong;
+        for (int k = 0; k < m; ++k)
+            for (int c = 0; c < channels; ++c)
+            {
+                const float expected = plainSum (times[static_cast<std::size_t> (k)], dh, gain, c, takenIn - fillBefore);
+                const float got = out[static_cast<std::size_t> (k * channels + c)];
+                // NaNs may carry other payloads; anything else matches bit for bit.
+                if (std::memcmp (&expected, &got, sizeof (float)) != 0 && ! (std::isnan (expected) && std::isnan (got)))
+                    ++wrong;
+            }
+        return wrong;
+    }
+
+private:
+    // Input frame `start + place` sits at buffer place `place`; zeros stand before the first.
+    float sample (std::int64_t start, int place, int c) const
+    {
+        const std::int64_t frame = start + place;
+        return frame < 0 ? 0.0f : history[static_cast<std::size_t> (frame * channels + c)];
+    }
+
+    float tap (std::int64_t p) const
+    {
+        const auto idx = static_cast<int> (p >> 7);
+        return table[idx] + static_cast<float> (p & 127) * (1.0f / 128.0f) * difference[idx];
+    }
+
+    float plainSum (double t, int dh, double gain, int c, std::int64_t start) const
+    {
+        const int i0 = static_cast<int> (std::floor (t));
+        const auto phi = static_cast<std::int64_t> ((t - i0) * 32768);
+        float sum = 0.0f;
+        std::int64_t p = (phi * dh) >> 15;
+        for (int k = 0; p < 128 * static_cast<std::int64_t> (tableLength); ++k, p += dh)
+            sum += tap (p) * sample (start, i0 - k, c);
+        p = phi == 0 ? dh : (((32768 - phi) * dh) >> 15);
+        for (int k = 0; p < 128 * static_cast<std::int64_t> (tableLength - 1); ++k, p += dh)
+            sum += tap (p) * sample (start, i0 + 1 + k, c);
+        return static_cast<float> (sum * gain);
+    }
+
+    std::vector<float> history;
+};
+} // namespace
+
+TEST (Resampler, EveryOutputIsThePlainSumBitForBit)
+{
+    // Rates with one phase, a few hundred, thousands (47999) and slowly gliding ones (44101:
+    // neighbouring outputs look their taps up in one slot), down and up. Blocks are cut so that
+    // calls yield from 1 to 17 outputs (every remainder after groups of eight and four) and
+    // now and then a few thousand. A rare infinite sample must reach only the outputs whose
+    // filter covers it.
+    const std::pair<double, double> ratios[] = { { 44100, 11025 }, { 48000, 11025 }, { 96000, 11025 }, { 22050, 11025 },
+                                                 { 47999, 11025 }, { 44101, 11025 }, { 8000, 11025 }, { 11025, 44100 } };
+    std::uint32_t seed = 12345;
+    auto noise = [&seed]
+    {
+        seed = seed * 1664525u + 1013904223u;
+        if ((seed >> 8) % 2500 == 0)
+            return seed & 1 ? std::numeric_limits<float>::infinity() : -std::numeric_limits<float>::infinity();
+        return static_cast<float> (static_cast<std::int32_t> (seed) / 2147483648.0);
+    };
+    for (const auto& [from, to] : ratios)
+        for (int channels : { 1, 2, 3 })
+        {
+            PlainSumCheck r (8192, channels);
+            ASSERT_EQ (r.init(), tvrfOk);
+            int wrong = 0, made = 0;
+            for (int call = 0; call < 120; ++call)
+            {
+                const int wanted = call % 20 < 17 ? call % 20 + 1 : 700 * (call % 20 - 15);
+                const int n = std::min (8192, std::max (1, r.neededInput (wanted, from, to)));
+                std::vector<float> block (static_cast<std::size_t> (n * channels));
+                for (float& s : block)
+                    s = noise();
+                wrong += r.processAndCount (block.data(), from, to, n, made);
+            }
+            EXPECT_EQ (wrong, 0) << from << " -> " << to << ", " << channels << " channels";
+            EXPECT_GT (made, 10000) << from << " -> " << to;
+        }
 }
