@@ -74,6 +74,73 @@ void firstPassGather (Source src, float* W, std::size_t n, const std::int32_t* b
     }
 }
 
+// How much of a forward transform's input is known to be zero: none, the upper half, the
+// upper three quarters or the upper seven eighths of the points.
+enum class ZeroTail
+{
+    none,
+    half,
+    threeQuarters,
+    sevenEighths,
+};
+
+// Eight consecutive points, each repeated into a group of its own: what the first radix-4 step
+// makes of a point whose three partners are zero.
+inline void spreadToGroups (const float* points, __m256* groups)
+{
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m256 v = _mm256_loadu_ps (points + 8 * h);
+        const __m256 re0 = _mm256_permute_ps (v, 0x00), im0 = _mm256_permute_ps (v, 0x55);
+        const __m256 re1 = _mm256_permute_ps (v, 0xAA), im1 = _mm256_permute_ps (v, 0xFF);
+        groups[4 * h + 0] = _mm256_permute2f128_ps (re0, im0, 0x20);
+        groups[4 * h + 1] = _mm256_permute2f128_ps (re1, im1, 0x20);
+        groups[4 * h + 2] = _mm256_permute2f128_ps (re0, im0, 0x31);
+        groups[4 * h + 3] = _mm256_permute2f128_ps (re1, im1, 0x31);
+    }
+}
+
+// The forward gather and first step on an input with a zero tail. The arithmetic left is the
+// full step's on its nonzero operands in the same order; adding or subtracting a zero is
+// skipped (so a -0 may come out +0). With seven eighths zero only the groups of the first
+// eighth are written: they are the even groups, and the sparse second pass reads no others.
+template <ZeroTail Tail>
+void firstPassGatherPruned (const float* src, float* W, std::size_t n, const std::int32_t* bitReverse)
+{
+    static constexpr std::size_t kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    const std::size_t quarter = n / 4, eighth = n / 8, groupStride = n / 32;
+    constexpr std::size_t halves = Tail == ZeroTail::sevenEighths ? 1 : 2;
+    for (std::size_t t = 0;; ++t)
+    {
+        const std::int32_t entry = bitReverse[16 * t];
+        if (t > 0 && entry == 0)
+            break;
+        const std::size_t j0 = 4 * static_cast<std::size_t> (entry);
+        for (std::size_t half = 0; half < halves; ++half)
+        {
+            const std::size_t x = j0 + half * eighth;
+            __m256 rows[8];
+            if constexpr (Tail == ZeroTail::half)
+            {
+                // Points x + n/2 and x + 3n/4 are zero: the sums and differences with them are
+                // the points x and x + n/4 themselves.
+                const Cv x0 = loadInterleaved8 (src + 2 * x), x1 = loadInterleaved8 (src + 2 * (x + quarter));
+                const Cv y0 = add (x0, x1), y2 = sub (x0, x1);
+                const Cv y1 = subTimesI<false> (x0, x1), y3 = addTimesI<false> (x0, x1);
+                rows[0] = y0.re; rows[1] = y1.re; rows[2] = y2.re; rows[3] = y3.re;
+                rows[4] = y0.im; rows[5] = y1.im; rows[6] = y2.im; rows[7] = y3.im;
+                transpose8x8 (rows);
+            }
+            else
+            {
+                spreadToGroups (src + 2 * x, rows);
+            }
+            for (std::size_t l = 0; l < 8; ++l)
+                _mm256_store_ps (W + 8 * (2 * t + half + kRev3[l] * groupStride), rows[l]);
+        }
+    }
+}
+
 // 32 consecutive points as eight vectors of four interleaved points, prefetching ahead.
 struct InterleavedBlockSource
 {
@@ -127,7 +194,7 @@ void firstPassInPlace (Source data, float* W, std::size_t points)
 
 // 4-point to 16-point transforms: runs of 4 groups become two split blocks. Two runs share
 // each 256-bit register, one per 128-bit half.
-template <bool Inverse>
+template <bool Inverse, bool OddGroupsZero = false>
 void secondPass (float* W, std::size_t points, const float* tw)
 {
     const __m256 c1 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 0));
@@ -141,14 +208,27 @@ void secondPass (float* W, std::size_t points, const float* tw)
         float* a = W + 2 * p;
         float* b = a + 32;
         Cv g[4];
-        for (int j = 0; j < 4; ++j)
+        for (int j = 0; j < 4; j += OddGroupsZero ? 2 : 1)
         {
             const __m256 ga = _mm256_load_ps (a + 8 * j), gb = _mm256_load_ps (b + 8 * j);
             g[j] = { _mm256_permute2f128_ps (ga, gb, 0x20), _mm256_permute2f128_ps (ga, gb, 0x31) };
         }
         Cv o0, o1, o2, o3;
-        butterfly4<Inverse> (g[0], twiddle<Inverse> (g[1], c2, s2), twiddle<Inverse> (g[2], c1, s1),
-                             twiddle<Inverse> (g[3], c3, s3), o0, o1, o2, o3);
+        if constexpr (OddGroupsZero)
+        {
+            // Sub-transforms 2 and 3 are zero: the butterfly's first sums and differences are
+            // its other two inputs.
+            const Cv u = g[0], v = twiddle<Inverse> (g[2], c1, s1);
+            o0 = add (u, v);
+            o2 = sub (u, v);
+            o1 = subTimesI<Inverse> (u, v);
+            o3 = addTimesI<Inverse> (u, v);
+        }
+        else
+        {
+            butterfly4<Inverse> (g[0], twiddle<Inverse> (g[1], c2, s2), twiddle<Inverse> (g[2], c1, s1),
+                                 twiddle<Inverse> (g[3], c3, s3), o0, o1, o2, o3);
+        }
         _mm256_store_ps (a + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x20));
         _mm256_store_ps (a + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x20));
         _mm256_store_ps (a + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x20));
@@ -185,7 +265,7 @@ std::size_t combinedLength (const FftRadixStage& stage)
 
 // Every pass after the first. Passes whose transforms fit in a block of 2048 points run block
 // by block; the rest sweep the whole area; the last writes to out in the given form.
-template <bool Inverse, Output FinalMode, class Dst, class Source = InterleavedBlockSource>
+template <bool Inverse, Output FinalMode, class Dst, class Source = InterleavedBlockSource, bool OddGroupsZero = false>
 void laterPasses (float* W, Dst out, std::size_t n, const float* twiddles, Source data, bool firstInBlocks)
 {
     FftRadixStage stages[kFftMaxRadixStages];
@@ -215,7 +295,7 @@ void laterPasses (float* W, Dst out, std::size_t n, const float* twiddles, Sourc
         {
             firstPassInPlace<Inverse> (data.advanced (start), w, block);
         }
-        secondPass<Inverse> (w, block, segment[0]);
+        secondPass<Inverse, OddGroupsZero> (w, block, segment[0]);
         for (std::int32_t s = 1; s < inBlock; ++s)
             runStage<Inverse, Output::splitInW> (stages[s], w, static_cast<float*> (nullptr), block, segment[s]);
     }
@@ -236,6 +316,27 @@ void radixNatural (const float* src, float* dst, std::size_t n, const float* twi
     float* W = (dst != src && aligned32 (dst)) ? dst : work;
     firstPassGather<Inverse> (InterleavedSource { src }, W, n, bitReverse);
     laterPasses<Inverse, Output::interleaved> (W, dst, n, twiddles, InterleavedBlockSource { nullptr }, false);
+}
+
+// The forward transform of src whose points from nonzeroPoints on are zero.
+void radixNaturalPruned (const float* src, float* dst, std::size_t n, const float* twiddles,
+                         const std::int32_t* bitReverse, float* work, std::size_t nonzeroPoints)
+{
+    float* W = (dst != src && aligned32 (dst)) ? dst : work;
+    const InterleavedBlockSource none { nullptr };
+    if (nonzeroPoints <= n / 8)
+    {
+        firstPassGatherPruned<ZeroTail::sevenEighths> (src, W, n, bitReverse);
+        laterPasses<false, Output::interleaved, float*, InterleavedBlockSource, true> (W, dst, n, twiddles, none, false);
+        return;
+    }
+    if (nonzeroPoints <= n / 4)
+        firstPassGatherPruned<ZeroTail::threeQuarters> (src, W, n, bitReverse);
+    else if (nonzeroPoints <= n / 2)
+        firstPassGatherPruned<ZeroTail::half> (src, W, n, bitReverse);
+    else
+        firstPassGather<false> (InterleavedSource { src }, W, n, bitReverse);
+    laterPasses<false, Output::interleaved> (W, dst, n, twiddles, none, false);
 }
 
 template <bool Inverse>
@@ -269,6 +370,12 @@ void fftComplexRadixForward_avx (const float* src, float* dst, std::size_t n, co
                                  const std::int32_t* bitReverseTable, float* work)
 {
     fft_radix_avx::radixNatural<false> (src, dst, n, twiddles, bitReverseTable, work);
+}
+
+void fftComplexRadixForwardPruned_avx (const float* src, float* dst, std::size_t n, const float* twiddles,
+                                       const std::int32_t* bitReverseTable, float* work, std::size_t nonzeroPoints)
+{
+    fft_radix_avx::radixNaturalPruned (src, dst, n, twiddles, bitReverseTable, work, nonzeroPoints);
 }
 
 void fftComplexRadixInverse_avx (const float* src, float* dst, std::size_t n, const float* twiddles,
