@@ -31,7 +31,33 @@ static void BM_RealFftForward (benchmark::State& state)
     state.SetLabel ("level " + std::to_string (tvrfGetInstalledLevel()));
     CtvrfFFT_If::destroyOwn (&fft);
 }
-BENCHMARK (BM_RealFftForward)->ArgsProduct ({ { 256, 1024, 4096, 32768 }, { 0, -1 } });
+BENCHMARK (BM_RealFftForward)->ArgsProduct ({ { 256, 1024, 4096, 8192, 32768 }, { 0, -1 } });
+
+// A zero-padded object: N points of which the first L are the window (the pitch tracker's
+// spectrum, 1024 of 8192, and its correlation, 4096 of 8192). Compare with the plain N case.
+static void BM_RealFftForwardPadded (benchmark::State& state)
+{
+    tvrfSelectProcessorLevel (static_cast<int> (state.range (2)));
+    const int n = static_cast<int> (state.range (0)), window = static_cast<int> (state.range (1));
+    CtvrfFFT_If* fft = nullptr;
+    if (tvrfCreateFFT (&fft, window, n / window, 0) != tvrfOk)
+    {
+        state.SkipWithError ("no FFT object");
+        return;
+    }
+    std::vector<float> x (static_cast<std::size_t> (window)), X (static_cast<std::size_t> (n));
+    for (int i = 0; i < window; ++i)
+        x[static_cast<std::size_t> (i)] = std::sin (0.1f * static_cast<float> (i));
+    for (auto _ : state)
+    {
+        fft->forward (X.data(), x.data());
+        benchmark::DoNotOptimize (X.data());
+    }
+    state.SetItemsProcessed (state.iterations() * n);
+    state.SetLabel ("level " + std::to_string (tvrfGetInstalledLevel()));
+    CtvrfFFT_If::destroyOwn (&fft);
+}
+BENCHMARK (BM_RealFftForwardPadded)->ArgsProduct ({ { 8192 }, { 1024, 4096 }, { 0, -1 } });
 
 static void BM_CrossCorrelation (benchmark::State& state)
 {

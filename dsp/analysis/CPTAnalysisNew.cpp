@@ -91,7 +91,9 @@ int CPTAnalysisNew::build()
     if (const int status = paddedSpectrum ? tvrfCreateFFT (&spectrumFft, windowLength, fftSize / windowLength, 0)
                                           : tvrfCreateFFT (&spectrumFft, fftSize, 1, 0))
         return status;
-    if (const int status = tvrfCreateFFT (&correlationFft, fftSize, 1, 0))
+    // The correlation's input is zero from N/2 on and only the first half of its inverse is
+    // read: made padded, the transform skips work on the zeros.
+    if (const int status = tvrfCreateFFT (&correlationFft, fftSize / 2, 2, 0))
         return status;
     hann = tvrfAllocFloats (windowLength);
     spectrum = tvrfAllocFloats (fftSize);

@@ -13,6 +13,12 @@ int CtvrfFFTAVXBackend::forward (const float* src, float* dst, const FftRealSpec
     return fftRealForward_avx (src, dst, spec, work);
 }
 
+int CtvrfFFTAVXBackend::forwardPadded (const float* src, float* dst, const FftRealSpec* spec, void* work,
+                                       int nonzeroLength)
+{
+    return fftRealForwardPadded_avx (src, dst, spec, work, nonzeroLength);
+}
+
 int CtvrfFFTAVXBackend::inverse (const float* src, float* dst, const FftRealSpec* spec, void* work)
 {
     return fftRealInverse_avx (src, dst, spec, work);

@@ -10,6 +10,8 @@ struct CtvrfFFTAVXBackend
 {
     static int initSpec (FftRealSpec** spec, std::int32_t order, std::int32_t flag, std::int32_t hint);
     static int forward (const float* src, float* dst, const FftRealSpec* spec, void* work);
+    // src holds zeros from nonzeroLength on.
+    static int forwardPadded (const float* src, float* dst, const FftRealSpec* spec, void* work, int nonzeroLength);
     static int inverse (const float* src, float* dst, const FftRealSpec* spec, void* work);
 };
 

@@ -1,6 +1,7 @@
 // The real FFT object of a processor level: an adapter over that level's real-FFT primitives,
 // one class per level as an instantiation of this template over the level's entry points
-// (Backend: initSpec, forward, inverse). Each instantiation derives directly from
+// (Backend: initSpec, forward, inverse, and where the level has it forwardPadded, a forward
+// told how many leading samples can be nonzero). Each instantiation derives directly from
 // CtvrfFFT_If, so a level's destroyer recognises exactly its own objects.
 #pragma once
 
@@ -11,6 +12,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 template <class Backend>
 class CtvrfFFTLevel final : public CtvrfFFT_If
@@ -28,7 +31,7 @@ public:
     ~CtvrfFFTLevel() override;
 
     void forward (float* dst, const float* src) override;
-    // Writes L floats.
+    // Writes L floats; in place, where the array holds N floats, the whole signal.
     void inverse (float* dst, const float* src) override;
     // Builds a fresh spec and work area (releasing any held); 0, or 1000001 when the
     // primitives refuse. Between releaseBackend() and initBackend() transforms write nothing.
@@ -64,6 +67,29 @@ inline std::int32_t orderOf (int transformLength) noexcept
     while ((std::int64_t { 1 } << order) < transformLength)
         ++order;
     return order;
+}
+
+template <class Backend, class = void>
+struct HasPaddedForward : std::false_type
+{
+};
+
+template <class Backend>
+struct HasPaddedForward<Backend, std::void_t<decltype (Backend::forwardPadded (std::declval<const float*>(), std::declval<float*>(),
+                                                                               std::declval<const FftRealSpec*>(),
+                                                                               std::declval<void*>(), 0))>>
+    : std::true_type
+{
+};
+
+// The transform of a buffer whose samples from windowLength on are zero.
+template <class Backend>
+inline void forwardPadded (const float* src, float* dst, const FftRealSpec* spec, void* work, int windowLength)
+{
+    if constexpr (HasPaddedForward<Backend>::value)
+        Backend::forwardPadded (src, dst, spec, work, windowLength);
+    else
+        Backend::forward (src, dst, spec, work);
 }
 } // namespace tvrffft
 
@@ -157,7 +183,7 @@ void CtvrfFFTLevel<Backend>::forward (float* dst, const float* src)
             tvrfZero (dst + windowLength, transformLength - windowLength);
         if (windowType != 0)
             tvrfMultiply (dst, window, windowLength);
-        Backend::forward (dst, dst, spec, work);
+        tvrffft::forwardPadded<Backend> (dst, dst, spec, work, windowLength);
         return;
     }
     std::memcpy (buffer, src, static_cast<std::size_t> (windowLength) * sizeof (float));
@@ -166,14 +192,15 @@ void CtvrfFFTLevel<Backend>::forward (float* dst, const float* src)
     paddingClear = true;
     if (windowType != 0)
         tvrfMultiply (buffer, window, windowLength);
-    Backend::forward (buffer, dst, spec, work);
+    tvrffft::forwardPadded<Backend> (buffer, dst, spec, work, windowLength);
 }
 
 template <class Backend>
 void CtvrfFFTLevel<Backend>::inverse (float* dst, const float* src)
 {
-    // The whole signal is wanted: the transform writes it straight into dst.
-    if (windowLength == transformLength)
+    // The whole signal is wanted, or dst is the spectrum's own N floats (in place): the
+    // transform writes straight into dst rather than through the buffer and a copy.
+    if (windowLength == transformLength || dst == src)
     {
         Backend::inverse (src, dst, spec, work);
         return;

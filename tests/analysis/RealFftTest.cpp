@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <algorithm>
 #include <random>
@@ -283,6 +284,76 @@ TEST_P (RealFft, ZeroPaddingEqualsTransformOfPaddedSignal)
     ASSERT_EQ (padded->initBackend(), tvrfOk);
     padded->forward (again.data(), x.data());
     EXPECT_EQ (again, a) << "after a rebuild";
+}
+
+// A padded object may leave out the arithmetic on its zeros, but it must give the unpadded
+// transform's bits; zeros of either sign in the window may at most change sign.
+TEST_P (RealFft, PaddedForwardGivesTheUnpaddedBits)
+{
+    for (int order = 8; order <= 16; ++order)
+    {
+        const int n = 1 << order;
+        auto plain = makeFft (n, 1);
+        for (int P : { 2, 4, 8, 16 })
+        {
+            const int L = n / P;
+            SCOPED_TRACE (testing::Message() << "N=" << n << " P=" << P);
+            auto padded = makeFft (L, P);
+            auto x = randomSignal (L, static_cast<unsigned> (n + P));
+            for (bool signedZeros : { false, true })
+            {
+                if (signedZeros)
+                    for (int i = 0; i < L; i += 5)
+                        x[static_cast<std::size_t> (i)] = (i / 5) % 2 == 0 ? -0.0f : 0.0f;
+                auto xz = x;
+                xz.resize (static_cast<std::size_t> (n), 0.0f);
+                std::vector<float> want (static_cast<std::size_t> (n)), got (static_cast<std::size_t> (n));
+                plain->forward (want.data(), xz.data());
+                padded->forward (got.data(), x.data());
+                // In place the array beyond L holds anything; the object clears it.
+                auto inPlace = x;
+                inPlace.resize (static_cast<std::size_t> (n), 3.0f);
+                padded->forward (inPlace.data(), inPlace.data());
+                if (! signedZeros)
+                {
+                    EXPECT_EQ (std::memcmp (got.data(), want.data(), got.size() * sizeof (float)), 0) << "out of place";
+                    EXPECT_EQ (std::memcmp (inPlace.data(), want.data(), got.size() * sizeof (float)), 0) << "in place";
+                    continue;
+                }
+                for (int i = 0; i < n; ++i)
+                {
+                    ASSERT_EQ (got[static_cast<std::size_t> (i)], want[static_cast<std::size_t> (i)]) << "element " << i;
+                    ASSERT_EQ (inPlace[static_cast<std::size_t> (i)], want[static_cast<std::size_t> (i)]) << "in place, element " << i;
+                }
+            }
+        }
+    }
+}
+
+// In place the array holds the whole spectrum, and a padded object's inverse leaves the whole
+// signal there, as an unpadded one does (the pitch tracker's correlation relies on its first half).
+TEST_P (RealFft, PaddedInverseInPlaceGivesTheUnpaddedSignal)
+{
+    for (int P : { 2, 8 })
+    {
+        const int n = 8192, L = n / P;
+        auto padded = makeFft (L, P);
+        auto plain = makeFft (n, 1);
+        const auto spectrum = randomSignal (n, 21u + static_cast<unsigned> (P));
+        auto want = spectrum, got = spectrum;
+        plain->inverse (want.data(), want.data());
+        padded->inverse (got.data(), got.data());
+        EXPECT_EQ (std::memcmp (got.data(), want.data(), got.size() * sizeof (float)), 0) << "P=" << P;
+
+        // The object's own padding is still clear for the next forward.
+        const auto x = randomSignal (L, 4);
+        auto xz = x;
+        xz.resize (static_cast<std::size_t> (n), 0.0f);
+        std::vector<float> a (static_cast<std::size_t> (n)), b (static_cast<std::size_t> (n));
+        padded->forward (a.data(), x.data());
+        plain->forward (b.data(), xz.data());
+        EXPECT_EQ (a, b) << "P=" << P;
+    }
 }
 
 TEST_P (RealFft, InPlaceEqualsOutOfPlace)

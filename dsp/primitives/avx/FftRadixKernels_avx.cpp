@@ -74,6 +74,70 @@ void firstPassGather (Source src, float* W, std::size_t n, const std::int32_t* b
     }
 }
 
+// How much of a forward transform's input is known to be zero: the upper half or the upper
+// three quarters of the points. (With seven eighths zero the first step is folded into the
+// second: secondPassFromPoints.)
+enum class ZeroTail
+{
+    half,
+    threeQuarters,
+};
+
+// Eight consecutive points, each repeated into a group of its own: what the first radix-4 step
+// makes of a point whose three partners are zero.
+inline void spreadToGroups (const float* points, __m256* groups)
+{
+    for (int h = 0; h < 2; ++h)
+    {
+        const __m256 v = _mm256_loadu_ps (points + 8 * h);
+        const __m256 re0 = _mm256_permute_ps (v, 0x00), im0 = _mm256_permute_ps (v, 0x55);
+        const __m256 re1 = _mm256_permute_ps (v, 0xAA), im1 = _mm256_permute_ps (v, 0xFF);
+        groups[4 * h + 0] = _mm256_permute2f128_ps (re0, im0, 0x20);
+        groups[4 * h + 1] = _mm256_permute2f128_ps (re1, im1, 0x20);
+        groups[4 * h + 2] = _mm256_permute2f128_ps (re0, im0, 0x31);
+        groups[4 * h + 3] = _mm256_permute2f128_ps (re1, im1, 0x31);
+    }
+}
+
+// The forward gather and first step on an input with a zero tail. The arithmetic left is the
+// full step's on its nonzero operands in the same order; adding or subtracting a zero is
+// skipped (so a -0 may come out +0).
+template <ZeroTail Tail>
+void firstPassGatherPruned (const float* src, float* W, std::size_t n, const std::int32_t* bitReverse)
+{
+    static constexpr std::size_t kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
+    const std::size_t quarter = n / 4, eighth = n / 8, groupStride = n / 32;
+    for (std::size_t t = 0;; ++t)
+    {
+        const std::int32_t entry = bitReverse[16 * t];
+        if (t > 0 && entry == 0)
+            break;
+        const std::size_t j0 = 4 * static_cast<std::size_t> (entry);
+        for (std::size_t half = 0; half < 2; ++half)
+        {
+            const std::size_t x = j0 + half * eighth;
+            __m256 rows[8];
+            if constexpr (Tail == ZeroTail::half)
+            {
+                // Points x + n/2 and x + 3n/4 are zero: the sums and differences with them are
+                // the points x and x + n/4 themselves.
+                const Cv x0 = loadInterleaved8 (src + 2 * x), x1 = loadInterleaved8 (src + 2 * (x + quarter));
+                const Cv y0 = add (x0, x1), y2 = sub (x0, x1);
+                const Cv y1 = subTimesI<false> (x0, x1), y3 = addTimesI<false> (x0, x1);
+                rows[0] = y0.re; rows[1] = y1.re; rows[2] = y2.re; rows[3] = y3.re;
+                rows[4] = y0.im; rows[5] = y1.im; rows[6] = y2.im; rows[7] = y3.im;
+                transpose8x8 (rows);
+            }
+            else
+            {
+                spreadToGroups (src + 2 * x, rows);
+            }
+            for (std::size_t l = 0; l < 8; ++l)
+                _mm256_store_ps (W + 8 * (2 * t + half + kRev3[l] * groupStride), rows[l]);
+        }
+    }
+}
+
 // 32 consecutive points as eight vectors of four interleaved points, prefetching ahead.
 struct InterleavedBlockSource
 {
@@ -160,6 +224,59 @@ void secondPass (float* W, std::size_t points, const float* tw)
     }
 }
 
+// The forward's first two steps for an input of which only the first n/8 points can be
+// nonzero, over W's points [start, start + points). Group 8q + j of the first step would hold
+// four copies of point rev(8q + j), and nothing for odd j; so the second step's butterfly q
+// reads just the points R, R + s (groups 0, 4) and R + 2s, R + 3s (groups 2, 6), with
+// R = rev(q) over the bits of s = n/32, and does secondPass's arithmetic on those.
+void secondPassFromPoints (const float* src, float* W, std::size_t start, std::size_t points, std::size_t n,
+                           const float* tw)
+{
+    const __m256 c1 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 0));
+    const __m256 s1 = _mm256_broadcast_ps (reinterpret_cast<const __m128*> (tw + 4));
+    const __m256i pickRe = _mm256_setr_epi32 (0, 0, 0, 0, 2, 2, 2, 2);
+    const __m256i pickIm = _mm256_setr_epi32 (1, 1, 1, 1, 3, 3, 3, 3);
+    const std::size_t s = n / 32;
+    // Lower lanes point a, upper lanes point a + s, each spread over four lanes.
+    auto spreadPair = [&] (std::size_t a)
+    {
+        __m128 v = _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (src + 2 * a));
+        v = _mm_loadh_pi (v, reinterpret_cast<const __m64*> (src + 2 * (a + s)));
+        const __m256 both = _mm256_insertf128_ps (_mm256_castps128_ps256 (v), v, 1);
+        return Cv { _mm256_permutevar_ps (both, pickRe), _mm256_permutevar_ps (both, pickIm) };
+    };
+    std::size_t q = start / 32, r = 0;
+    for (std::size_t bit = 1, rbit = s / 2; bit < s; bit <<= 1, rbit >>= 1)
+        if ((q & bit) != 0)
+            r |= rbit;
+    for (std::size_t p = start; p < start + points; p += 32)
+    {
+        const Cv u = spreadPair (r), v = twiddle<false> (spreadPair (r + 2 * s), c1, s1);
+        // Sub-transforms 2 and 3 of the butterfly are zero: its first sums and differences
+        // are its other two inputs.
+        const Cv o0 = add (u, v), o2 = sub (u, v);
+        const Cv o1 = subTimesI<false> (u, v), o3 = addTimesI<false> (u, v);
+        float* a = W + 2 * p;
+        float* b = a + 32;
+        _mm256_store_ps (a + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x20));
+        _mm256_store_ps (a + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x20));
+        _mm256_store_ps (a + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x20));
+        _mm256_store_ps (a + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x20));
+        _mm256_store_ps (b + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x31));
+        _mm256_store_ps (b + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x31));
+        _mm256_store_ps (b + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x31));
+        _mm256_store_ps (b + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x31));
+        // The next q's reversal: a carry from the top bit down.
+        std::size_t rbit = s / 2;
+        while ((r & rbit) != 0)
+        {
+            r ^= rbit;
+            rbit >>= 1;
+        }
+        r |= rbit;
+    }
+}
+
 template <bool Inverse, Output Mode, class Dst>
 void runStage (const FftRadixStage& stage, float* W, Dst out, std::size_t points, const float* tw)
 {
@@ -185,8 +302,11 @@ std::size_t combinedLength (const FftRadixStage& stage)
 
 // Every pass after the first. Passes whose transforms fit in a block of 2048 points run block
 // by block; the rest sweep the whole area; the last writes to out in the given form.
+// points: a forward's input with nothing beyond its first n/8 points, whose first two steps
+// then come straight from it (secondPassFromPoints), or null.
 template <bool Inverse, Output FinalMode, class Dst, class Source = InterleavedBlockSource>
-void laterPasses (float* W, Dst out, std::size_t n, const float* twiddles, Source data, bool firstInBlocks)
+void laterPasses (float* W, Dst out, std::size_t n, const float* twiddles, Source data, bool firstInBlocks,
+                  const float* points = nullptr)
 {
     FftRadixStage stages[kFftMaxRadixStages];
     std::size_t m = 0;
@@ -215,7 +335,10 @@ void laterPasses (float* W, Dst out, std::size_t n, const float* twiddles, Sourc
         {
             firstPassInPlace<Inverse> (data.advanced (start), w, block);
         }
-        secondPass<Inverse> (w, block, segment[0]);
+        if (! Inverse && points != nullptr)
+            secondPassFromPoints (points, W, start, block, n, segment[0]);
+        else
+            secondPass<Inverse> (w, block, segment[0]);
         for (std::int32_t s = 1; s < inBlock; ++s)
             runStage<Inverse, Output::splitInW> (stages[s], w, static_cast<float*> (nullptr), block, segment[s]);
     }
@@ -236,6 +359,27 @@ void radixNatural (const float* src, float* dst, std::size_t n, const float* twi
     float* W = (dst != src && aligned32 (dst)) ? dst : work;
     firstPassGather<Inverse> (InterleavedSource { src }, W, n, bitReverse);
     laterPasses<Inverse, Output::interleaved> (W, dst, n, twiddles, InterleavedBlockSource { nullptr }, false);
+}
+
+// The forward transform of src whose points from nonzeroPoints on are zero.
+void radixNaturalPruned (const float* src, float* dst, std::size_t n, const float* twiddles,
+                         const std::int32_t* bitReverse, float* work, std::size_t nonzeroPoints)
+{
+    float* W = (dst != src && aligned32 (dst)) ? dst : work;
+    const InterleavedBlockSource none { nullptr };
+    if (nonzeroPoints <= n / 8)
+    {
+        // Straight from src: W must not be src (in place W is the work area).
+        laterPasses<false, Output::interleaved> (W, dst, n, twiddles, none, false, src);
+        return;
+    }
+    if (nonzeroPoints <= n / 4)
+        firstPassGatherPruned<ZeroTail::threeQuarters> (src, W, n, bitReverse);
+    else if (nonzeroPoints <= n / 2)
+        firstPassGatherPruned<ZeroTail::half> (src, W, n, bitReverse);
+    else
+        firstPassGather<false> (InterleavedSource { src }, W, n, bitReverse);
+    laterPasses<false, Output::interleaved> (W, dst, n, twiddles, none, false);
 }
 
 template <bool Inverse>
@@ -269,6 +413,12 @@ void fftComplexRadixForward_avx (const float* src, float* dst, std::size_t n, co
                                  const std::int32_t* bitReverseTable, float* work)
 {
     fft_radix_avx::radixNatural<false> (src, dst, n, twiddles, bitReverseTable, work);
+}
+
+void fftComplexRadixForwardPruned_avx (const float* src, float* dst, std::size_t n, const float* twiddles,
+                                       const std::int32_t* bitReverseTable, float* work, std::size_t nonzeroPoints)
+{
+    fft_radix_avx::radixNaturalPruned (src, dst, n, twiddles, bitReverseTable, work, nonzeroPoints);
 }
 
 void fftComplexRadixInverse_avx (const float* src, float* dst, std::size_t n, const float* twiddles,

@@ -10,6 +10,10 @@
 // dst differs from src and is itself 32-byte aligned (dst is then the work area).
 void fftComplexRadixForward_avx (const float* src, float* dst, std::size_t n, const float* twiddles,
                                  const std::int32_t* bitReverseTable, float* work);
+// The forward kernel on src whose points from nonzeroPoints on are zero: the same results (a
+// -0 may come out +0), with the arithmetic on the zeros of the first passes left out.
+void fftComplexRadixForwardPruned_avx (const float* src, float* dst, std::size_t n, const float* twiddles,
+                                       const std::int32_t* bitReverseTable, float* work, std::size_t nonzeroPoints);
 void fftComplexRadixInverse_avx (const float* src, float* dst, std::size_t n, const float* twiddles,
                                  const std::int32_t* bitReverseTable, float* work);
 

@@ -80,7 +80,10 @@ void runSmall (const FftSmallKernel& kernel, const float* src, float* dst, bool 
 }
 
 // The complex transform of m = 2^(order - 1) points between the real passes, scaled when asked.
-void complexStep (bool inverse, const float* src, float* dst, const FftRealSpec& spec, bool scaled, float* work)
+// A forward transform whose points from nonzeroPoints on are zero skips work on them where the
+// radix kernels can.
+void complexStep (bool inverse, const float* src, float* dst, const FftRealSpec& spec, bool scaled, float* work,
+                  std::int32_t nonzeroPoints)
 {
     const std::int32_t order = spec.order;
     const std::int32_t n = std::int32_t { 1 } << order;
@@ -98,22 +101,25 @@ void complexStep (bool inverse, const float* src, float* dst, const FftRealSpec&
         large (&spec, src, dst, order - 1, work);
         return;
     }
-    const auto radix = inverse ? fftComplexRadixInverse_avx : fftComplexRadixForward_avx;
-    radix (src, dst, static_cast<std::size_t> (m), spec.radixTwiddles,
-           static_cast<const std::int32_t*> (spec.bitReverseTable), work);
+    const auto* const bitReverse = static_cast<const std::int32_t*> (spec.bitReverseTable);
+    if (inverse)
+        fftComplexRadixInverse_avx (src, dst, static_cast<std::size_t> (m), spec.radixTwiddles, bitReverse, work);
+    else if (nonzeroPoints < m)
+        fftComplexRadixForwardPruned_avx (src, dst, static_cast<std::size_t> (m), spec.radixTwiddles, bitReverse, work,
+                                          static_cast<std::size_t> (nonzeroPoints));
+    else
+        fftComplexRadixForward_avx (src, dst, static_cast<std::size_t> (m), spec.radixTwiddles, bitReverse, work);
     if (scaled)
         vecMultiplyConstant_avx (spec.scale, dst, n);
 }
-} // namespace
-} // namespace fft_real_avx
 
-using namespace fft_real_avx;
-
-PrimStatus fftRealForward_avx (const float* src, float* dst, const FftRealSpec* spec, void* work)
+PrimStatus forward (const float* src, float* dst, const FftRealSpec* spec, void* work, std::int32_t nonzeroLength)
 {
     const PrimStatus status = check (src, dst, spec);
     if (status != kPrimOk)
         return status;
+    if (nonzeroLength < 0)
+        return kPrimErrBadLength;
 
     const std::int32_t order = spec->order;
     const bool scaled = spec->scaleForward != 0;
@@ -127,7 +133,8 @@ PrimStatus fftRealForward_avx (const float* src, float* dst, const FftRealSpec* 
     if (workArea.failed)
         return kPrimErrNoMemory;
 
-    complexStep (false, src, dst, *spec, scaled, workArea.area);
+    // Complex point k holds samples 2k and 2k + 1.
+    complexStep (false, src, dst, *spec, scaled, workArea.area, nonzeroLength / 2 + nonzeroLength % 2);
 
     // Z[0] = (r, i) holds the sums of the even and of the odd samples.
     const float r = dst[0], i = dst[1];
@@ -135,6 +142,21 @@ PrimStatus fftRealForward_avx (const float* src, float* dst, const FftRealSpec* 
     dst[1] = r - i;
     fftRealPostProcess_avx (dst, std::int32_t { 1 } << (order - 1), spec->postTable);
     return kPrimOk;
+}
+} // namespace
+} // namespace fft_real_avx
+
+using namespace fft_real_avx;
+
+PrimStatus fftRealForward_avx (const float* src, float* dst, const FftRealSpec* spec, void* work)
+{
+    return forward (src, dst, spec, work, INT32_MAX);
+}
+
+PrimStatus fftRealForwardPadded_avx (const float* src, float* dst, const FftRealSpec* spec, void* work,
+                                     std::int32_t nonzeroLength)
+{
+    return forward (src, dst, spec, work, nonzeroLength);
 }
 
 PrimStatus fftRealInverse_avx (const float* src, float* dst, const FftRealSpec* spec, void* work)
@@ -162,6 +184,6 @@ PrimStatus fftRealInverse_avx (const float* src, float* dst, const FftRealSpec* 
     dst[0] = dc + nyquist;
     dst[1] = dc - nyquist;
 
-    complexStep (true, dst, dst, *spec, scaled, workArea.area);
+    complexStep (true, dst, dst, *spec, scaled, workArea.area, INT32_MAX);
     return kPrimOk;
 }

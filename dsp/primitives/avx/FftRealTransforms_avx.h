@@ -13,5 +13,12 @@
 // the call must allocate a work area and cannot. On an error nothing is written.
 PrimStatus fftRealForward_avx (const float* src, float* dst, const FftRealSpec* spec, void* work);
 
+// The forward transform of src whose samples from nonzeroLength on are zero (a length of N or
+// more: none are). The result is fftRealForward_avx's, except that a -0 may come out +0: the
+// radix kernels leave out the arithmetic on the zeros where they can. -6 for a negative length,
+// after the checks above.
+PrimStatus fftRealForwardPadded_avx (const float* src, float* dst, const FftRealSpec* spec, void* work,
+                                     std::int32_t nonzeroLength);
+
 // Packed spectrum to signal; without scaling (flag 8) it returns N times the signal.
 PrimStatus fftRealInverse_avx (const float* src, float* dst, const FftRealSpec* spec, void* work);
