@@ -73,6 +73,8 @@ CPTAnalysisNew::~CPTAnalysisNew()
         CtvrfFFT_If::destroyOwn (&spectrumFft);
     if (correlationFft != nullptr)
         CtvrfFFT_If::destroyOwn (&correlationFft);
+    if (correlationForwardFft != nullptr)
+        CtvrfFFT_If::destroyOwn (&correlationForwardFft);
     tvrfFreeAndClear (&hann);
     tvrfFreeAndClear (&spectrum);
     tvrfFreeAndClear (&product);
@@ -91,9 +93,11 @@ int CPTAnalysisNew::build()
     if (const int status = paddedSpectrum ? tvrfCreateFFT (&spectrumFft, windowLength, fftSize / windowLength, 0)
                                           : tvrfCreateFFT (&spectrumFft, fftSize, 1, 0))
         return status;
-    // The correlation's input is zero from N/2 on and only the first half of its inverse is
-    // read: made padded, the transform skips work on the zeros.
-    if (const int status = tvrfCreateFFT (&correlationFft, fftSize / 2, 2, 0))
+    // The correlation's input is zero from N/2 on: a padded object's forward skips work on the
+    // zeros. The inverse stays with an unpadded one, which writes the whole signal in place.
+    if (const int status = tvrfCreateFFT (&correlationForwardFft, fftSize / 2, 2, 0))
+        return status;
+    if (const int status = tvrfCreateFFT (&correlationFft, fftSize, 1, 0))
         return status;
     hann = tvrfAllocFloats (windowLength);
     spectrum = tvrfAllocFloats (fftSize);
@@ -261,7 +265,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
         combined[k] = magnitude[k];
 
     // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
-    correlationFft->forward (combined, combined);
+    correlationForwardFft->forward (combined, combined);
     // Squared and packed in one pass: real parts only, the top bin 0.
     tvrfMagnitudeSpectrum (sum, combined, half);
     combined[0] = sum[0] * sum[0];

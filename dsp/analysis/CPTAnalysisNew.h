@@ -51,6 +51,8 @@ private:
     CtvrfFFT_If* spectrumFft = nullptr;  // of the window length, zero-padded, when that is a power of two
     bool paddedSpectrum = false;
     CtvrfFFT_If* correlationFft = nullptr;
+    // The correlation's forward: its input is zero from N/2 on, which this object's transform skips.
+    CtvrfFFT_If* correlationForwardFft = nullptr;
     float* spectrum = nullptr;  // N; magnitudes in the first N/2
     float* product = nullptr;   // N/2
     float* sum = nullptr;       // N

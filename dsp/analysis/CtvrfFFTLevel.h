@@ -31,7 +31,7 @@ public:
     ~CtvrfFFTLevel() override;
 
     void forward (float* dst, const float* src) override;
-    // Writes L floats; in place, where the array holds N floats, the whole signal.
+    // Writes L floats.
     void inverse (float* dst, const float* src) override;
     // Builds a fresh spec and work area (releasing any held); 0, or 1000001 when the
     // primitives refuse. Between releaseBackend() and initBackend() transforms write nothing.
@@ -198,9 +198,8 @@ void CtvrfFFTLevel<Backend>::forward (float* dst, const float* src)
 template <class Backend>
 void CtvrfFFTLevel<Backend>::inverse (float* dst, const float* src)
 {
-    // The whole signal is wanted, or dst is the spectrum's own N floats (in place): the
-    // transform writes straight into dst rather than through the buffer and a copy.
-    if (windowLength == transformLength || dst == src)
+    // The whole signal is wanted: the transform writes it straight into dst.
+    if (windowLength == transformLength)
     {
         Backend::inverse (src, dst, spec, work);
         return;

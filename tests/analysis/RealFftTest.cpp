@@ -330,32 +330,6 @@ TEST_P (RealFft, PaddedForwardGivesTheUnpaddedBits)
     }
 }
 
-// In place the array holds the whole spectrum, and a padded object's inverse leaves the whole
-// signal there, as an unpadded one does (the pitch tracker's correlation relies on its first half).
-TEST_P (RealFft, PaddedInverseInPlaceGivesTheUnpaddedSignal)
-{
-    for (int P : { 2, 8 })
-    {
-        const int n = 8192, L = n / P;
-        auto padded = makeFft (L, P);
-        auto plain = makeFft (n, 1);
-        const auto spectrum = randomSignal (n, 21u + static_cast<unsigned> (P));
-        auto want = spectrum, got = spectrum;
-        plain->inverse (want.data(), want.data());
-        padded->inverse (got.data(), got.data());
-        EXPECT_EQ (std::memcmp (got.data(), want.data(), got.size() * sizeof (float)), 0) << "P=" << P;
-
-        // The object's own padding is still clear for the next forward.
-        const auto x = randomSignal (L, 4);
-        auto xz = x;
-        xz.resize (static_cast<std::size_t> (n), 0.0f);
-        std::vector<float> a (static_cast<std::size_t> (n)), b (static_cast<std::size_t> (n));
-        padded->forward (a.data(), x.data());
-        plain->forward (b.data(), xz.data());
-        EXPECT_EQ (a, b) << "P=" << P;
-    }
-}
-
 TEST_P (RealFft, InPlaceEqualsOutOfPlace)
 {
     for (int P : { 1, 4 })
