@@ -11,8 +11,10 @@
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/VectorDotProductLags.h"
 #include "dsp/primitives/VectorMemory.h"
+#include "dsp/primitives/VectorScaleMix.h"
 #include "dsp/primitives/VectorSinCos.h"
 #include "dsp/primitives/VectorStatistics.h"
+#include "dsp/primitives/VectorSumDoubleLanes.h"
 
 #include <cstdint>
 
@@ -50,6 +52,15 @@ int dotProductLags (const float* src1, const float* src2, float* outValues, int 
 int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_avx (src, srcDst, 2 * n); }
 int multiplyConjugateSpectrum (float* srcDst, const float* src, int n) { return vecMultiplyConjPackedSpectrum_avx (src, srcDst, 2 * n); }
 int sinCos (float* sinDst, float* cosDst, const float* src, int n) { return vecSinCos_avx (src, sinDst, cosDst, n); }
+int scaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n)
+{
+    return vecScaleMix_avx (scaled, scale, weight, divisor, srcDst, n);
+}
+int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_avx (src, n, outValue); }
+int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)
+{
+    return vecSumSquaresAboveDoubleLanes_avx (src, n, floor, floorTerm, outValue);
+}
 int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_avx (srcDst, n, level, value); }
 int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_avx (srcDst, n, level, value); }
 
@@ -107,6 +118,9 @@ constexpr TvrfLevelOps kAvxOps {
     &CtvrfFFTAVX::create,
     &CtvrfFFTAVX::destroy,
     &multiplyConjugateSpectrum,
+    &scaleMix,
+    &sumDoubleLanes,
+    &sumSquaresAboveDoubleLanes,
 };
 } // namespace
 

@@ -107,3 +107,12 @@ int tvrfDestroyCcf (CtvrfCcf_If** handle);                                      
 // srcDst = srcDst * conj(src) as packed spectra of n complex places (as entry 25), src left
 // alone; bit for bit what tvrfConjugateSpectrum on src and then tvrfMultiplySpectrum give.
 int tvrfMultiplyConjugateSpectrum (float* srcDst, const float* src, int n);
+// scaled[i] *= scale, then srcDst[i] = weight * scaled[i] + srcDst[i] / divisor, for i < n;
+// bit for bit tvrfMultiplyConstant on scaled followed by that loop. No overlap.
+int tvrfScaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n);
+// The sum of src[0 .. n-1] in double through eight running sums (value i to sum i mod 8,
+// combined as ((s0 + s4) + (s2 + s6)) + ((s1 + s5) + (s3 + s7))), the same bits at every level.
+int tvrfSumDoubleLanes (const float* src, double* outValue, int n);
+// As tvrfSumDoubleLanes over the terms: the square of src[i] in double where src[i] > floor,
+// else floorTerm.
+int tvrfSumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n);

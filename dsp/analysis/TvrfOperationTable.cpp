@@ -50,6 +50,9 @@ constexpr TvrfLevelOps kPortableOps {
     &CtvrfFFTGen::create,
     &CtvrfFFTGen::destroy,
     &tvrfportable::multiplyConjugateSpectrum,
+    &tvrfportable::scaleMix,
+    &tvrfportable::sumDoubleLanes,
+    &tvrfportable::sumSquaresAboveDoubleLanes,
 };
 
 // Constant-initialised with the portable entries, so a call before the first selection
