@@ -14,21 +14,6 @@ namespace
 constexpr float kFloor = 1e-25f;
 constexpr double kPi = 3.14159265358979323846;
 
-// A long sum in double through eight running sums: one chain of dependent additions would
-// keep the adder waiting on itself. The float the callers round it to comes out the same
-// but in the rarest case (the orders differ by a few units in the double's last place).
-template <class Term>
-double sumInDouble (int count, Term term)
-{
-    double lane[8] = {};
-    int k = 0;
-    for (; k + 8 <= count; k += 8)
-        for (int j = 0; j < 8; ++j)
-            lane[j] += term (k + j);
-    for (; k < count; ++k)
-        lane[k & 7] += term (k);
-    return ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
-}
 } // namespace
 
 int CPTAnalysisNew::create (CPTAnalysisNew** out, float sampleRate, int fftSize, int windowLength)
@@ -222,7 +207,9 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     const float binHz = sampleRate / static_cast<float> (n);
 
     // 1. Level (only samples above the floor count with their square).
-    const double squares = sumInDouble (w, [x] (int j) { return x[j] > 1e-24f ? static_cast<double> (x[j]) * x[j] : 1e-24; });
+    // Summed in double through the toolkit's eight running sums.
+    double squares = 0.0;
+    tvrfSumSquaresAboveDoubleLanes (x, 1e-24f, 1e-24, &squares, w);
     level = static_cast<float> (std::sqrt (squares / w));
     levelChange = (level - previousLevel) / (level + 1e-32f);
     previousLevel = level;
@@ -281,11 +268,10 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
             tvrfMaxIndex (x + 1, &largest, nullptr, half - 1);
         return std::max (floor, largest);
     };
+    // The magnitudes are scaled in the same pass that mixes them in.
     const float maxMagnitude = largestAbove (magnitude, kFloor);
-    tvrfMultiplyConstant (magnitude, 1.0f / maxMagnitude, half);
     const float maxCombined = largestAbove (combined, kFloor);
-    for (int k = 0; k < half; ++k)
-        combined[k] = 0.25f * magnitude[k] + combined[k] / maxCombined;
+    tvrfScaleMix (combined, magnitude, 1.0f / maxMagnitude, 0.25f, maxCombined, half);
 
     // 6. Nothing below the first dip (or 25 Hz) is a candidate.
     int firstMinimum = 0;
@@ -417,7 +403,8 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
             for (int k = a; k < n / 4; k += a, ++harmonics)
                 atHarmonics += magnitude[k];
             const float* const above = magnitude + a;
-            const double all = sumInDouble (half - a, [above] (int k) { return static_cast<double> (above[k]); });
+            double all = 0.0;
+            tvrfSumDoubleLanes (above, &all, half - a);
             const double meanAll = all / (half - a);
             t = meanAll > 0.0 ? static_cast<float> ((atHarmonics / harmonics) / meanAll) : 0.0f;
         }
