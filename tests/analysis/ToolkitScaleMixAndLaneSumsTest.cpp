@@ -1,0 +1,108 @@
+// The toolkit's scale-and-mix and eight-lane double sums at every installed level: bitwise
+// the multiply-by-constant pass plus the mixing loop they replace in the pitch tracker, the
+// blockwise eight-lane sum it used to run, and the portable bodies.
+#include "analysis/InstalledLevels.h"
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+namespace
+{
+std::vector<float> spectrumLike (std::size_t n, unsigned seed)
+{
+    std::mt19937 rng (seed);
+    std::vector<float> v (n);
+    for (float& x : v)
+        x = std::ldexp (std::uniform_real_distribution<float> (0.0f, 1.0f) (rng), std::uniform_int_distribution<int> (-30, 10) (rng));
+    return v;
+}
+
+// The sum the pitch tracker ran before: blocks of eight lanes, then the tail lane by lane.
+template <class Term>
+double blockwiseLanes (int count, Term term)
+{
+    double lane[8] = {};
+    int k = 0;
+    for (; k + 8 <= count; k += 8)
+        for (int j = 0; j < 8; ++j)
+            lane[j] += term (k + j);
+    for (; k < count; ++k)
+        lane[k & 7] += term (k);
+    return ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
+}
+
+std::uint64_t bitsOf (double x)
+{
+    std::uint64_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+bool sameBits (const std::vector<float>& a, const std::vector<float>& b)
+{
+    return a.size() == b.size() && std::memcmp (a.data(), b.data(), a.size() * sizeof (float)) == 0;
+}
+} // namespace
+
+class ToolkitScaleMixAndLaneSums : public analysistest::InstalledLevelTest
+{
+};
+
+TEST_P (ToolkitScaleMixAndLaneSums, ScaleMixIsTheScalingPassThenTheMixingLoop)
+{
+    for (int n : { 1, 7, 8, 9, 31, 4096 })
+    {
+        const auto size = static_cast<std::size_t> (n);
+        std::vector<float> magnitude = spectrumLike (size, 1 + static_cast<unsigned> (n));
+        std::vector<float> combined = spectrumLike (size, 2 + static_cast<unsigned> (n));
+        combined[size / 2] = -0.0f;
+        magnitude[size - 1] = std::numeric_limits<float>::denorm_min();
+        const float scale = 1.0f / 0.73f, divisor = 517.25f;
+
+        auto scaled = magnitude, mixed = combined;
+        ASSERT_EQ (tvrfScaleMix (mixed.data(), scaled.data(), scale, 0.25f, divisor, n), 0);
+
+        auto wantScaled = magnitude, wantMixed = combined;
+        tvrfMultiplyConstant (wantScaled.data(), scale, n);
+        for (std::size_t k = 0; k < size; ++k)
+            wantMixed[k] = 0.25f * wantScaled[k] + wantMixed[k] / divisor;
+        EXPECT_TRUE (sameBits (scaled, wantScaled)) << "n " << n;
+        EXPECT_TRUE (sameBits (mixed, wantMixed)) << "n " << n;
+
+        auto portableScaled = magnitude, portableMixed = combined;
+        tvrfPortableOps().scaleMix (portableMixed.data(), portableScaled.data(), scale, 0.25f, divisor, n);
+        EXPECT_TRUE (sameBits (scaled, portableScaled) && sameBits (mixed, portableMixed)) << "n " << n;
+    }
+}
+
+TEST_P (ToolkitScaleMixAndLaneSums, LaneSumsAreTheBlockwiseSums)
+{
+    // Windows of the frame's length, and the tail of a spectrum from some bin on.
+    std::vector<float> frame = spectrumLike (4096, 7);
+    for (std::size_t i = 0; i < frame.size(); i += 5)
+        frame[i] = -frame[i];
+    frame[3] = 0.0f;
+    frame[11] = 1e-24f;
+    for (int from : { 0, 1, 5, 13, 2047 })
+        for (int n : { 1, 8, 15, 1024, 4096 - from })
+        {
+            const float* src = frame.data() + from;
+            double got = 0.0, portable = 0.0;
+            ASSERT_EQ (tvrfSumDoubleLanes (src, &got, n), 0);
+            tvrfPortableOps().sumDoubleLanes (src, &portable, n);
+            const double want = blockwiseLanes (n, [src] (int k) { return static_cast<double> (src[k]); });
+            EXPECT_EQ (bitsOf (got), bitsOf (want)) << "from " << from << " n " << n;
+            EXPECT_EQ (bitsOf (portable), bitsOf (want)) << "from " << from << " n " << n;
+
+            ASSERT_EQ (tvrfSumSquaresAboveDoubleLanes (src, 1e-24f, 1e-24, &got, n), 0);
+            tvrfPortableOps().sumSquaresAboveDoubleLanes (src, 1e-24f, 1e-24, &portable, n);
+            const double wantSquares = blockwiseLanes (n, [src] (int k) { return src[k] > 1e-24f ? static_cast<double> (src[k]) * src[k] : 1e-24; });
+            EXPECT_EQ (bitsOf (got), bitsOf (wantSquares)) << "squares from " << from << " n " << n;
+            EXPECT_EQ (bitsOf (portable), bitsOf (wantSquares)) << "squares from " << from << " n " << n;
+        }
+}
+
+INSTANTIATE_FOR_EVERY_LEVEL (ToolkitScaleMixAndLaneSums);
