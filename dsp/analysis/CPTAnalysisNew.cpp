@@ -242,8 +242,9 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     for (int i = low; i < top && i + 4 < half; ++i)
         if (magnitude[i] > magnitude[i - 1] && ! (magnitude[i] < magnitude[i + 1]))
             std::memcpy (combined + i - 4, magnitude + i - 4, 9 * sizeof (float));
-    for (int k = copiedFrom; k < half; ++k)
-        combined[k] = magnitude[k];
+    // The toolkit's copy runs at the processor's level; a loop here runs at this file's.
+    if (copiedFrom < half)
+        tvrfCopy (combined + copiedFrom, magnitude + copiedFrom, half - copiedFrom);
 
     // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
     correlationFft->forward (combined, combined);

@@ -57,6 +57,11 @@ int scaleMix (float* srcDst, float* scaled, float scale, float weight, float div
     return vecScaleMix_avx (scaled, scale, weight, divisor, srcDst, n);
 }
 int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_avx (src, n, outValue); }
+int copy (float* dst, const float* src, int n)
+{
+    // The primitive counts bytes: lengths whose byte count would not fit are refused as it refuses its own.
+    return n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_avx (src, dst, n * 4);
+}
 int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)
 {
     return vecSumSquaresAboveDoubleLanes_avx (src, n, floor, floorTerm, outValue);
@@ -121,6 +126,7 @@ constexpr TvrfLevelOps kAvxOps {
     &scaleMix,
     &sumDoubleLanes,
     &sumSquaresAboveDoubleLanes,
+    &copy,
 };
 } // namespace
 

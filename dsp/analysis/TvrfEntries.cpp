@@ -53,4 +53,5 @@ int tvrfMultiplyConjugateSpectrum (float* srcDst, const float* src, int n) { ret
 int tvrfScaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n) { return entry (tvrfTable().scaleMix) (srcDst, scaled, scale, weight, divisor, n); }
 int tvrfSumDoubleLanes (const float* src, double* outValue, int n) { return entry (tvrfTable().sumDoubleLanes) (src, outValue, n); }
 int tvrfSumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n) { return entry (tvrfTable().sumSquaresAboveDoubleLanes) (src, floor, floorTerm, outValue, n); }
+int tvrfCopy (float* dst, const float* src, int n) { return entry (tvrfTable().copy) (dst, src, n); }
 // clang-format on

@@ -116,3 +116,5 @@ int tvrfSumDoubleLanes (const float* src, double* outValue, int n);
 // As tvrfSumDoubleLanes over the terms: the square of src[i] in double where src[i] > floor,
 // else floorTerm.
 int tvrfSumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n);
+// dst[i] = src[i] for i < n; the arrays must not overlap.
+int tvrfCopy (float* dst, const float* src, int n);

@@ -53,6 +53,7 @@ constexpr TvrfLevelOps kPortableOps {
     &tvrfportable::scaleMix,
     &tvrfportable::sumDoubleLanes,
     &tvrfportable::sumSquaresAboveDoubleLanes,
+    &tvrfportable::copy,
 };
 
 // Constant-initialised with the portable entries, so a call before the first selection

@@ -73,7 +73,8 @@ using TvrfDestroyCcfFn = int (*) (CtvrfCcf_If**);
     X (TvrfBinaryFn, multiplyConjugateSpectrum)        \
     X (TvrfScaleMixFn, scaleMix)                       \
     X (TvrfSumDoubleFn, sumDoubleLanes)                \
-    X (TvrfSumSquaresDoubleFn, sumSquaresAboveDoubleLanes)
+    X (TvrfSumSquaresDoubleFn, sumSquaresAboveDoubleLanes) \
+    X (TvrfBinaryFn, copy)
 
 // One level's implementations of the entries above.
 struct TvrfLevelOps

@@ -415,4 +415,11 @@ int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm,
     *outValue = sumInLanes (n, [=] (int k) { return src[k] > floor ? static_cast<double> (src[k]) * src[k] : floorTerm; });
     return 0;
 }
+
+int copy (float* dst, const float* src, int n)
+{
+    if (n > 0)
+        std::memcpy (dst, src, static_cast<std::size_t> (n) * sizeof (float));
+    return 0;
+}
 } // namespace tvrfportable

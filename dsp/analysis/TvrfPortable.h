@@ -42,4 +42,5 @@ int multiplyConjugateSpectrum (float* srcDst, const float* src, int n);
 int scaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n);
 int sumDoubleLanes (const float* src, double* outValue, int n);
 int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n);
+int copy (float* dst, const float* src, int n);
 } // namespace tvrfportable

@@ -74,6 +74,7 @@ int addProduct (float* srcDst, const float* src1, const float* src2, int n) { re
         return vecScaleMix_##L (scaled, scale, weight, divisor, srcDst, n);                                             \
     }                                                                                                                   \
     int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_##L (src, n, outValue); } \
+    int copy (float* dst, const float* src, int n) { return n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_##L (src, dst, n * 4); } \
     int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)           \
     {                                                                                                                   \
         return vecSumSquaresAboveDoubleLanes_##L (src, n, floor, floorTerm, outValue);                                  \
@@ -95,7 +96,7 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
             &ns::magnitudeSpectrum, &tvrfsse::conjugateSpectrum, &tvrfsse::wrapPhase,                       \
             &ns::sinCos, &fft::create, &fft::destroy,                                                       \
             &ns::multiplyConjugateSpectrum, &ns::scaleMix, &ns::sumDoubleLanes,                             \
-            &ns::sumSquaresAboveDoubleLanes,                                                                \
+            &ns::sumSquaresAboveDoubleLanes, &ns::copy,                                                     \
     }
 
 constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4, CtvrfFFTSSE4);

@@ -1,6 +1,6 @@
-// The toolkit's scale-and-mix and eight-lane double sums at every installed level: bitwise
-// the multiply-by-constant pass plus the mixing loop they replace in the pitch tracker, the
-// blockwise eight-lane sum it used to run, and the portable bodies.
+// The toolkit's scale-and-mix, eight-lane double sums and copy at every installed level:
+// bitwise the multiply-by-constant pass plus the mixing loop they replace in the pitch
+// tracker, the blockwise eight-lane sum it used to run, and the portable bodies.
 #include "analysis/InstalledLevels.h"
 #include <cmath>
 #include <cstdint>
@@ -37,6 +37,13 @@ double blockwiseLanes (int count, Term term)
 std::uint64_t bitsOf (double x)
 {
     std::uint64_t b;
+    std::memcpy (&b, &x, sizeof b);
+    return b;
+}
+
+std::uint32_t bitsOf (float x)
+{
+    std::uint32_t b;
     std::memcpy (&b, &x, sizeof b);
     return b;
 }
@@ -106,3 +113,37 @@ TEST_P (ToolkitScaleMixAndLaneSums, LaneSumsAreTheBlockwiseSums)
 }
 
 INSTANTIATE_FOR_EVERY_LEVEL (ToolkitScaleMixAndLaneSums);
+
+class ToolkitCopy : public analysistest::InstalledLevelTest
+{
+};
+
+// The pitch tracker's copy of the spectrum's upper part: exactly n values, from any start,
+// bits kept (signed zeros, NaN payloads), nothing past the end; a length that is not
+// positive changes nothing.
+TEST_P (ToolkitCopy, CopiesExactlyTheValuesAsked)
+{
+    std::vector<float> src = spectrumLike (4200, 9);
+    src[5] = -0.0f;
+    const std::uint32_t payloadNaN = 0x7fc01234u;
+    std::memcpy (&src[6], &payloadNaN, sizeof payloadNaN);
+    for (int from : { 0, 1, 3, 148 })
+        for (int n : { 1, 2, 7, 8, 9, 31, 40, 4096 - from })
+        {
+            std::vector<float> dst (4200, 7.0f);
+            ASSERT_EQ (tvrfCopy (dst.data() + from, src.data() + from, n), 0);
+            for (int i = 0; i < 4200; ++i)
+            {
+                const bool inside = i >= from && i < from + n;
+                const std::uint32_t want = bitsOf (inside ? src[static_cast<std::size_t> (i)] : 7.0f);
+                ASSERT_EQ (bitsOf (dst[static_cast<std::size_t> (i)]), want) << "from " << from << " n " << n << " at " << i;
+            }
+        }
+    std::vector<float> dst (8, 7.0f);
+    for (int n : { 0, -1, INT32_MIN })
+        tvrfCopy (dst.data(), src.data(), n);
+    for (float v : dst)
+        ASSERT_EQ (v, 7.0f);
+}
+
+INSTANTIATE_FOR_EVERY_LEVEL (ToolkitCopy);
