@@ -250,13 +250,7 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     correlationFft->forward (combined, combined);
     // Squared and packed in one pass: real parts only, the top bin 0.
     tvrfMagnitudeSpectrum (sum, combined, half);
-    combined[0] = sum[0] * sum[0];
-    combined[1] = 0.0f;
-    for (int k = 1; k < half; ++k)
-    {
-        combined[2 * k] = sum[k] * sum[k];
-        combined[2 * k + 1] = 0.0f;
-    }
+    tvrfSquareToComplex (combined, sum, half);
     correlationFft->inverse (combined, combined);
 
     // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital

@@ -13,6 +13,7 @@
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/VectorScaleMix.h"
 #include "dsp/primitives/VectorSinCos.h"
+#include "dsp/primitives/VectorSquareToComplex.h"
 #include "dsp/primitives/VectorStatistics.h"
 #include "dsp/primitives/VectorSumDoubleLanes.h"
 
@@ -56,6 +57,7 @@ int scaleMix (float* srcDst, float* scaled, float scale, float weight, float div
 {
     return vecScaleMix_avx (scaled, scale, weight, divisor, srcDst, n);
 }
+int squareToComplex (float* dst, const float* src, int n) { return vecSquareToComplex_avx (src, dst, n); }
 int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_avx (src, n, outValue); }
 int copy (float* dst, const float* src, int n)
 {
@@ -127,6 +129,7 @@ constexpr TvrfLevelOps kAvxOps {
     &sumDoubleLanes,
     &sumSquaresAboveDoubleLanes,
     &copy,
+    &squareToComplex,
 };
 } // namespace
 

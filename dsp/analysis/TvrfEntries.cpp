@@ -54,4 +54,5 @@ int tvrfScaleMix (float* srcDst, float* scaled, float scale, float weight, float
 int tvrfSumDoubleLanes (const float* src, double* outValue, int n) { return entry (tvrfTable().sumDoubleLanes) (src, outValue, n); }
 int tvrfSumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n) { return entry (tvrfTable().sumSquaresAboveDoubleLanes) (src, floor, floorTerm, outValue, n); }
 int tvrfCopy (float* dst, const float* src, int n) { return entry (tvrfTable().copy) (dst, src, n); }
+int tvrfSquareToComplex (float* dst, const float* src, int n) { return entry (tvrfTable().squareToComplex) (dst, src, n); }
 // clang-format on

@@ -118,3 +118,6 @@ int tvrfSumDoubleLanes (const float* src, double* outValue, int n);
 int tvrfSumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n);
 // dst[i] = src[i] for i < n; the arrays must not overlap.
 int tvrfCopy (float* dst, const float* src, int n);
+// dst[2i] = src[i] * src[i], dst[2i + 1] = 0 for i < n: squares as complex values (a packed
+// spectrum's DC and Nyquist become the first square and 0). No overlap.
+int tvrfSquareToComplex (float* dst, const float* src, int n);

@@ -54,6 +54,7 @@ constexpr TvrfLevelOps kPortableOps {
     &tvrfportable::sumDoubleLanes,
     &tvrfportable::sumSquaresAboveDoubleLanes,
     &tvrfportable::copy,
+    &tvrfportable::squareToComplex,
 };
 
 // Constant-initialised with the portable entries, so a call before the first selection

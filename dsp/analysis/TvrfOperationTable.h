@@ -74,7 +74,8 @@ using TvrfDestroyCcfFn = int (*) (CtvrfCcf_If**);
     X (TvrfScaleMixFn, scaleMix)                       \
     X (TvrfSumDoubleFn, sumDoubleLanes)                \
     X (TvrfSumSquaresDoubleFn, sumSquaresAboveDoubleLanes) \
-    X (TvrfBinaryFn, copy)
+    X (TvrfBinaryFn, copy)                             \
+    X (TvrfBinaryFn, squareToComplex)
 
 // One level's implementations of the entries above.
 struct TvrfLevelOps

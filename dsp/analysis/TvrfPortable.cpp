@@ -422,4 +422,14 @@ int copy (float* dst, const float* src, int n)
         std::memcpy (dst, src, static_cast<std::size_t> (n) * sizeof (float));
     return 0;
 }
+
+int squareToComplex (float* dst, const float* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        dst[2 * i] = src[i] * src[i];
+        dst[2 * i + 1] = 0.0f;
+    }
+    return 0;
+}
 } // namespace tvrfportable

@@ -43,4 +43,5 @@ int scaleMix (float* srcDst, float* scaled, float scale, float weight, float div
 int sumDoubleLanes (const float* src, double* outValue, int n);
 int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n);
 int copy (float* dst, const float* src, int n);
+int squareToComplex (float* dst, const float* src, int n);
 } // namespace tvrfportable

@@ -15,6 +15,7 @@
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/VectorScaleMix.h"
 #include "dsp/primitives/VectorSinCos.h"
+#include "dsp/primitives/VectorSquareToComplex.h"
 #include "dsp/primitives/VectorStatistics.h"
 #include "dsp/primitives/VectorSumDoubleLanes.h"
 
@@ -74,6 +75,7 @@ int addProduct (float* srcDst, const float* src1, const float* src2, int n) { re
         return vecScaleMix_##L (scaled, scale, weight, divisor, srcDst, n);                                             \
     }                                                                                                                   \
     int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_##L (src, n, outValue); } \
+    int squareToComplex (float* dst, const float* src, int n) { return vecSquareToComplex_##L (src, dst, n); }         \
     int copy (float* dst, const float* src, int n) { return n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_##L (src, dst, n * 4); } \
     int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)           \
     {                                                                                                                   \
@@ -96,7 +98,7 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
             &ns::magnitudeSpectrum, &tvrfsse::conjugateSpectrum, &tvrfsse::wrapPhase,                       \
             &ns::sinCos, &fft::create, &fft::destroy,                                                       \
             &ns::multiplyConjugateSpectrum, &ns::scaleMix, &ns::sumDoubleLanes,                             \
-            &ns::sumSquaresAboveDoubleLanes, &ns::copy,                                                     \
+            &ns::sumSquaresAboveDoubleLanes, &ns::copy, &ns::squareToComplex,                              \
     }
 
 constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4, CtvrfFFTSSE4);

@@ -1,6 +1,6 @@
-// The toolkit's scale-and-mix, eight-lane double sums and copy at every installed level:
-// bitwise the multiply-by-constant pass plus the mixing loop they replace in the pitch
-// tracker, the blockwise eight-lane sum it used to run, and the portable bodies.
+// The toolkit's entries for the pitch tracker's frame loops (scale-and-mix, eight-lane double
+// sums, copy, squares into complex values) at every installed level: bitwise the loops they
+// replace in the tracker and the portable bodies.
 #include "analysis/InstalledLevels.h"
 #include <cmath>
 #include <cstdint>
@@ -147,3 +147,37 @@ TEST_P (ToolkitCopy, CopiesExactlyTheValuesAsked)
 }
 
 INSTANTIATE_FOR_EVERY_LEVEL (ToolkitCopy);
+
+class ToolkitSquareToComplex : public analysistest::InstalledLevelTest
+{
+};
+
+// The pitch tracker's power spectrum of a transform: the magnitudes squared into a packed
+// spectrum whose imaginary parts and Nyquist are zero, as the loop it replaces wrote it.
+TEST_P (ToolkitSquareToComplex, IsTheMagnitudesSquaredAsTheLoopPackedThem)
+{
+    for (int half : { 1, 2, 5, 8, 9, 33, 4096 })
+    {
+        const auto n = static_cast<std::size_t> (half);
+        std::vector<float> spectrum = spectrumLike (2 * n, 3 + static_cast<unsigned> (half));
+        for (std::size_t i = 0; i < 2 * n; i += 3)
+            spectrum[i] = -spectrum[i];
+        std::vector<float> magnitude (n);
+        ASSERT_EQ (tvrfMagnitudeSpectrum (magnitude.data(), spectrum.data(), half), 0);
+
+        std::vector<float> got (2 * n, 7.0f), portable (2 * n, 7.0f), want (2 * n, 7.0f);
+        ASSERT_EQ (tvrfSquareToComplex (got.data(), magnitude.data(), half), 0);
+        tvrfPortableOps().squareToComplex (portable.data(), magnitude.data(), half);
+        want[0] = magnitude[0] * magnitude[0];
+        want[1] = 0.0f;
+        for (std::size_t k = 1; k < n; ++k)
+        {
+            want[2 * k] = magnitude[k] * magnitude[k];
+            want[2 * k + 1] = 0.0f;
+        }
+        EXPECT_TRUE (sameBits (got, want)) << "half " << half;
+        EXPECT_TRUE (sameBits (portable, want)) << "half " << half;
+    }
+}
+
+INSTANTIATE_FOR_EVERY_LEVEL (ToolkitSquareToComplex);
