@@ -281,34 +281,9 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     tvrfZero (combined, std::max (bin25Hz, firstMinimum));
     const float* const s = combined;
 
-    // 7. Harmonic product candidate.
-    // One pass over three ranges: bins whose second or third harmonic lies beyond the
-    // spectrum take the floor alone for it. Each bin still multiplies in the same order.
-    {
-        const float beyond2 = 0.15f / 2.0f, beyond3 = 0.15f / 3.0f;
-        const int limit3 = half / 3, limit2 = half / 2;
-        for (int m = 0; m < limit3; ++m)
-        {
-            float p = 2.0f * s[m];
-            p *= (s[2 * m] + 0.15f) / 2.0f;
-            p *= (s[3 * m] + 0.15f) / 3.0f;
-            product[m] = p;
-        }
-        for (int m = limit3; m < limit2; ++m)
-        {
-            float p = 2.0f * s[m];
-            p *= (s[2 * m] + 0.15f) / 2.0f;
-            p *= beyond3;
-            product[m] = p;
-        }
-        for (int m = limit2; m < half; ++m)
-        {
-            float p = 2.0f * s[m];
-            p *= beyond2;
-            p *= beyond3;
-            product[m] = p;
-        }
-    }
+    // 7. Harmonic product candidate. Bins whose second or third harmonic lies beyond the
+    // spectrum take the floor alone for it.
+    tvrfHarmonicProduct (product, s, 0.15f, half);
     float best = 0.0f;
     tvrfMaxIndex (product, &best, &productCandidate, half);
 

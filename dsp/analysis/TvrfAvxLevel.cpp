@@ -10,6 +10,7 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/VectorDotProductLags.h"
+#include "dsp/primitives/VectorHarmonicProduct.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/VectorScaleMix.h"
 #include "dsp/primitives/VectorSinCos.h"
@@ -58,6 +59,7 @@ int scaleMix (float* srcDst, float* scaled, float scale, float weight, float div
     return vecScaleMix_avx (scaled, scale, weight, divisor, srcDst, n);
 }
 int squareToComplex (float* dst, const float* src, int n) { return vecSquareToComplex_avx (src, dst, n); }
+int harmonicProduct (float* dst, const float* s, float offset, int n) { return vecHarmonicProduct_avx (s, offset, dst, n); }
 int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_avx (src, n, outValue); }
 int copy (float* dst, const float* src, int n)
 {
@@ -130,6 +132,7 @@ constexpr TvrfLevelOps kAvxOps {
     &sumSquaresAboveDoubleLanes,
     &copy,
     &squareToComplex,
+    &harmonicProduct,
 };
 } // namespace
 

@@ -55,4 +55,5 @@ int tvrfSumDoubleLanes (const float* src, double* outValue, int n) { return entr
 int tvrfSumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n) { return entry (tvrfTable().sumSquaresAboveDoubleLanes) (src, floor, floorTerm, outValue, n); }
 int tvrfCopy (float* dst, const float* src, int n) { return entry (tvrfTable().copy) (dst, src, n); }
 int tvrfSquareToComplex (float* dst, const float* src, int n) { return entry (tvrfTable().squareToComplex) (dst, src, n); }
+int tvrfHarmonicProduct (float* dst, const float* s, float offset, int n) { return entry (tvrfTable().harmonicProduct) (dst, s, offset, n); }
 // clang-format on

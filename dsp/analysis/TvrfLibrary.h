@@ -121,3 +121,7 @@ int tvrfCopy (float* dst, const float* src, int n);
 // dst[2i] = src[i] * src[i], dst[2i + 1] = 0 for i < n: squares as complex values (a packed
 // spectrum's DC and Nyquist become the first square and 0). No overlap.
 int tvrfSquareToComplex (float* dst, const float* src, int n);
+// dst[m] = ((2 s[m]) * ((s[2m] + offset) / 2)) * ((s[3m] + offset) / 3) for m < n, each
+// operation rounded in that order, s[2m] taken as 0 from m = n / 2 on and s[3m] from m = n / 3
+// on; only s[0 .. n-1] is read. No overlap.
+int tvrfHarmonicProduct (float* dst, const float* s, float offset, int n);

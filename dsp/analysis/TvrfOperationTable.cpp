@@ -55,6 +55,7 @@ constexpr TvrfLevelOps kPortableOps {
     &tvrfportable::sumSquaresAboveDoubleLanes,
     &tvrfportable::copy,
     &tvrfportable::squareToComplex,
+    &tvrfportable::harmonicProduct,
 };
 
 // Constant-initialised with the portable entries, so a call before the first selection

@@ -21,6 +21,7 @@ using TvrfDotFn = int (*) (const float*, const float*, float*, int);
 using TvrfDotLagsFn = int (*) (const float*, const float*, float*, int, int, int, int, int);
 using TvrfPackFn = int (*) (float*, const float*, const float*, int);
 using TvrfScaleMixFn = int (*) (float*, float*, float, float, float, int);
+using TvrfHarmonicProductFn = int (*) (float*, const float*, float, int);
 using TvrfSumDoubleFn = int (*) (const float*, double*, int);
 using TvrfSumSquaresDoubleFn = int (*) (const float*, float, double, double*, int);
 using TvrfUnpackFn = int (*) (float*, float*, const float*, int);
@@ -75,7 +76,8 @@ using TvrfDestroyCcfFn = int (*) (CtvrfCcf_If**);
     X (TvrfSumDoubleFn, sumDoubleLanes)                \
     X (TvrfSumSquaresDoubleFn, sumSquaresAboveDoubleLanes) \
     X (TvrfBinaryFn, copy)                             \
-    X (TvrfBinaryFn, squareToComplex)
+    X (TvrfBinaryFn, squareToComplex)                  \
+    X (TvrfHarmonicProductFn, harmonicProduct)
 
 // One level's implementations of the entries above.
 struct TvrfLevelOps

@@ -1,6 +1,7 @@
 #include "dsp/analysis/TvrfPortable.h"
 
 #include "dsp/analysis/TvrfLibrary.h"
+#include "dsp/primitives/VectorHarmonicProduct.h"
 #include "dsp/primitives/VectorSumDoubleLanes.h"
 
 #include <cmath>
@@ -430,6 +431,14 @@ int squareToComplex (float* dst, const float* src, int n)
         dst[2 * i] = src[i] * src[i];
         dst[2 * i + 1] = 0.0f;
     }
+    return 0;
+}
+
+int harmonicProduct (float* dst, const float* s, float offset, int n)
+{
+    const int limit3 = n / 3, limit2 = n / 2;
+    for (int m = 0; m < n; ++m)
+        dst[m] = harmonicProductOne (s[m], m < limit2 ? s[2 * m] : 0.0f, m < limit3 ? s[3 * m] : 0.0f, offset);
     return 0;
 }
 } // namespace tvrfportable

@@ -44,4 +44,5 @@ int sumDoubleLanes (const float* src, double* outValue, int n);
 int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n);
 int copy (float* dst, const float* src, int n);
 int squareToComplex (float* dst, const float* src, int n);
+int harmonicProduct (float* dst, const float* s, float offset, int n);
 } // namespace tvrfportable

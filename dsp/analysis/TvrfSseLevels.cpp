@@ -12,6 +12,7 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/VectorDotProductLags.h"
+#include "dsp/primitives/VectorHarmonicProduct.h"
 #include "dsp/primitives/VectorMemory.h"
 #include "dsp/primitives/VectorScaleMix.h"
 #include "dsp/primitives/VectorSinCos.h"
@@ -76,6 +77,7 @@ int addProduct (float* srcDst, const float* src1, const float* src2, int n) { re
     }                                                                                                                   \
     int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_##L (src, n, outValue); } \
     int squareToComplex (float* dst, const float* src, int n) { return vecSquareToComplex_##L (src, dst, n); }         \
+    int harmonicProduct (float* dst, const float* s, float offset, int n) { return vecHarmonicProduct_##L (s, offset, dst, n); } \
     int copy (float* dst, const float* src, int n) { return n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_##L (src, dst, n * 4); } \
     int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)           \
     {                                                                                                                   \
@@ -98,7 +100,7 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
             &ns::magnitudeSpectrum, &tvrfsse::conjugateSpectrum, &tvrfsse::wrapPhase,                       \
             &ns::sinCos, &fft::create, &fft::destroy,                                                       \
             &ns::multiplyConjugateSpectrum, &ns::scaleMix, &ns::sumDoubleLanes,                             \
-            &ns::sumSquaresAboveDoubleLanes, &ns::copy, &ns::squareToComplex,                              \
+            &ns::sumSquaresAboveDoubleLanes, &ns::copy, &ns::squareToComplex, &ns::harmonicProduct,       \
     }
 
 constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4, CtvrfFFTSSE4);

@@ -1,6 +1,6 @@
 // The toolkit's entries for the pitch tracker's frame loops (scale-and-mix, eight-lane double
-// sums, copy, squares into complex values) at every installed level: bitwise the loops they
-// replace in the tracker and the portable bodies.
+// sums, copy, squares into complex values, harmonic product) at every installed level:
+// bitwise the loops they replace in the tracker and the portable bodies.
 #include "analysis/InstalledLevels.h"
 #include <cmath>
 #include <cstdint>
@@ -181,3 +181,36 @@ TEST_P (ToolkitSquareToComplex, IsTheMagnitudesSquaredAsTheLoopPackedThem)
 }
 
 INSTANTIATE_FOR_EVERY_LEVEL (ToolkitSquareToComplex);
+
+class ToolkitHarmonicProduct : public analysistest::InstalledLevelTest
+{
+};
+
+// The three loops the pitch tracker ran: both harmonics, the third beyond the spectrum, both
+// beyond (each as the floor alone).
+TEST_P (ToolkitHarmonicProduct, IsTheTrackersThreeRanges)
+{
+    for (int half : { 1, 2, 3, 7, 24, 50, 99, 4096 })
+    {
+        const auto n = static_cast<std::size_t> (half);
+        std::vector<float> s = spectrumLike (n, 11 + static_cast<unsigned> (half));
+        for (std::size_t i = 0; i < n; i += 7)
+            s[i] = 0.0f;
+        std::vector<float> want (n), got (n, 7.0f), portable (n, 7.0f);
+        const float beyond2 = 0.15f / 2.0f, beyond3 = 0.15f / 3.0f;
+        const int limit3 = half / 3, limit2 = half / 2;
+        for (int m = 0; m < half; ++m)
+        {
+            float p = 2.0f * s[static_cast<std::size_t> (m)];
+            p *= m < limit2 ? (s[static_cast<std::size_t> (2 * m)] + 0.15f) / 2.0f : beyond2;
+            p *= m < limit3 ? (s[static_cast<std::size_t> (3 * m)] + 0.15f) / 3.0f : beyond3;
+            want[static_cast<std::size_t> (m)] = p;
+        }
+        ASSERT_EQ (tvrfHarmonicProduct (got.data(), s.data(), 0.15f, half), 0);
+        tvrfPortableOps().harmonicProduct (portable.data(), s.data(), 0.15f, half);
+        EXPECT_TRUE (sameBits (got, want)) << "half " << half;
+        EXPECT_TRUE (sameBits (portable, want)) << "half " << half;
+    }
+}
+
+INSTANTIATE_FOR_EVERY_LEVEL (ToolkitHarmonicProduct);
