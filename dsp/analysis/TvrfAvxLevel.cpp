@@ -63,8 +63,9 @@ int harmonicProduct (float* dst, const float* s, float offset, int n) { return v
 int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_avx (src, n, outValue); }
 int copy (float* dst, const float* src, int n)
 {
-    // The primitive counts bytes: lengths whose byte count would not fit are refused as it refuses its own.
-    return n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_avx (src, dst, n * 4);
+    // The primitive counts bytes: lengths whose byte count would not fit (or is not
+    // positive) are refused as it refuses its own, before the product can overflow.
+    return n < 1 || n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_avx (src, dst, n * 4);
 }
 int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)
 {

@@ -78,7 +78,7 @@ int addProduct (float* srcDst, const float* src1, const float* src2, int n) { re
     int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_##L (src, n, outValue); } \
     int squareToComplex (float* dst, const float* src, int n) { return vecSquareToComplex_##L (src, dst, n); }         \
     int harmonicProduct (float* dst, const float* s, float offset, int n) { return vecHarmonicProduct_##L (s, offset, dst, n); } \
-    int copy (float* dst, const float* src, int n) { return n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_##L (src, dst, n * 4); } \
+    int copy (float* dst, const float* src, int n) { return n < 1 || n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_##L (src, dst, n * 4); } \
     int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)           \
     {                                                                                                                   \
         return vecSumSquaresAboveDoubleLanes_##L (src, n, floor, floorTerm, outValue);                                  \
