@@ -29,6 +29,9 @@ set(emulated_primitive_suites "Sqrt/*:SqrtCases.*:${emulated_primitive_suites}")
 set(emulated_primitive_suites "ConjugateProduct.*:${emulated_primitive_suites}")
 # The dot product at many lags, each level against its own single dot product.
 set(emulated_primitive_suites "DotProductLags.*:${emulated_primitive_suites}")
+# The pitch tracker frame's scale-and-mix, eight-lane double sums, squares into complex values
+# and harmonic product.
+set(emulated_primitive_suites "ScaleMixAndLaneSums.*:SquareToComplex.*:HarmonicProduct.*:${emulated_primitive_suites}")
 set(emulated_analysis_suites "ProcessorLevelSelection.*:ToolkitAllocator.*:RealFftFactory.*:EveryLevel/*:ToolkitSinCos.Blocks*:ToolkitSinCos.Checks*")
 
 # The 32-bit build runs the same selection of its primitive and analysis suites, one process

@@ -14,21 +14,6 @@ namespace
 constexpr float kFloor = 1e-25f;
 constexpr double kPi = 3.14159265358979323846;
 
-// A long sum in double through eight running sums: one chain of dependent additions would
-// keep the adder waiting on itself. The float the callers round it to comes out the same
-// but in the rarest case (the orders differ by a few units in the double's last place).
-template <class Term>
-double sumInDouble (int count, Term term)
-{
-    double lane[8] = {};
-    int k = 0;
-    for (; k + 8 <= count; k += 8)
-        for (int j = 0; j < 8; ++j)
-            lane[j] += term (k + j);
-    for (; k < count; ++k)
-        lane[k & 7] += term (k);
-    return ((lane[0] + lane[4]) + (lane[2] + lane[6])) + ((lane[1] + lane[5]) + (lane[3] + lane[7]));
-}
 } // namespace
 
 int CPTAnalysisNew::create (CPTAnalysisNew** out, float sampleRate, int fftSize, int windowLength)
@@ -228,7 +213,9 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     const float binHz = sampleRate / static_cast<float> (n);
 
     // 1. Level (only samples above the floor count with their square).
-    const double squares = sumInDouble (w, [x] (int j) { return x[j] > 1e-24f ? static_cast<double> (x[j]) * x[j] : 1e-24; });
+    // Summed in double through the toolkit's eight running sums.
+    double squares = 0.0;
+    tvrfSumSquaresAboveDoubleLanes (x, 1e-24f, 1e-24, &squares, w);
     level = static_cast<float> (std::sqrt (squares / w));
     levelChange = (level - previousLevel) / (level + 1e-32f);
     previousLevel = level;
@@ -261,20 +248,15 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     for (int i = low; i < top && i + 4 < half; ++i)
         if (magnitude[i] > magnitude[i - 1] && ! (magnitude[i] < magnitude[i + 1]))
             std::memcpy (combined + i - 4, magnitude + i - 4, 9 * sizeof (float));
-    for (int k = copiedFrom; k < half; ++k)
-        combined[k] = magnitude[k];
+    // The toolkit's copy runs at the processor's level; a loop here runs at this file's.
+    if (copiedFrom < half)
+        tvrfCopy (combined + copiedFrom, magnitude + copiedFrom, half - copiedFrom);
 
     // 4. Autocorrelation over frequency: the power spectrum of the kept magnitudes, back.
     correlationForwardFft->forward (combined, combined);
     // Squared and packed in one pass: real parts only, the top bin 0.
     tvrfMagnitudeSpectrum (sum, combined, half);
-    combined[0] = sum[0] * sum[0];
-    combined[1] = 0.0f;
-    for (int k = 1; k < half; ++k)
-    {
-        combined[2 * k] = sum[k] * sum[k];
-        combined[2 * k + 1] = 0.0f;
-    }
+    tvrfSquareToComplex (combined, sum, half);
     correlationFft->inverse (combined, combined);
 
     // 5. Normalise both and mix a quarter of the spectrum in. The floors keep digital
@@ -287,11 +269,10 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
             tvrfMaxIndex (x + 1, &largest, nullptr, half - 1);
         return std::max (floor, largest);
     };
+    // The magnitudes are scaled in the same pass that mixes them in.
     const float maxMagnitude = largestAbove (magnitude, kFloor);
-    tvrfMultiplyConstant (magnitude, 1.0f / maxMagnitude, half);
     const float maxCombined = largestAbove (combined, kFloor);
-    for (int k = 0; k < half; ++k)
-        combined[k] = 0.25f * magnitude[k] + combined[k] / maxCombined;
+    tvrfScaleMix (combined, magnitude, 1.0f / maxMagnitude, 0.25f, maxCombined, half);
 
     // 6. Nothing below the first dip (or 25 Hz) is a candidate.
     int firstMinimum = 0;
@@ -306,34 +287,9 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     tvrfZero (combined, std::max (bin25Hz, firstMinimum));
     const float* const s = combined;
 
-    // 7. Harmonic product candidate.
-    // One pass over three ranges: bins whose second or third harmonic lies beyond the
-    // spectrum take the floor alone for it. Each bin still multiplies in the same order.
-    {
-        const float beyond2 = 0.15f / 2.0f, beyond3 = 0.15f / 3.0f;
-        const int limit3 = half / 3, limit2 = half / 2;
-        for (int m = 0; m < limit3; ++m)
-        {
-            float p = 2.0f * s[m];
-            p *= (s[2 * m] + 0.15f) / 2.0f;
-            p *= (s[3 * m] + 0.15f) / 3.0f;
-            product[m] = p;
-        }
-        for (int m = limit3; m < limit2; ++m)
-        {
-            float p = 2.0f * s[m];
-            p *= (s[2 * m] + 0.15f) / 2.0f;
-            p *= beyond3;
-            product[m] = p;
-        }
-        for (int m = limit2; m < half; ++m)
-        {
-            float p = 2.0f * s[m];
-            p *= beyond2;
-            p *= beyond3;
-            product[m] = p;
-        }
-    }
+    // 7. Harmonic product candidate. Bins whose second or third harmonic lies beyond the
+    // spectrum take the floor alone for it.
+    tvrfHarmonicProduct (product, s, 0.15f, half);
     float best = 0.0f;
     tvrfMaxIndex (product, &best, &productCandidate, half);
 
@@ -423,7 +379,8 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
             for (int k = a; k < n / 4; k += a, ++harmonics)
                 atHarmonics += magnitude[k];
             const float* const above = magnitude + a;
-            const double all = sumInDouble (half - a, [above] (int k) { return static_cast<double> (above[k]); });
+            double all = 0.0;
+            tvrfSumDoubleLanes (above, &all, half - a);
             const double meanAll = all / (half - a);
             t = meanAll > 0.0 ? static_cast<float> ((atHarmonics / harmonics) / meanAll) : 0.0f;
         }

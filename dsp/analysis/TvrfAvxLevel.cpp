@@ -10,9 +10,13 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/VectorDotProductLags.h"
+#include "dsp/primitives/VectorHarmonicProduct.h"
 #include "dsp/primitives/VectorMemory.h"
+#include "dsp/primitives/VectorScaleMix.h"
 #include "dsp/primitives/VectorSinCos.h"
+#include "dsp/primitives/VectorSquareToComplex.h"
 #include "dsp/primitives/VectorStatistics.h"
+#include "dsp/primitives/VectorSumDoubleLanes.h"
 
 #include <cstdint>
 
@@ -50,6 +54,23 @@ int dotProductLags (const float* src1, const float* src2, float* outValues, int 
 int multiplySpectrum (float* srcDst, const float* src, int n) { return vecMultiplyPackedSpectrum_avx (src, srcDst, 2 * n); }
 int multiplyConjugateSpectrum (float* srcDst, const float* src, int n) { return vecMultiplyConjPackedSpectrum_avx (src, srcDst, 2 * n); }
 int sinCos (float* sinDst, float* cosDst, const float* src, int n) { return vecSinCos_avx (src, sinDst, cosDst, n); }
+int scaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n)
+{
+    return vecScaleMix_avx (scaled, scale, weight, divisor, srcDst, n);
+}
+int squareToComplex (float* dst, const float* src, int n) { return vecSquareToComplex_avx (src, dst, n); }
+int harmonicProduct (float* dst, const float* s, float offset, int n) { return vecHarmonicProduct_avx (s, offset, dst, n); }
+int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_avx (src, n, outValue); }
+int copy (float* dst, const float* src, int n)
+{
+    // The primitive counts bytes: lengths whose byte count would not fit (or is not
+    // positive) are refused as it refuses its own, before the product can overflow.
+    return n < 1 || n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_avx (src, dst, n * 4);
+}
+int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)
+{
+    return vecSumSquaresAboveDoubleLanes_avx (src, n, floor, floorTerm, outValue);
+}
 int thresholdLess (float* srcDst, float level, float value, int n) { return vecThresholdLess_avx (srcDst, n, level, value); }
 int thresholdGreater (float* srcDst, float level, float value, int n) { return vecThresholdGreater_avx (srcDst, n, level, value); }
 
@@ -107,6 +128,12 @@ constexpr TvrfLevelOps kAvxOps {
     &CtvrfFFTAVX::create,
     &CtvrfFFTAVX::destroy,
     &multiplyConjugateSpectrum,
+    &scaleMix,
+    &sumDoubleLanes,
+    &sumSquaresAboveDoubleLanes,
+    &copy,
+    &squareToComplex,
+    &harmonicProduct,
 };
 } // namespace
 

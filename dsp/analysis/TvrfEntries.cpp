@@ -50,4 +50,10 @@ int tvrfDestroyFFT (CtvrfFFT_If** handle) { return entry (tvrfTable().destroyFFT
 int tvrfCreateCcf (CtvrfCcf_If** handle, int maxLength, int normalise) { return entry (tvrfTable().createCcf) (handle, maxLength, normalise); }
 int tvrfDestroyCcf (CtvrfCcf_If** handle) { return entry (tvrfTable().destroyCcf) (handle); }
 int tvrfMultiplyConjugateSpectrum (float* srcDst, const float* src, int n) { return entry (tvrfTable().multiplyConjugateSpectrum) (srcDst, src, n); }
+int tvrfScaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n) { return entry (tvrfTable().scaleMix) (srcDst, scaled, scale, weight, divisor, n); }
+int tvrfSumDoubleLanes (const float* src, double* outValue, int n) { return entry (tvrfTable().sumDoubleLanes) (src, outValue, n); }
+int tvrfSumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n) { return entry (tvrfTable().sumSquaresAboveDoubleLanes) (src, floor, floorTerm, outValue, n); }
+int tvrfCopy (float* dst, const float* src, int n) { return entry (tvrfTable().copy) (dst, src, n); }
+int tvrfSquareToComplex (float* dst, const float* src, int n) { return entry (tvrfTable().squareToComplex) (dst, src, n); }
+int tvrfHarmonicProduct (float* dst, const float* s, float offset, int n) { return entry (tvrfTable().harmonicProduct) (dst, s, offset, n); }
 // clang-format on

@@ -107,3 +107,21 @@ int tvrfDestroyCcf (CtvrfCcf_If** handle);                                      
 // srcDst = srcDst * conj(src) as packed spectra of n complex places (as entry 25), src left
 // alone; bit for bit what tvrfConjugateSpectrum on src and then tvrfMultiplySpectrum give.
 int tvrfMultiplyConjugateSpectrum (float* srcDst, const float* src, int n);
+// scaled[i] *= scale, then srcDst[i] = weight * scaled[i] + srcDst[i] / divisor, for i < n;
+// bit for bit tvrfMultiplyConstant on scaled followed by that loop. No overlap.
+int tvrfScaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n);
+// The sum of src[0 .. n-1] in double through eight running sums (value i to sum i mod 8,
+// combined as ((s0 + s4) + (s2 + s6)) + ((s1 + s5) + (s3 + s7))), the same bits at every level.
+int tvrfSumDoubleLanes (const float* src, double* outValue, int n);
+// As tvrfSumDoubleLanes over the terms: the square of src[i] in double where src[i] > floor,
+// else floorTerm.
+int tvrfSumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n);
+// dst[i] = src[i] for i < n; the arrays must not overlap.
+int tvrfCopy (float* dst, const float* src, int n);
+// dst[2i] = src[i] * src[i], dst[2i + 1] = 0 for i < n: squares as complex values (a packed
+// spectrum's DC and Nyquist become the first square and 0). No overlap.
+int tvrfSquareToComplex (float* dst, const float* src, int n);
+// dst[m] = ((2 s[m]) * ((s[2m] + offset) / 2)) * ((s[3m] + offset) / 3) for m < n, each
+// operation rounded in that order, s[2m] taken as 0 from m = n / 2 on and s[3m] from m = n / 3
+// on; only s[0 .. n-1] is read. No overlap.
+int tvrfHarmonicProduct (float* dst, const float* s, float offset, int n);

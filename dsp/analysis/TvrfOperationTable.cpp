@@ -50,6 +50,12 @@ constexpr TvrfLevelOps kPortableOps {
     &CtvrfFFTGen::create,
     &CtvrfFFTGen::destroy,
     &tvrfportable::multiplyConjugateSpectrum,
+    &tvrfportable::scaleMix,
+    &tvrfportable::sumDoubleLanes,
+    &tvrfportable::sumSquaresAboveDoubleLanes,
+    &tvrfportable::copy,
+    &tvrfportable::squareToComplex,
+    &tvrfportable::harmonicProduct,
 };
 
 // Constant-initialised with the portable entries, so a call before the first selection

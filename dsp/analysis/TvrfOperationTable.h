@@ -20,6 +20,10 @@ using TvrfThresholdFn = int (*) (float*, float, float, int);
 using TvrfDotFn = int (*) (const float*, const float*, float*, int);
 using TvrfDotLagsFn = int (*) (const float*, const float*, float*, int, int, int, int, int);
 using TvrfPackFn = int (*) (float*, const float*, const float*, int);
+using TvrfScaleMixFn = int (*) (float*, float*, float, float, float, int);
+using TvrfHarmonicProductFn = int (*) (float*, const float*, float, int);
+using TvrfSumDoubleFn = int (*) (const float*, double*, int);
+using TvrfSumSquaresDoubleFn = int (*) (const float*, float, double, double*, int);
 using TvrfUnpackFn = int (*) (float*, float*, const float*, int);
 using TvrfReservedFn = void (*)();
 using TvrfSinCosFn = int (*) (float*, float*, const float*, int);
@@ -67,7 +71,13 @@ using TvrfDestroyCcfFn = int (*) (CtvrfCcf_If**);
     X (TvrfSinCosFn, sinCos)                           \
     X (TvrfCreateFFTFn, createFFT)                     \
     X (TvrfDestroyFFTFn, destroyFFT)                   \
-    X (TvrfBinaryFn, multiplyConjugateSpectrum)
+    X (TvrfBinaryFn, multiplyConjugateSpectrum)        \
+    X (TvrfScaleMixFn, scaleMix)                       \
+    X (TvrfSumDoubleFn, sumDoubleLanes)                \
+    X (TvrfSumSquaresDoubleFn, sumSquaresAboveDoubleLanes) \
+    X (TvrfBinaryFn, copy)                             \
+    X (TvrfBinaryFn, squareToComplex)                  \
+    X (TvrfHarmonicProductFn, harmonicProduct)
 
 // One level's implementations of the entries above.
 struct TvrfLevelOps

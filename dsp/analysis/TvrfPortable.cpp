@@ -1,6 +1,8 @@
 #include "dsp/analysis/TvrfPortable.h"
 
 #include "dsp/analysis/TvrfLibrary.h"
+#include "dsp/primitives/VectorHarmonicProduct.h"
+#include "dsp/primitives/VectorSumDoubleLanes.h"
 
 #include <cmath>
 #include <cstdint>
@@ -378,6 +380,65 @@ int sinCos (float* sinDst, float* cosDst, const float* src, int n)
         sinDst[i] = std::sin (x);
         cosDst[i] = std::cos (x);
     }
+    return 0;
+}
+
+int scaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        scaled[i] *= scale;
+        srcDst[i] = weight * scaled[i] + srcDst[i] / divisor;
+    }
+    return 0;
+}
+
+namespace
+{
+template <class Term>
+double sumInLanes (int n, Term term)
+{
+    double lane[8] = {};
+    for (int k = 0; k < n; ++k)
+        lane[k & 7] += term (k);
+    return combineDoubleLanes (lane);
+}
+} // namespace
+
+int sumDoubleLanes (const float* src, double* outValue, int n)
+{
+    *outValue = sumInLanes (n, [src] (int k) { return static_cast<double> (src[k]); });
+    return 0;
+}
+
+int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)
+{
+    *outValue = sumInLanes (n, [=] (int k) { return src[k] > floor ? static_cast<double> (src[k]) * src[k] : floorTerm; });
+    return 0;
+}
+
+int copy (float* dst, const float* src, int n)
+{
+    if (n > 0)
+        std::memcpy (dst, src, static_cast<std::size_t> (n) * sizeof (float));
+    return 0;
+}
+
+int squareToComplex (float* dst, const float* src, int n)
+{
+    for (int i = 0; i < n; ++i)
+    {
+        dst[2 * i] = src[i] * src[i];
+        dst[2 * i + 1] = 0.0f;
+    }
+    return 0;
+}
+
+int harmonicProduct (float* dst, const float* s, float offset, int n)
+{
+    const int limit3 = n / 3, limit2 = n / 2;
+    for (int m = 0; m < n; ++m)
+        dst[m] = harmonicProductOne (s[m], m < limit2 ? s[2 * m] : 0.0f, m < limit3 ? s[3 * m] : 0.0f, offset);
     return 0;
 }
 } // namespace tvrfportable

@@ -39,4 +39,10 @@ int conjugateSpectrum (float* srcDst, int numFloats);
 int wrapPhase (float* dst, const float* src, int n);
 int sinCos (float* sinDst, float* cosDst, const float* src, int n);
 int multiplyConjugateSpectrum (float* srcDst, const float* src, int n);
+int scaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n);
+int sumDoubleLanes (const float* src, double* outValue, int n);
+int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n);
+int copy (float* dst, const float* src, int n);
+int squareToComplex (float* dst, const float* src, int n);
+int harmonicProduct (float* dst, const float* s, float offset, int n);
 } // namespace tvrfportable

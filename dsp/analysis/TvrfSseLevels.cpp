@@ -12,9 +12,13 @@
 #include "dsp/primitives/VectorArithmetic.h"
 #include "dsp/primitives/VectorComplex.h"
 #include "dsp/primitives/VectorDotProductLags.h"
+#include "dsp/primitives/VectorHarmonicProduct.h"
 #include "dsp/primitives/VectorMemory.h"
+#include "dsp/primitives/VectorScaleMix.h"
 #include "dsp/primitives/VectorSinCos.h"
+#include "dsp/primitives/VectorSquareToComplex.h"
 #include "dsp/primitives/VectorStatistics.h"
+#include "dsp/primitives/VectorSumDoubleLanes.h"
 
 #include <cstdint>
 
@@ -67,6 +71,18 @@ int addProduct (float* srcDst, const float* src1, const float* src2, int n) { re
     int magnitudeSpectrum (float* dst, const float* src, int n) { return tvrfpacked::magnitudeSpectrum (&vecMagnitudeComplex_##L, dst, src, n); } \
     int phaseSpectrum (float* dst, const float* src, int n) { return tvrfpacked::phaseSpectrum (&vecPhaseComplex_##L, dst, src, n); } \
     int sinCos (float* sinDst, float* cosDst, const float* src, int n) { return tvrfsse::sinCos (sinDst, cosDst, src, n, &vecSinCosLargeArg_##L); } \
+    int scaleMix (float* srcDst, float* scaled, float scale, float weight, float divisor, int n)                        \
+    {                                                                                                                   \
+        return vecScaleMix_##L (scaled, scale, weight, divisor, srcDst, n);                                             \
+    }                                                                                                                   \
+    int sumDoubleLanes (const float* src, double* outValue, int n) { return vecSumDoubleLanes_##L (src, n, outValue); } \
+    int squareToComplex (float* dst, const float* src, int n) { return vecSquareToComplex_##L (src, dst, n); }         \
+    int harmonicProduct (float* dst, const float* s, float offset, int n) { return vecHarmonicProduct_##L (s, offset, dst, n); } \
+    int copy (float* dst, const float* src, int n) { return n < 1 || n > INT32_MAX / 4 ? kPrimErrBadLength : vecCopy_##L (src, dst, n * 4); } \
+    int sumSquaresAboveDoubleLanes (const float* src, float floor, double floorTerm, double* outValue, int n)           \
+    {                                                                                                                   \
+        return vecSumSquaresAboveDoubleLanes_##L (src, n, floor, floorTerm, outValue);                                  \
+    }                                                                                                                   \
     }
 
 TVRF_SSE_ADAPTERS (sse4, sse4)
@@ -83,7 +99,8 @@ TVRF_SSE_ADAPTERS (sse2, sse2)
             &tvrfportable::reserved, &ns::phaseSpectrum, &tvrfsse::addProductSpectrum,                      \
             &ns::magnitudeSpectrum, &tvrfsse::conjugateSpectrum, &tvrfsse::wrapPhase,                       \
             &ns::sinCos, &fft::create, &fft::destroy,                                                       \
-            &ns::multiplyConjugateSpectrum,                                                                 \
+            &ns::multiplyConjugateSpectrum, &ns::scaleMix, &ns::sumDoubleLanes,                             \
+            &ns::sumSquaresAboveDoubleLanes, &ns::copy, &ns::squareToComplex, &ns::harmonicProduct,       \
     }
 
 constexpr TvrfLevelOps kSse4Ops TVRF_SSE_OPS (sse4, CtvrfFFTSSE4);
