@@ -237,11 +237,11 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
     float* const magnitude = spectrum;
 
     // 3. Keep the low peaks with their neighbourhoods, everything above 200 Hz.
-    // Everything from top - 4 to half is copied below; the rest starts at zero.
+    // Everything from top - 4 to half is copied below; below that the kept peaks start from
+    // zero, and the padded transform clears the upper half itself.
     const int top = static_cast<int> (std::floor (n * 200.0 / sampleRate));
     const int copiedFrom = std::min (half, std::max (0, top - 4));
     tvrfZero (combined, copiedFrom);
-    tvrfZero (combined + half, half);
     const int low = std::max (bin25Hz, 6);
     for (int k = 0; k < low; ++k)
         magnitude[k] = kFloor;
