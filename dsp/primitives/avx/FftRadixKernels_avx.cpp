@@ -49,13 +49,14 @@ struct ArrayPairSource
     Cv points8 (std::size_t p) const { return { _mm256_loadu_ps (re + p), _mm256_loadu_ps (im + p) }; }
 };
 
-// Gathers src in bit-reversed order while doing the first radix-4 step: butterfly r reads the
-// points r + j*n/4 and its group of 4 goes to group rev(r) of W.
-template <bool Inverse, class Source>
-void firstPassGather (Source src, float* W, std::size_t n, const std::int32_t* bitReverse)
+// Visits the first radix-4 step's butterflies in bit-reversed order: butterfly r reads the
+// points r + j*n/4, rowsAt (x, rows) makes the groups of 4 of the eight butterflies from x on,
+// and group r goes to group rev(r) of W.
+template <class RowsAt>
+void gatherGroups (float* W, std::size_t n, const std::int32_t* bitReverse, RowsAt rowsAt)
 {
     static constexpr std::size_t kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
-    const std::size_t quarter = n / 4, eighth = n / 8, groupStride = n / 32;
+    const std::size_t eighth = n / 8, groupStride = n / 32;
     for (std::size_t t = 0;; ++t)
     {
         const std::int32_t entry = bitReverse[16 * t];
@@ -64,14 +65,24 @@ void firstPassGather (Source src, float* W, std::size_t n, const std::int32_t* b
         const std::size_t j0 = 4 * static_cast<std::size_t> (entry);
         for (std::size_t half = 0; half < 2; ++half)
         {
-            const std::size_t x = j0 + half * eighth;
             __m256 rows[8];
-            firstButterflies<Inverse> (src.points8 (x), src.points8 (x + quarter), src.points8 (x + 2 * quarter),
-                                       src.points8 (x + 3 * quarter), rows);
+            rowsAt (j0 + half * eighth, rows);
             for (std::size_t l = 0; l < 8; ++l)
                 _mm256_store_ps (W + 8 * (2 * t + half + kRev3[l] * groupStride), rows[l]);
         }
     }
+}
+
+// Gathers src in bit-reversed order while doing the first radix-4 step.
+template <bool Inverse, class Source>
+void firstPassGather (Source src, float* W, std::size_t n, const std::int32_t* bitReverse)
+{
+    const std::size_t quarter = n / 4;
+    gatherGroups (W, n, bitReverse, [&] (std::size_t x, __m256* rows)
+                  {
+                      firstButterflies<Inverse> (src.points8 (x), src.points8 (x + quarter), src.points8 (x + 2 * quarter),
+                                                 src.points8 (x + 3 * quarter), rows);
+                  });
 }
 
 // How much of a forward transform's input is known to be zero: the upper half or the upper
@@ -105,37 +116,25 @@ inline void spreadToGroups (const float* points, __m256* groups)
 template <ZeroTail Tail>
 void firstPassGatherPruned (const float* src, float* W, std::size_t n, const std::int32_t* bitReverse)
 {
-    static constexpr std::size_t kRev3[8] = { 0, 4, 2, 6, 1, 5, 3, 7 };
-    const std::size_t quarter = n / 4, eighth = n / 8, groupStride = n / 32;
-    for (std::size_t t = 0;; ++t)
-    {
-        const std::int32_t entry = bitReverse[16 * t];
-        if (t > 0 && entry == 0)
-            break;
-        const std::size_t j0 = 4 * static_cast<std::size_t> (entry);
-        for (std::size_t half = 0; half < 2; ++half)
-        {
-            const std::size_t x = j0 + half * eighth;
-            __m256 rows[8];
-            if constexpr (Tail == ZeroTail::half)
-            {
-                // Points x + n/2 and x + 3n/4 are zero: the sums and differences with them are
-                // the points x and x + n/4 themselves.
-                const Cv x0 = loadInterleaved8 (src + 2 * x), x1 = loadInterleaved8 (src + 2 * (x + quarter));
-                const Cv y0 = add (x0, x1), y2 = sub (x0, x1);
-                const Cv y1 = subTimesI<false> (x0, x1), y3 = addTimesI<false> (x0, x1);
-                rows[0] = y0.re; rows[1] = y1.re; rows[2] = y2.re; rows[3] = y3.re;
-                rows[4] = y0.im; rows[5] = y1.im; rows[6] = y2.im; rows[7] = y3.im;
-                transpose8x8 (rows);
-            }
-            else
-            {
-                spreadToGroups (src + 2 * x, rows);
-            }
-            for (std::size_t l = 0; l < 8; ++l)
-                _mm256_store_ps (W + 8 * (2 * t + half + kRev3[l] * groupStride), rows[l]);
-        }
-    }
+    const std::size_t quarter = n / 4;
+    gatherGroups (W, n, bitReverse, [&] (std::size_t x, __m256* rows)
+                  {
+                      if constexpr (Tail == ZeroTail::half)
+                      {
+                          // Points x + n/2 and x + 3n/4 are zero: the sums and differences with
+                          // them are the points x and x + n/4 themselves.
+                          const Cv x0 = loadInterleaved8 (src + 2 * x), x1 = loadInterleaved8 (src + 2 * (x + quarter));
+                          const Cv y0 = add (x0, x1), y2 = sub (x0, x1);
+                          const Cv y1 = subTimesI<false> (x0, x1), y3 = addTimesI<false> (x0, x1);
+                          rows[0] = y0.re; rows[1] = y1.re; rows[2] = y2.re; rows[3] = y3.re;
+                          rows[4] = y0.im; rows[5] = y1.im; rows[6] = y2.im; rows[7] = y3.im;
+                          transpose8x8 (rows);
+                      }
+                      else
+                      {
+                          spreadToGroups (src + 2 * x, rows);
+                      }
+                  });
 }
 
 // 32 consecutive points as eight vectors of four interleaved points, prefetching ahead.
