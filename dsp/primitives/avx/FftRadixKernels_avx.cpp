@@ -188,6 +188,19 @@ void firstPassInPlace (Source data, float* W, std::size_t points)
     }
 }
 
+// The second step's outputs as two split blocks: the lower 128-bit halves to a, the upper to b.
+inline void storeSplitBlocks (float* a, float* b, const Cv& o0, const Cv& o1, const Cv& o2, const Cv& o3)
+{
+    _mm256_store_ps (a + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x20));
+    _mm256_store_ps (a + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x20));
+    _mm256_store_ps (a + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x20));
+    _mm256_store_ps (a + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x20));
+    _mm256_store_ps (b + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x31));
+    _mm256_store_ps (b + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x31));
+    _mm256_store_ps (b + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x31));
+    _mm256_store_ps (b + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x31));
+}
+
 // 4-point to 16-point transforms: runs of 4 groups become two split blocks. Two runs share
 // each 256-bit register, one per 128-bit half.
 template <bool Inverse>
@@ -212,14 +225,7 @@ void secondPass (float* W, std::size_t points, const float* tw)
         Cv o0, o1, o2, o3;
         butterfly4<Inverse> (g[0], twiddle<Inverse> (g[1], c2, s2), twiddle<Inverse> (g[2], c1, s1),
                              twiddle<Inverse> (g[3], c3, s3), o0, o1, o2, o3);
-        _mm256_store_ps (a + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x20));
-        _mm256_store_ps (a + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x20));
-        _mm256_store_ps (a + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x20));
-        _mm256_store_ps (a + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x20));
-        _mm256_store_ps (b + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x31));
-        _mm256_store_ps (b + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x31));
-        _mm256_store_ps (b + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x31));
-        _mm256_store_ps (b + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x31));
+        storeSplitBlocks (a, b, o0, o1, o2, o3);
     }
 }
 
@@ -257,14 +263,7 @@ void secondPassFromPoints (const float* src, float* W, std::size_t start, std::s
         const Cv o1 = subTimesI<false> (u, v), o3 = addTimesI<false> (u, v);
         float* a = W + 2 * p;
         float* b = a + 32;
-        _mm256_store_ps (a + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x20));
-        _mm256_store_ps (a + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x20));
-        _mm256_store_ps (a + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x20));
-        _mm256_store_ps (a + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x20));
-        _mm256_store_ps (b + 0, _mm256_permute2f128_ps (o0.re, o1.re, 0x31));
-        _mm256_store_ps (b + 8, _mm256_permute2f128_ps (o0.im, o1.im, 0x31));
-        _mm256_store_ps (b + 16, _mm256_permute2f128_ps (o2.re, o3.re, 0x31));
-        _mm256_store_ps (b + 24, _mm256_permute2f128_ps (o2.im, o3.im, 0x31));
+        storeSplitBlocks (a, b, o0, o1, o2, o3);
         // The next q's reversal: a carry from the top bit down.
         std::size_t rbit = s / 2;
         while ((r & rbit) != 0)
