@@ -1,6 +1,7 @@
 #include "dsp/primitives/VectorHarmonicProduct.h"
 
-#include <cstring>
+#include "dsp/primitives/detail/PointerAlignment.h"
+
 #include <immintrin.h>
 
 namespace cantorel_avx
@@ -9,13 +10,8 @@ namespace
 {
 #include "dsp/primitives/detail/HarmonicProductGather.inl"
 
-inline float loadOne (const float* p)
-{
-    float v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-inline void storeOne (float* p, float v) { std::memcpy (p, &v, sizeof v); }
+using cantorel_prim::loadFloat;
+using cantorel_prim::storeFloat;
 
 inline __m256 halves (__m128 low, __m128 high) { return _mm256_insertf128_ps (_mm256_castps128_ps256 (low), high, 1); }
 
@@ -37,7 +33,7 @@ void harmonicProduct (const float* s, float offset, float* dst, std::int32_t len
         _mm256_storeu_ps (dst + m, p);
     }
     for (; m < limit3; ++m)
-        storeOne (dst + m, harmonicProductOne (loadOne (s + m), loadOne (s + 2 * m), loadOne (s + 3 * m), offset));
+        storeFloat (dst + m, harmonicProductOne (loadFloat (s + m), loadFloat (s + 2 * m), loadFloat (s + 3 * m), offset));
     // The third harmonic beyond; the block's last read is s[2m + 15].
     for (; m + 8 <= limit2 && 2 * m + 16 <= len; m += 8)
     {
@@ -47,7 +43,7 @@ void harmonicProduct (const float* s, float offset, float* dst, std::int32_t len
         _mm256_storeu_ps (dst + m, _mm256_mul_ps (p, beyond3));
     }
     for (; m < limit2; ++m)
-        storeOne (dst + m, harmonicProductOne (loadOne (s + m), loadOne (s + 2 * m), 0.0f, offset));
+        storeFloat (dst + m, harmonicProductOne (loadFloat (s + m), loadFloat (s + 2 * m), 0.0f, offset));
     // Both beyond.
     for (; m + 8 <= len; m += 8)
     {
@@ -55,7 +51,7 @@ void harmonicProduct (const float* s, float offset, float* dst, std::int32_t len
         _mm256_storeu_ps (dst + m, _mm256_mul_ps (_mm256_mul_ps (p, beyond2), beyond3));
     }
     for (; m < len; ++m)
-        storeOne (dst + m, harmonicProductOne (loadOne (s + m), 0.0f, 0.0f, offset));
+        storeFloat (dst + m, harmonicProductOne (loadFloat (s + m), 0.0f, 0.0f, offset));
 }
 } // namespace
 } // namespace cantorel_avx

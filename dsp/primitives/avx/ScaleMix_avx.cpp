@@ -1,19 +1,15 @@
 #include "dsp/primitives/VectorScaleMix.h"
 
-#include <cstring>
+#include "dsp/primitives/detail/PointerAlignment.h"
+
 #include <immintrin.h>
 
 namespace cantorel_avx
 {
 namespace
 {
-inline float loadOne (const float* p)
-{
-    float v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
-inline void storeOne (float* p, float v) { std::memcpy (p, &v, sizeof v); }
+using cantorel_prim::loadFloat;
+using cantorel_prim::storeFloat;
 
 void scaleMix (float* scaled, float scale, float weight, float divisor, float* srcDst, std::int32_t len)
 {
@@ -28,9 +24,9 @@ void scaleMix (float* scaled, float scale, float weight, float divisor, float* s
     }
     for (; i < len; ++i)
     {
-        const float a = loadOne (scaled + i) * scale;
-        storeOne (scaled + i, a);
-        storeOne (srcDst + i, weight * a + loadOne (srcDst + i) / divisor);
+        const float a = loadFloat (scaled + i) * scale;
+        storeFloat (scaled + i, a);
+        storeFloat (srcDst + i, weight * a + loadFloat (srcDst + i) / divisor);
     }
 }
 } // namespace

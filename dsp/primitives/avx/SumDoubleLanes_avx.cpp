@@ -1,18 +1,14 @@
 #include "dsp/primitives/VectorSumDoubleLanes.h"
 
-#include <cstring>
+#include "dsp/primitives/detail/PointerAlignment.h"
+
 #include <immintrin.h>
 
 namespace cantorel_avx
 {
 namespace
 {
-inline float loadOne (const float* p)
-{
-    float v;
-    std::memcpy (&v, p, sizeof v);
-    return v;
-}
+using cantorel_prim::loadFloat;
 
 struct PlainTerm
 {
@@ -51,7 +47,7 @@ double sumLanes (const float* src, std::int32_t len, Term term)
     _mm256_store_pd (lane, low);
     _mm256_store_pd (lane + 4, high);
     for (; k < len; ++k)
-        lane[k & 7] += term (loadOne (src + k));
+        lane[k & 7] += term (loadFloat (src + k));
     return combineDoubleLanes (lane);
 }
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 namespace cantorel_prim
 {
@@ -15,5 +16,14 @@ T* alignUp32 (T* p)
 {
     return reinterpret_cast<T*> ((addressOf (p) + 31) & ~static_cast<std::uintptr_t> (31));
 }
+
+// One float at an address that may not be a multiple of four.
+inline float loadFloat (const float* p)
+{
+    float v;
+    std::memcpy (&v, p, sizeof v);
+    return v;
+}
+inline void storeFloat (float* p, float v) { std::memcpy (p, &v, sizeof v); }
 
 } // namespace cantorel_prim
