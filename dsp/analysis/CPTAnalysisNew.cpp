@@ -206,6 +206,69 @@ void CPTAnalysisNew::findSumCandidate()
     }
 }
 
+float CPTAnalysisNew::peakSpreadAt (int a) const
+{
+    const int half = fftSize / 2;
+    // Width: where the product falls below a quarter of its value at a, on either side.
+    const float peakValue = product[a];
+    const float quarter = peakValue / 4.0f;
+    int down = a;
+    while (down > 0 && ! (product[down] < quarter))
+        --down;
+    int up = a;
+    while (up < half && ! (product[up] < quarter))
+        ++up;
+    float spread = static_cast<float> (up - down) / std::max (static_cast<float> (a) / 8.0f, static_cast<float> (bin25Hz));
+
+    // Sharpness: the peak against the geometric mean of its neighbourhood, in logs so
+    // that 36 small factors do not underflow. A zero factor makes the ratio infinite.
+    const int from = std::max (1, a - bin25Hz);
+    const int to = std::min (half, a + bin25Hz);
+    const int count = to - from;
+    if (count > 0)
+    {
+        bool zeroTerm = false;
+        double logSum = 0.0;
+        for (int j = from; j < to; ++j)
+        {
+            if (! (product[j] > 0.0f))
+            {
+                zeroTerm = true;
+                break;
+            }
+            logSum += std::log (static_cast<double> (product[j]));
+        }
+        if (! zeroTerm)
+        {
+            double ratio = 0.0;
+            if (peakValue > 0.0f)
+            {
+                const double logG = std::log (static_cast<double> (peakValue));
+                ratio = std::exp (logG - (logSum - logG) / count);
+            }
+            spread += 2.0f - static_cast<float> (std::min (ratio, 2.0));
+        }
+    }
+    return spread;
+}
+
+float CPTAnalysisNew::harmonicityAt (int a) const
+{
+    const int n = fftSize, half = n / 2;
+    // No harmonic lies below N/4.
+    if (a >= n / 4)
+        return 0.0f;
+    const float* const magnitude = spectrum;
+    double atHarmonics = 0.0;
+    int harmonics = 0;
+    for (int k = a; k < n / 4; k += a, ++harmonics)
+        atHarmonics += magnitude[k];
+    double all = 0.0;
+    tvrfSumDoubleLanes (magnitude + a, &all, half - a);
+    const double meanAll = all / (half - a);
+    return meanAll > 0.0 ? static_cast<float> ((atHarmonics / harmonics) / meanAll) : 0.0f;
+}
+
 void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
 {
     const int n = fftSize, half = n / 2, w = windowLength;
@@ -316,81 +379,54 @@ void CPTAnalysisNew::analyse (float* x, PitchTrackResult& result)
         }
     }
 
-    // 10. Width of the product peak.
-    const float peakValue = product[a];
-    const float quarter = peakValue / 4.0f;
-    int down = a;
-    while (down > 0 && ! (product[down] < quarter))
-        --down;
-    int up = a;
-    while (up < half && ! (product[up] < quarter))
-        ++up;
-    float spread = static_cast<float> (up - down) / std::max (static_cast<float> (a) / 8.0f, static_cast<float> (bin25Hz));
-
-    // 11. Sharpness: the peak against the geometric mean of its neighbourhood, in logs so
-    // that 36 small factors do not underflow. A zero factor makes the ratio infinite.
-    {
-        const int from = std::max (1, a - bin25Hz);
-        const int to = std::min (half, a + bin25Hz);
-        const int count = to - from;
-        if (count > 0)
-        {
-            bool zeroTerm = false;
-            double logSum = 0.0;
-            for (int j = from; j < to; ++j)
-            {
-                if (! (product[j] > 0.0f))
-                {
-                    zeroTerm = true;
-                    break;
-                }
-                logSum += std::log (static_cast<double> (product[j]));
-            }
-            if (! zeroTerm)
-            {
-                double ratio = 0.0;
-                if (peakValue > 0.0f)
-                {
-                    const double logG = std::log (static_cast<double> (peakValue));
-                    ratio = std::exp (logG - (logSum - logG) / count);
-                }
-                spread += 2.0f - static_cast<float> (std::min (ratio, 2.0));
-            }
-        }
-    }
+    // 10.-11. Width and sharpness of the product peak.
+    float spread = peakSpreadAt (a);
     peakSpread = spread;
 
     // 12. Harmonicity: energy at the harmonics against the mean above the fundamental.
-    const float candidateHz = static_cast<float> (a) * binHz;
+    float candidateHz = static_cast<float> (a) * binHz;
     float t = 1.0f;
     const bool plausible = spread <= 1.0f
                            || (0.75f * beforeLast <= candidateHz && beforeLast >= 0.75f * candidateHz)
                            || beforeLast <= 0.0f;
-    if (a >= 1 && plausible && ! (level * level <= 1e-7f))
-    {
-        if (a >= n / 4)
-        {
-            t = 0.0f;
-        }
-        else
-        {
-            double atHarmonics = 0.0;
-            int harmonics = 0;
-            for (int k = a; k < n / 4; k += a, ++harmonics)
-                atHarmonics += magnitude[k];
-            const float* const above = magnitude + a;
-            double all = 0.0;
-            tvrfSumDoubleLanes (above, &all, half - a);
-            const double meanAll = all / (half - a);
-            t = meanAll > 0.0 ? static_cast<float> ((atHarmonics / harmonics) / meanAll) : 0.0f;
-        }
-    }
+    const bool measured = a >= 1 && plausible && ! (level * level <= 1e-7f);
+    if (measured)
+        t = harmonicityAt (a);
     harmonicity = t;
 
     // 13. Voicing.
+    auto unvoicedAt = [this] (float db, float hz)
+    { return (db < 3.5f && hz < 160.0f) || (db < voicingThreshold && hz >= 160.0f); };
     float voicing = 10.0f * std::log10 (t);
-    const bool unvoiced = (voicing < 3.5f && candidateHz < 160.0f)
-                          || (voicing < voicingThreshold && candidateHz >= 160.0f);
+    bool unvoiced = unvoicedAt (voicing, candidateHz);
+
+    // A tone of odd harmonics only (a square wave, a low clarinet) has its partials 2·F0
+    // apart, so its product peak sits an octave up, where the missing even harmonics read as
+    // no harmonicity at all; without voiced frames behind it the octave check above never
+    // runs. Before such a frame is called unvoiced, the strongest bin within two of half the
+    // candidate gets the same test, and is taken when it passes.
+    if (unvoiced && measured && a < n / 4)
+    {
+        int lower = a / 2;
+        for (int k = std::max (1, a / 2 - 2); k <= a / 2 + 2; ++k)
+            if (spectrum[k] > spectrum[lower])
+                lower = k;
+        if (lower > octaveBin)
+        {
+            const float lowerT = harmonicityAt (lower);
+            const float lowerVoicing = 10.0f * std::log10 (lowerT);
+            const float lowerHz = static_cast<float> (lower) * binHz;
+            if (! unvoicedAt (lowerVoicing, lowerHz))
+            {
+                a = lower;
+                candidateHz = lowerHz;
+                t = harmonicity = lowerT;
+                voicing = lowerVoicing;
+                unvoiced = false;
+                peakSpread = peakSpreadAt (a);
+            }
+        }
+    }
 
     // 14. Frequency and history.
     if (unvoiced)

@@ -40,6 +40,10 @@ private:
     // The first bin of the largest harmonic sum over the combined array: the octave check's
     // alternative to the product candidate.
     void findSumCandidate();
+    // Width and flatness of the harmonic product's peak at bin a.
+    float peakSpreadAt (int a) const;
+    // Mean magnitude at the harmonics of bin a below N/4 against the mean from a up.
+    float harmonicityAt (int a) const;
 
     float sampleRate;
     int fftSize;

@@ -217,3 +217,30 @@ TEST (PitchTrack, HarmonicTonesAreTrackedWithinOnePercent)
         }
     }
 }
+
+TEST (PitchTrack, OddHarmonicTonesAreVoicedAtTheirFundamental)
+{
+    // Partials 2·F0 apart put the product peak an octave up, where the even harmonics are
+    // missing; the tone must still be voiced at F0 from its first frames, with no voiced
+    // frames behind it to start the octave check.
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        for (double hz : { 164.8, 220.0, 349.2, 440.0 })
+        {
+            auto tracker = makeTracker (static_cast<float> (rate));
+            const auto run = track (*tracker, testsupport::oddHarmonicTone (hz, 0.4, rate, static_cast<std::int64_t> (rate)));
+            int voiced = 0, counted = 0, atFundamental = 0;
+            for (std::size_t i = 10; i < run.results.size(); ++i)
+            {
+                ++counted;
+                if (run.results[i].voicing > 0.0f)
+                {
+                    ++voiced;
+                    atFundamental += std::abs (run.results[i].frequency - hz) < 0.01 * hz ? 1 : 0;
+                }
+            }
+            EXPECT_GT (voiced, counted * 9 / 10) << rate << " " << hz;
+            EXPECT_EQ (atFundamental, voiced) << rate << " " << hz;
+        }
+    }
+}

@@ -34,6 +34,21 @@ std::vector<float> harmonicTone (const ToneSpec& spec, double sampleRate, std::i
     return out;
 }
 
+std::vector<float> oddHarmonicTone (double frequencyHz, double amplitude, double sampleRate, std::int64_t numSamples,
+                                    double topHz)
+{
+    std::vector<float> out (static_cast<std::size_t> (std::max<std::int64_t> (0, numSamples)));
+    for (std::size_t i = 0; i < out.size(); ++i)
+    {
+        const double phase = kTwoPi * frequencyHz * static_cast<double> (i) / sampleRate;
+        double v = 0.0;
+        for (int h = 1; h * frequencyHz <= topHz; h += 2)
+            v += std::sin (phase * h) / h;
+        out[i] = static_cast<float> (amplitude * v);
+    }
+    return out;
+}
+
 double midiToHz (double midiPitch, double referenceHz)
 {
     return referenceHz * std::pow (2.0, (midiPitch - 69.0) / 12.0);

@@ -19,6 +19,10 @@ struct ToneSpec
 // A harmonic tone of the given length in samples, phase-continuous, starting at phase 0.
 std::vector<float> harmonicTone (const ToneSpec& spec, double sampleRate, std::int64_t numSamples);
 
+// Odd harmonics only, at amplitude / h up to topHz (a band-limited square wave), from phase 0.
+std::vector<float> oddHarmonicTone (double frequencyHz, double amplitude, double sampleRate, std::int64_t numSamples,
+                                    double topHz = 3500.0);
+
 struct NoteSpec
 {
     double midiPitch = 60.0;  // fractional pitch allowed (cents)
