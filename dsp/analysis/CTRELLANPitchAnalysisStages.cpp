@@ -720,12 +720,27 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
             {
                 const float mean = meanPitch (b, f, g);
                 const bool side = above (b[f].pitch, mean);
+                bool cut = false;
                 for (int i = f + 1; i <= g; ++i)
                     if (above (b[i].pitch, mean) != side)
                     {
                         unvoice (b, i);
+                        cut = true;
                         break;
                     }
+                // The mean leaves out the end frame. When the pitch steps only there, after a
+                // plateau that the steady medians made flat, the plateau sits on its own mean:
+                // a step down then lies on the start frame's side, and a step up is found only
+                // when the sum does not round the mean below the plateau. Nothing was cut and
+                // two legato notes would fuse; a step that holds (the end frame and the next
+                // both over half a semitone off the mean, on one side) is cut where it starts.
+                if (! cut && g < last && b[g + 1].voiced != 0)
+                {
+                    const bool endAbove = above (b[g].pitch, mean);
+                    if (std::fabs (b[g].pitch - mean) > 0.5f && std::fabs (b[g + 1].pitch - mean) > 0.5f
+                        && above (b[g + 1].pitch, mean) == endAbove)
+                        unvoice (b, g);
+                }
                 s = b[std::min (std::max (previousHigh, previousLow) + 1, last)].position;
                 e = s + time50;
             }
