@@ -245,6 +245,14 @@ float heldUnisons (const RuleSubject& s, const RuleContext&)
 // apart. Stepwise and leaping motion use the same values.
 const float parallelFactor[8] = { 0.2f, 0.001f, 1.4f, 0.05f, 0.0001f, 1.4f, 0.001f, 0.0f };
 
+// Two pitches of one pitch class are a unison class apart, in the scale or not: counting
+// the members between them gives one less than their count, so a pitch class outside the
+// scale would read as a seventh, and a parallel octave on it would go unnoticed.
+int classSteps (const ScaleStepInterval& iv, int lower, int upper)
+{
+    return mod12 (upper - lower) == 0 ? 0 : iv.steps;
+}
+
 float parallelIntervals (const RuleSubject& s, const RuleContext&)
 {
     const VoicingTraits& n = *s.traits[0];
@@ -263,13 +271,15 @@ float parallelIntervals (const RuleSubject& s, const RuleContext&)
             }
             const ScaleStepInterval& now = n.sortedIntervals[pair];
             const ScaleStepInterval& before = p.sortedIntervals[pair];
-            if (now.steps != before.steps)
+            const int nowSteps = classSteps (now, n.sorted[i], n.sorted[k]);
+            const int beforeSteps = classSteps (before, p.sorted[i], p.sorted[k]);
+            if (nowSteps != beforeSteps)
                 continue;
             // Only the unison class takes the compound index; other classes keep their own.
-            const int index = now.octaves > 0 && now.steps == 0 ? 7 : now.steps;
+            const int index = now.octaves > 0 && nowSteps == 0 ? 7 : nowSteps;
             value *= parallelFactor[index];
             if (p2 != nullptr && p2->sortedIntervals[pair] == before)
-                value *= parallelFactor[before.steps];
+                value *= parallelFactor[beforeSteps];
         }
     return value;
 }

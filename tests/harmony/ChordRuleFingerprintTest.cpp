@@ -174,7 +174,7 @@ std::uint64_t fingerprint()
 TEST (ChordRuleFingerprint, MatrixRowsChordsAndPrintsMatchTheReference)
 {
     // Recorded from the reference build; see the note at the top.
-    const std::uint64_t expected = 0x68167b109437f756ull;
+    const std::uint64_t expected = 0x2fa6a2963287f4c7ull;
     const std::uint64_t got = fingerprint();
     EXPECT_EQ (got, expected) << "got 0x" << std::hex << got;
 }

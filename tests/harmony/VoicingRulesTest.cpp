@@ -116,6 +116,8 @@ TEST (VoicingRules, ParallelIntervals)
         { { { 48, 55, 76, 84 } }, { { 50, 57, 76, 84 } }, 0.0001f * 1.5f },
         // Parallel octave.
         { { { 48, 60, 76, 84 } }, { { 50, 62, 76, 84 } }, 0.0f },
+        // Parallel octave onto a pitch class outside the scale (G to F sharp in C major).
+        { { { 55, 67, 76, 84 } }, { { 54, 66, 76, 84 } }, 0.0f },
         // Parallel tenth: a compound third keeps the factor of the third.
         { { { 48, 64, 84, 88 } }, { { 50, 65, 84, 88 } }, 1.4f * 1.5f },
     };
