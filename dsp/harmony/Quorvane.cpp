@@ -302,6 +302,10 @@ int CQuorvane::voiceOrganum (int melodyPitch, ClassicVoicing* voicing, int varia
         static const int steps[7] = { 3, -3, 4, -4, 7, -7, -4 };
         const std::int32_t codes[4] = { 0, steps[variant], variant == 6 ? 3 : 0, 0 };
         voiceParallelQuantized (quantizeMelody (melodyPitch), codes, v);
+        // The octave variants move twelve semitones in every scale: seven steps are an
+        // octave only in a seven-note scale, and the pentatonic steps have no octave rule.
+        if (variant == 4 || variant == 5)
+            v[1] = v[0] + (variant == 4 ? 12 : -12);
         if (variant != 6)
             v[2] = -1;
         v[3] = -1;

@@ -302,6 +302,43 @@ TEST (ChordEngine, PerStyleResultsLandInTheirRows)
     }
 }
 
+TEST (ChordEngine, OrganumOctavesAreTwelveSemitonesInEveryScale)
+{
+    // With the output quantized, the octave variants (4 above, 5 below) used seven scale
+    // steps, which in a five-note scale is more than an octave (F pentatonic major: 65 went
+    // to 81 and 48). The other variants keep their scale steps.
+    struct Case
+    {
+        int root, scale, variant;
+        std::vector<int> melody, voice;
+    };
+    const Case cases[] = {
+        { 5, 11, 4, { 65, 67, 69, 72 }, { 77, 79, 81, 84 } },
+        { 5, 11, 5, { 65, 67, 69, 72 }, { 53, 55, 57, 60 } },
+        { 9, 12, 4, { 69, 72, 74, 76 }, { 81, 84, 86, 88 } },
+        { 9, 12, 5, { 69, 72, 74, 76 }, { 57, 60, 62, 64 } },
+        { 0, 10, 4, { 60, 62, 64 }, { 72, 74, 76 } },
+        { 0, 0, 5, { 60, 62, 64 }, { 48, 50, 52 } },
+        // Fourths and fifths stay in pentatonic steps.
+        { 5, 11, 0, { 65, 67 }, { 72, 74 } },
+        { 5, 11, 3, { 65, 67 }, { 55, 57 } },
+    };
+    for (const Case& c : cases)
+    {
+        Engine e;
+        e->setRootNote (c.root);
+        e->setInputScale (c.scale);
+        e->setOutputScale (c.scale);
+        e->setQuantizeInput (1);
+        e->setQuantizeOutput (1);
+        ASSERT_EQ (e->setMelody (melodyOf (c.melody), 0), 0);
+        useMode (*e, kModeOrganum, subMode (c.variant));
+        ASSERT_EQ (e->harmonize(), 0);
+        EXPECT_EQ (rowPitches (*e, 3), c.melody) << "scale " << c.scale << " variant " << c.variant;
+        EXPECT_EQ (rowPitches (*e, 1), c.voice) << "scale " << c.scale << " variant " << c.variant;
+    }
+}
+
 TEST (ChordEngine, HarmonyVoicesStayInTheMidiRangeInEveryMode)
 {
     // Melody notes at both ends of the range; the melody row keeps them, every harmony voice
