@@ -15,29 +15,6 @@
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-
-// Eight partials at 1/h, the pitch stepping every noteSeconds from startSeconds, a 10 ms
-// fade-in and a 20 ms fade-out around the whole line, written as 16-bit samples.
-std::vector<float> legatoLine (const std::vector<int>& pitches, double noteSeconds, double startSeconds, double rate)
-{
-    const double endSeconds = startSeconds + noteSeconds * static_cast<double> (pitches.size());
-    std::vector<float> out (static_cast<std::size_t> ((endSeconds + 0.3) * rate), 0.0f);
-    double phase = 0.0;
-    for (auto i = static_cast<std::size_t> (startSeconds * rate); i < static_cast<std::size_t> (endSeconds * rate); ++i)
-    {
-        const double t = static_cast<double> (i) / rate;
-        const auto note = std::min (pitches.size() - 1, static_cast<std::size_t> ((t - startSeconds) / noteSeconds));
-        phase += kTwoPi * testsupport::midiToHz (pitches[note]) / rate;
-        double v = 0.0;
-        for (int h = 1; h <= 8; ++h)
-            v += std::sin (h * phase) / h;
-        const double gain = std::min ({ 1.0, (t - startSeconds) / 0.01, (endSeconds - t) / 0.02 });
-        out[i] = static_cast<float> (std::trunc (0.2 * gain * v * 32767.0) / 32768.0);
-    }
-    return out;
-}
-
 struct Result
 {
     std::vector<MelodyNote> notes;
@@ -87,7 +64,7 @@ TEST (LegatoSteps, EveryStepOfALegatoLineSplitsTheNotes)
     // The line that came out as 67, 69, 71.47, 74 in G minor, 0.19 semitone sharp.
     {
         const std::vector<int> line { 67, 69, 71, 72, 74 };
-        const Result r = analyse (legatoLine (line, 0.4, 0.3, 44100.0), 44100.0);
+        const Result r = analyse (testsupport::legatoLine (line, 0.4, 0.3, 44100.0), 44100.0);
         EXPECT_EQ (r.notes.size(), line.size()) << describe (r.notes, 44100.0);
         for (std::size_t k = 0; k < line.size() && r.notes.size() == line.size(); ++k)
         {
@@ -109,7 +86,7 @@ TEST (LegatoSteps, EveryStepOfALegatoLineSplitsTheNotes)
     };
     for (const auto& c : cases)
     {
-        const Result r = analyse (legatoLine (c.pitches, 0.4, c.startSeconds, c.rate), c.rate);
+        const Result r = analyse (testsupport::legatoLine (c.pitches, 0.4, c.startSeconds, c.rate), c.rate);
         std::ostringstream label;
         label << c.rate << " Hz from " << c.startSeconds << " s\n" << describe (r.notes, c.rate);
         EXPECT_EQ (r.notes.size(), c.pitches.size()) << label.str();

@@ -8,35 +8,12 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <vector>
 
 namespace
 {
-constexpr double kTwoPi = 6.283185307179586476925286766559;
-
-// Band-limited square-wave notes with 10 ms raised-cosine ends.
-std::vector<float> oddHarmonicNotes (const std::vector<testsupport::NoteSpec>& notes, double rate, double seconds)
-{
-    std::vector<float> out (static_cast<std::size_t> (seconds * rate), 0.0f);
-    const double ramp = 0.01 * rate;
-    for (const auto& n : notes)
-    {
-        const auto start = static_cast<std::size_t> (n.startSeconds * rate);
-        const auto tone = testsupport::oddHarmonicTone (testsupport::midiToHz (n.midiPitch), n.amplitude, rate,
-                                                        static_cast<std::int64_t> (n.lengthSeconds * rate));
-        for (std::size_t i = 0; i < tone.size() && start + i < out.size(); ++i)
-        {
-            const double edge = static_cast<double> (std::min (i, tone.size() - 1 - i));
-            const double gain = edge < ramp ? 0.5 - 0.5 * std::cos (kTwoPi * 0.5 * edge / ramp) : 1.0;
-            out[start + i] += static_cast<float> (gain * tone[i]);
-        }
-    }
-    return out;
-}
-
 std::vector<MelodyNote> analyse (std::vector<float> samples, double rate)
 {
     testsupport::MemoryAudioReader reader (std::move (samples), rate);
@@ -83,7 +60,7 @@ TEST (OddHarmonicTones, EveryNoteOfAMelodyIsFoundAtItsPitch)
     {
         const auto spec = testsupport::scaleNotes (c.pitches, 0.35, 0.05, 0.3, 0.4);
         const double seconds = spec.back().startSeconds + spec.back().lengthSeconds + 0.3;
-        const auto notes = analyse (oddHarmonicNotes (spec, c.rate, seconds), c.rate);
+        const auto notes = analyse (testsupport::oddHarmonicNotes (spec, c.rate, seconds), c.rate);
         std::ostringstream label;
         label << c.rate << " Hz, first note " << c.pitches.front() << "\n" << describe (notes, c.rate);
         EXPECT_EQ (notes.size(), spec.size()) << label.str();

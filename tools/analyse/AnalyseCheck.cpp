@@ -75,47 +75,69 @@ TEST (AnalyseTool, PrintsTheNotesOfASynthesizedScaleAndWritesTheCache)
     }
 }
 
+// A recording the emulated run must analyse as the native one does, and the notes both find.
+struct Recording
+{
+    const char* name;
+    std::vector<float> signal;
+    std::vector<int> pitches;
+};
+
+std::vector<Recording> recordingsToCompare()
+{
+    const std::vector<int> scale { 60, 62, 64, 65, 67, 69, 71, 72 };
+    // Square waves, whose octave guess the tracker checks at half the frequency, and a
+    // legato line, split only by the glide stage.
+    const std::vector<int> odd { 64, 66, 68, 69, 71 };
+    const std::vector<int> legato { 67, 69, 71, 72, 74 };
+    return { { "scale", testsupport::noteSequence (testsupport::scaleNotes (scale, 0.4, 0.05, 0.1), 44100.0, 3.8), scale },
+             { "square", testsupport::oddHarmonicNotes (testsupport::scaleNotes (odd, 0.35, 0.05, 0.3, 0.4), 44100.0, 2.6), odd },
+             { "legato", testsupport::legatoLine (legato, 0.4, 0.3, 44100.0), legato } };
+}
+
 TEST (AnalyseTool, AnEmulatedProcessorGivesTheNativeNotes)
 {
     const juce::String emulator = environment ("CANTOREL_ANALYSE_EMULATOR");
     if (emulator.isEmpty())
         GTEST_SKIP() << "no emulator named";
-    testsupport::TemporaryFolder nativeFolder, emulatedFolder;
-    const std::vector<int> pitches { 60, 62, 64, 65, 67, 69, 71, 72 };
-    const auto notes = testsupport::scaleNotes (pitches, 0.4, 0.05, 0.1);
-    const auto signal = testsupport::noteSequence (notes, 44100.0, 3.8);
-    const juce::File nativeWav = nativeFolder.file ("scale.wav"), emulatedWav = emulatedFolder.file ("scale.wav");
-    ASSERT_TRUE (testsupport::writeAudioFile (nativeWav, signal, 44100.0));
-    ASSERT_TRUE (testsupport::writeAudioFile (emulatedWav, signal, 44100.0));
+    for (const Recording& recording : recordingsToCompare())
+    {
+        SCOPED_TRACE (recording.name);
+        testsupport::TemporaryFolder nativeFolder, emulatedFolder;
+        const juce::File nativeWav = nativeFolder.file ("recording.wav"), emulatedWav = emulatedFolder.file ("recording.wav");
+        ASSERT_TRUE (testsupport::writeAudioFile (nativeWav, recording.signal, 44100.0));
+        ASSERT_TRUE (testsupport::writeAudioFile (emulatedWav, recording.signal, 44100.0));
 
-    const ToolRun native = runTool (nativeWav, false);
-    const ToolRun emulated = runTool (emulatedWav, false, emulator);
-    ASSERT_EQ (native.exitCode, 0) << native.output;
-    ASSERT_EQ (emulated.exitCode, 0) << emulated.output;
-    const juce::var a = juce::JSON::parse (native.output), b = juce::JSON::parse (emulated.output);
-    ASSERT_TRUE (a.isObject() && b.isObject()) << emulated.output;
-    const int level = static_cast<int> (b["processorLevel"]);
-    std::printf ("  %s: processor level %d (native %d)\n", emulator.toRawUTF8(), level, static_cast<int> (a["processorLevel"]));
-    ::testing::Test::RecordProperty ("emulatedProcessorLevel", level);
-    const juce::String expected = environment ("CANTOREL_EXPECT_LEVEL");
-    if (expected.isNotEmpty())
-    {
-        EXPECT_EQ (level, expected.getIntValue());
-    }
-    EXPECT_EQ (static_cast<int> (b["key"]), static_cast<int> (a["key"]));
-    EXPECT_NEAR (static_cast<double> (b["referenceHz"]), static_cast<double> (a["referenceHz"]), 1.5);
-    const juce::Array<juce::var>* nativeNotes = a["notes"].getArray();
-    const juce::Array<juce::var>* emulatedNotes = b["notes"].getArray();
-    ASSERT_TRUE (nativeNotes != nullptr && emulatedNotes != nullptr);
-    ASSERT_EQ (emulatedNotes->size(), nativeNotes->size()) << emulated.output;
-    ASSERT_EQ (emulatedNotes->size(), 8);
-    for (int i = 0; i < emulatedNotes->size(); ++i)
-    {
-        const juce::var& x = nativeNotes->getReference (i);
-        const juce::var& y = emulatedNotes->getReference (i);
-        EXPECT_NEAR (static_cast<double> (y["pitch"]), static_cast<double> (x["pitch"]), 0.15) << "note " << i;
-        EXPECT_NEAR (static_cast<double> (y["pitch"]), pitches[static_cast<std::size_t> (i)], 0.15) << "note " << i;
-        EXPECT_NEAR ((static_cast<double> (y["start"]) - static_cast<double> (x["start"])) / 44100.0, 0.0, 0.03) << "note " << i;
+        const ToolRun native = runTool (nativeWav, false);
+        const ToolRun emulated = runTool (emulatedWav, false, emulator);
+        ASSERT_EQ (native.exitCode, 0) << native.output;
+        ASSERT_EQ (emulated.exitCode, 0) << emulated.output;
+        const juce::var a = juce::JSON::parse (native.output), b = juce::JSON::parse (emulated.output);
+        ASSERT_TRUE (a.isObject() && b.isObject()) << emulated.output;
+        const int level = static_cast<int> (b["processorLevel"]);
+        std::printf ("  %s, %s: processor level %d (native %d)\n", emulator.toRawUTF8(), recording.name, level,
+                     static_cast<int> (a["processorLevel"]));
+        ::testing::Test::RecordProperty ("emulatedProcessorLevel", level);
+        const juce::String expected = environment ("CANTOREL_EXPECT_LEVEL");
+        if (expected.isNotEmpty())
+        {
+            EXPECT_EQ (level, expected.getIntValue());
+        }
+        EXPECT_EQ (static_cast<int> (b["key"]), static_cast<int> (a["key"]));
+        EXPECT_NEAR (static_cast<double> (b["referenceHz"]), static_cast<double> (a["referenceHz"]), 1.5);
+        const juce::Array<juce::var>* nativeNotes = a["notes"].getArray();
+        const juce::Array<juce::var>* emulatedNotes = b["notes"].getArray();
+        ASSERT_TRUE (nativeNotes != nullptr && emulatedNotes != nullptr);
+        ASSERT_EQ (emulatedNotes->size(), nativeNotes->size()) << emulated.output;
+        ASSERT_EQ (emulatedNotes->size(), static_cast<int> (recording.pitches.size())) << emulated.output;
+        for (int i = 0; i < emulatedNotes->size(); ++i)
+        {
+            const juce::var& x = nativeNotes->getReference (i);
+            const juce::var& y = emulatedNotes->getReference (i);
+            EXPECT_NEAR (static_cast<double> (y["pitch"]), static_cast<double> (x["pitch"]), 0.15) << "note " << i;
+            EXPECT_NEAR (static_cast<double> (y["pitch"]), recording.pitches[static_cast<std::size_t> (i)], 0.15) << "note " << i;
+            EXPECT_NEAR ((static_cast<double> (y["start"]) - static_cast<double> (x["start"])) / 44100.0, 0.0, 0.03) << "note " << i;
+        }
     }
 }
 

@@ -49,6 +49,47 @@ std::vector<float> oddHarmonicTone (double frequencyHz, double amplitude, double
     return out;
 }
 
+std::vector<float> oddHarmonicNotes (const std::vector<NoteSpec>& notes, double sampleRate, double totalSeconds)
+{
+    std::vector<float> out (static_cast<std::size_t> (totalSeconds * sampleRate), 0.0f);
+    const double ramp = 0.01 * sampleRate;
+    for (const auto& n : notes)
+    {
+        const auto start = static_cast<std::size_t> (n.startSeconds * sampleRate);
+        const auto tone = oddHarmonicTone (midiToHz (n.midiPitch), n.amplitude, sampleRate,
+                                           static_cast<std::int64_t> (n.lengthSeconds * sampleRate));
+        for (std::size_t i = 0; i < tone.size() && start + i < out.size(); ++i)
+        {
+            const double edge = static_cast<double> (std::min (i, tone.size() - 1 - i));
+            const double gain = edge < ramp ? 0.5 - 0.5 * std::cos (kTwoPi * 0.5 * edge / ramp) : 1.0;
+            out[start + i] += static_cast<float> (gain * tone[i]);
+        }
+    }
+    return out;
+}
+
+std::vector<float> legatoLine (const std::vector<int>& pitches, double noteSeconds, double startSeconds,
+                               double sampleRate)
+{
+    const double endSeconds = startSeconds + noteSeconds * static_cast<double> (pitches.size());
+    std::vector<float> out (static_cast<std::size_t> ((endSeconds + 0.3) * sampleRate), 0.0f);
+    double phase = 0.0;
+    const auto first = static_cast<std::size_t> (startSeconds * sampleRate);
+    const auto end = static_cast<std::size_t> (endSeconds * sampleRate);
+    for (std::size_t i = first; i < end; ++i)
+    {
+        const double t = static_cast<double> (i) / sampleRate;
+        const auto note = std::min (pitches.size() - 1, static_cast<std::size_t> ((t - startSeconds) / noteSeconds));
+        phase += kTwoPi * midiToHz (pitches[note]) / sampleRate;
+        double v = 0.0;
+        for (int h = 1; h <= 8; ++h)
+            v += std::sin (h * phase) / h;
+        const double gain = std::min ({ 1.0, (t - startSeconds) / 0.01, (endSeconds - t) / 0.02 });
+        out[i] = static_cast<float> (std::trunc (0.2 * gain * v * 32767.0) / 32768.0);
+    }
+    return out;
+}
+
 double midiToHz (double midiPitch, double referenceHz)
 {
     return referenceHz * std::pow (2.0, (midiPitch - 69.0) / 12.0);

@@ -40,6 +40,16 @@ std::vector<float> noteSequence (const std::vector<NoteSpec>& notes, double samp
                                  double totalSeconds, int harmonics = 8,
                                  double referenceHz = 440.0);
 
+// Notes of odd harmonics only (band-limited square waves up to 3.5 kHz, amplitude / h), each
+// with 10 ms raised-cosine ends.
+std::vector<float> oddHarmonicNotes (const std::vector<NoteSpec>& notes, double sampleRate, double totalSeconds);
+
+// A legato line: one phase-continuous tone of eight partials at 1/h whose pitch steps every
+// noteSeconds from startSeconds, with a 10 ms fade-in and a 20 ms fade-out around the whole
+// line and 0.3 s of silence after it, rounded down to 16-bit steps.
+std::vector<float> legatoLine (const std::vector<int>& pitches, double noteSeconds, double startSeconds,
+                               double sampleRate);
+
 // An ascending sequence: n notes from firstPitch along the given semitone steps.
 std::vector<NoteSpec> scaleNotes (const std::vector<int>& pitches, double noteSeconds,
                                   double gapSeconds, double startSeconds = 0.0,
