@@ -29,7 +29,8 @@ struct Harmonized
     bool pathFound = false;  // the search's best final score is above 0
 };
 
-// The engine starts in the chord-rule mode; the key is set as the editor would.
+// The engine starts in the chord-rule mode, which no controller selects: the key is set
+// directly, as the harmonize tool does.
 Harmonized harmonize (int root, int scale, const std::vector<int>& pitches, const std::vector<float>& lengths)
 {
     CQuorvaneV2If* raw = nullptr;
