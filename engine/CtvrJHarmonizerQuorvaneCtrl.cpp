@@ -207,7 +207,11 @@ void CtvrJHarmonizerQuorvaneCtrl::updateMelody (int forceChords, int forceReset)
         }
     }
 
-    if (! changed && forceReset == 0)
+    // Chords that no longer pair with the notes (a document's chords for notes analysed anew) are
+    // merged even when the notes stand: a melody change re-harmonizes while the counts differ,
+    // and the harmonization's own notice of the melody would otherwise come back for ever.
+    const bool chordsUnpaired = forceChords != 0 && chords.getNumChords() != n;
+    if (! changed && ! chordsUnpaired && forceReset == 0)
         return;
 
     engine->setMelody (melody, 1);

@@ -3,6 +3,15 @@
 #include "editor/CtvrJCantorelLookandFeel.h"
 #include "editor/CtvrJCantorelUIComponent.h"
 #include "engine/CtvrJCantorelAudioProcessor.h"
+#include "platform/x11/WindowManagerAtoms.h"
+
+namespace
+{
+// Made when the host loads the library: the format wrapper starts JUCE's windowing before it
+// calls the factory, and an editor must not take the host down on a display without a window
+// manager.
+const WindowManagerAtoms windowManagerAtoms;
+} // namespace
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 

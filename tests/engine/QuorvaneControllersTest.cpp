@@ -264,6 +264,64 @@ TEST (QuorvaneController, ANewNoteCountReharmonizesWhileALongerEndOnlyRefreshesT
     EXPECT_EQ (h.controller->getMelody().count(), h.numNotes());
 }
 
+TEST (QuorvaneController, ChordsThatDoNotPairWithTheNotesArePairedAgainAndTheMelodysNoticesEnd)
+{
+    // As a project restores: the stored chords first, then the melody bound without forcing
+    // them. The chords belong to other notes (the recording was analysed anew): none, fewer
+    // than the notes, more and at other onsets. The region's voices have the melody's notes, or
+    // none yet.
+    const std::vector<std::vector<double>> storedOnsets { {}, { 0.0, 0.2, 0.4 }, { 0.1, 0.3, 0.5, 0.7, 0.9, 1.1, 1.3, 1.5, 1.7, 1.9, 2.1 } };
+    for (const bool voicesWithNotes : { true, false })
+        for (const auto& onsets : storedOnsets)
+        {
+            SCOPED_TRACE (juce::String ((int) onsets.size()) + " stored chords, voices " + (voicesWithNotes ? "with" : "without") + " notes");
+            juce::XmlElement stored ("HarmonizerMainController_0");
+            stored.setAttribute ("NumOfChords", (int) onsets.size());
+            for (size_t i = 0; i < onsets.size(); ++i)
+                stored.createNewChildElement ("Chord_" + juce::String ((int) i))->setAttribute ("OnsetTime", onsets[i]);
+
+            FakeVoiceAnalysis fake;
+            fake.addMarks (0, 44100 * 4, 441, [] (int) { return 60.0f; });
+            auto melody = std::make_unique<TestHarmonyVoice> (fake, 4.0);
+            for (int i = 0; i < 8; ++i)
+                melody->addNote (20 * i, 20 * i + 20, 60.0f + (float) i);
+            auto* controller = new CtvrJHarmonizerQuorvaneCtrl(); // the melody owns it
+            ASSERT_EQ (controller->restoreFromXml (&stored, 1), 1);
+            controller->setMelodySource (melody.get(), false);
+            controller->updateMelody (0, 0);
+
+            auto* sub = new Sub();
+            controller->addSubController (sub);
+            std::vector<std::unique_ptr<TestHarmonyVoice>> voices;
+            for (int v = 0; v < 3; ++v)
+            {
+                voices.emplace_back (voicesWithNotes ? dynamic_cast<TestHarmonyVoice*> (melody->cloneAsVoice())
+                                                     : new TestHarmonyVoice (fake, 4.0));
+                sub->addVoice (voices.back().get());
+            }
+            sub->setInt (9, Sub::parallel);
+            auto* recording = new RecordingSubController();
+            controller->addSubController (recording);
+
+            // The region's harmonization tells of the melody's notes in turn: once paired, that
+            // notice must not harmonize again.
+            melody->getHarmonyChangeBroadcaster().sendChangeMessage();
+            EXPECT_TRUE (testsupport::runMessageLoopUntil (
+                [&] { return controller->getChords().getNumChords() == melody->getNoteCount() && recording->harmonizeCalls > 0; }, 10000));
+            EXPECT_TRUE (testsupport::drainPostedMessages());
+            const int calls = recording->harmonizeCalls;
+            testsupport::runMessageLoopFor (300);
+            EXPECT_EQ (recording->harmonizeCalls, calls) << "the harmonization keeps harmonizing itself";
+            for (int i = 0; i < juce::jmin (controller->getChords().getNumChords(), melody->getNoteCount()); ++i)
+            {
+                float pitch = 0.0f, level = 0.0f;
+                double start = 0.0, end = 0.0;
+                melody->getNoteInfo (i, pitch, level, start, end);
+                EXPECT_EQ (controller->getChords().getOnsetTime (i), start) << "chord " << i;
+            }
+        }
+}
+
 TEST (QuorvaneController, ChordsAndKeyRoundTripAndReadingTrustsNoCountBeyondItsChildren)
 {
     Harmonized h;

@@ -15,7 +15,9 @@
 // from the server (XGetImage) rather than painted from our components. libX11 and libXtst are
 // opened at run time, as JUCE opens its X libraries.
 // A bare X server without a window manager lacks the window-manager atoms JUCE only looks up;
-// the tests create them before starting the host.
+// the host makes them before its windowing starts (the plug-in does the same for its own).
+#include "platform/x11/WindowManagerAtoms.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -360,6 +362,7 @@ int main (int argc, char** argv)
         return usage();
 
     separateAnswers();
+    const WindowManagerAtoms windowManagerAtoms;
     juce::ScopedJuceInitialiser_GUI juce;
     auto host = std::make_unique<Host>();
     juce::String error;
