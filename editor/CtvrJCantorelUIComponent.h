@@ -219,9 +219,10 @@ public:
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
-    // The edit and help menus as they would show now.
+    // The edit, help and export menus as they would show now.
     juce::PopupMenu createEditMenu();
     juce::PopupMenu createHelpMenu();
+    juce::PopupMenu createExportMenu();
 
     void setFileChooserLauncher (FileChooserLauncher launcher) { chooserLauncher = std::move (launcher); }
     void setManualLauncher (ManualLauncher launcher) { manualLauncher = std::move (launcher); }
@@ -260,6 +261,7 @@ private:
     // Menus and dialogs behind the commands.
     void showEditMenu();
     void showHelpMenu();
+    void showExportMenu();
     void showLoadDialog();
     void showCollectDialog();
     void openManual();
