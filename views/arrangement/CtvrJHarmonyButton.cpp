@@ -5,6 +5,7 @@
 #include "views/arrangement/CtvrJAdditionalHarmonyBar.h"
 #include "views/arrangement/CtvrJChordChangeAction.h"
 #include "views/arrangement/StyleProperties.h"
+#include "views/arrangement/WholeTextLabel.h"
 
 #include <cmath>
 
@@ -230,6 +231,21 @@ void CtvrJHarmonyButton::chooseChord (const ChordDescriptor& chosen)
 }
 
 //==============================================================================
+juce::GlyphArrangement CtvrJHarmonyButton::arrangeName() const
+{
+    // A name wider than the button (a short chord at the usual zoom) is set smaller, and at the
+    // last a little narrower, before anything of it is cut.
+    const auto name = getChordName (chord, false);
+    const float w = (float) getWidth();
+    const auto font = fontForOneLine (name, getFontProperty (this, "top_bar_font", true, juce::Font()), w - 4.0f,
+                                      smallestNameHeight, 0.7f);
+    const int x = juce::jmax (1, juce::roundToInt ((w - font.getStringWidthFloat (name)) / 2.0f));
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, name, 0.0f, 0.0f, w, true);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), (float) x, 0.0f, w, (float) (getHeight() - 3), juce::Justification::bottomLeft);
+    return glyphs;
+}
+
 void CtvrJHarmonyButton::paint (juce::Graphics& g)
 {
     const auto text = getColourProperty (this, "top_bar_text_color", true, juce::Colours::black);
@@ -261,9 +277,7 @@ void CtvrJHarmonyButton::paint (juce::Graphics& g)
 
     if (isEnabled())
     {
-        const auto name = getChordName (chord, false);
-        const int x = juce::jmax (1, juce::roundToInt ((w - (float) font.getStringWidth (name)) / 2.0f));
-        g.drawText (name, x, 0, getWidth(), getHeight() - 3, juce::Justification::bottomLeft, true);
+        arrangeName().draw (g);
     }
     else
     {
