@@ -139,7 +139,9 @@ TEST (PropertiesTab, PanelMessagesAreShownWhole)
         }
         EXPECT_EQ (laidOut, text.removeCharacters (" "));
         if (text == Tab::unavailableMessage)
+        {
             EXPECT_GT (lines.size(), 3u);
+        }
     }
 
     // The tab as painted, with the lettering on every one of those lines.
