@@ -76,10 +76,14 @@ public:
             return (std::int32_t) (now - expiry) > 0;
         }
 
-        // Every 50 ms while the area exists.
+        // Every 50 ms while a text waits to fade out or the idle picture to fade back in.
         void timerCallback() override;
+        bool isTicking() const noexcept { return isTimerRunning(); }
 
     private:
+        bool hasWorkPending();
+        void updateTimer();
+
         // Long hover and help texts wrap and, where they must, are set smaller: never cut.
         WholeTextLabel label { smallestTextHeight };
         // "No expiry" is its own flag, so any counter value can be a real expiry.

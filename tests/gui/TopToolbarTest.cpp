@@ -450,6 +450,26 @@ TEST_F (HoverArea, TimedTextFadesOutAndTheIdlePictureFadesBackIn)
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - idleStart, 1400.0);
 }
 
+// The area's timer ticks only while something waits: a timed text to fade out, the idle picture
+// to come back. At rest, or under an untimed text, it wakes nobody.
+TEST_F (HoverArea, ItsTimerRunsOnlyWhileSomethingWaits)
+{
+    EXPECT_FALSE (area.isTicking());
+    area.showInfo (nullptr, "Undo", -1);
+    EXPECT_FALSE (area.isTicking());
+    area.hideInfo (nullptr);
+    EXPECT_TRUE (area.isTicking());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! area.isTicking(); }, 15000));
+    EXPECT_EQ (idle.getAlpha(), 1.0f);
+
+    area.showInfo (nullptr, "x", 1000);
+    EXPECT_TRUE (area.isTicking());
+    now += 1001;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! area.isTicking(); }, 20000));
+    EXPECT_EQ (label.getAlpha(), 0.0f);
+    EXPECT_EQ (idle.getAlpha(), 1.0f);
+}
+
 TEST_F (HoverArea, UntimedTextStaysUntilAnySourceHidesIt)
 {
     juce::Component button, other;
