@@ -465,6 +465,17 @@ TEST (MixerMeters, PlayingShowsTheTrackLevelsAndStoppedTheyFall)
         expected *= 0.9f;
         EXPECT_NEAR (f.pad (0).getLeftLevel(), expected, 1e-5f) << tick;
     }
+
+    // Fallen with the transport stopped, the meters only look now and then whether playback has
+    // started; its start brings them back to their pace at once.
+    EXPECT_EQ (timer.getTimerInterval(), MixerMeterUpdateTimer::activeIntervalMs);
+    for (int tick = 0; tick < 200 && timer.getTimerInterval() == MixerMeterUpdateTimer::activeIntervalMs; ++tick)
+        timer.timerCallback();
+    EXPECT_EQ (timer.getTimerInterval(), MixerMeterUpdateTimer::restingIntervalMs);
+    EXPECT_LE (f.pad (0).getLeftLevel(), 0.01f);
+    f.processor->getTransport().start (true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return timer.getTimerInterval() == MixerMeterUpdateTimer::activeIntervalMs; }, 10000));
+    f.processor->getTransport().stop (true);
 }
 
 // ---- bindings of the Voice Control tab ------------------------------------------------------
