@@ -38,7 +38,7 @@ bool CtvrJCantorelPageableListBox::DefaultItemRenderer::canEditItem (int index)
 
 bool CtvrJCantorelPageableListBox::DefaultItemRenderer::canSelectItem (int index)
 {
-    return index >= 0 && index < list->getNumItems();
+    return index < list->getNumItems();
 }
 
 //==============================================================================

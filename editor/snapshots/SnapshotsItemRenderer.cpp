@@ -44,7 +44,7 @@ bool SnapshotsItemRenderer::canEditItem (int index)
 
 bool SnapshotsItemRenderer::canSelectItem (int index)
 {
-    return index >= 0 && index < list->getNumItems() - 1;
+    return index < list->getNumItems() - 1;
 }
 
 void SnapshotsItemRenderer::itemMouseMove (const juce::MouseEvent& e, int index)
