@@ -233,13 +233,19 @@ void CtvrJHarmonyButton::chooseChord (const ChordDescriptor& chosen)
 //==============================================================================
 juce::GlyphArrangement CtvrJHarmonyButton::arrangeName() const
 {
-    // A name wider than the button (a short chord at the usual zoom) is set smaller, and at the
-    // last a little narrower, before anything of it is cut.
     const auto name = getChordName (chord, false);
     const float w = (float) getWidth();
-    const auto font = fontForOneLine (name, getFontProperty (this, "top_bar_font", true, juce::Font()), w - 4.0f,
-                                      smallestNameHeight, 0.7f);
-    const int x = juce::jmax (1, juce::roundToInt ((w - font.getStringWidthFloat (name)) / 2.0f));
+    auto font = getFontProperty (this, "top_bar_font", true, juce::Font());
+    float textWidth = (float) font.getStringWidth (name);
+    // A name that does not fit between the button's edges (a short chord at the usual zoom) is
+    // set smaller, and at the last a little narrower, with a pixel to spare on either side,
+    // before anything of it is cut.
+    if (textWidth > w - 2.0f)
+    {
+        font = fontForOneLine (name, font, w - 4.0f, smallestNameHeight, 0.7f);
+        textWidth = font.getStringWidthFloat (name);
+    }
+    const int x = juce::jmax (1, juce::roundToInt ((w - textWidth) / 2.0f));
     juce::GlyphArrangement glyphs;
     glyphs.addCurtailedLineOfText (font, name, 0.0f, 0.0f, w, true);
     glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), (float) x, 0.0f, w, (float) (getHeight() - 3), juce::Justification::bottomLeft);
