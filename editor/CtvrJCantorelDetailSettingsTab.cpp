@@ -4,6 +4,22 @@
 #include "editor/PanelDrawing.h"
 #include "resources/TooltipTexts.h"
 
+#include <cmath>
+
+namespace
+{
+// The height that shows every glyph of the font whole when the line starts at the top: the
+// embedded face reports its whole height as ascent and hangs its descenders below it.
+int captionHeight (const juce::Font& font)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, "Tgjpqy", 0.0f, font.getAscent());
+    juce::Path ink;
+    glyphs.createPath (ink);
+    return (int) std::ceil (juce::jmax (font.getHeight(), ink.getBounds().getBottom())) + 1;
+}
+} // namespace
+
 CtvrJCantorelDetailSettingsTab::CSliderContainer::CSliderContainer (const juce::String& captionText,
                                                                     const juce::String& parameterName,
                                                                     juce::Colour voiceColour)
@@ -11,9 +27,7 @@ CtvrJCantorelDetailSettingsTab::CSliderContainer::CSliderContainer (const juce::
 {
     caption.setFont (getArialFont (10));
     caption.setColour (juce::Label::textColourId, juce::Colour (80, 81, 90).darker (0.2f));
-    // The embedded face reports its whole 11.5 px as ascent, so in the 10 px box its baseline
-    // would fall below the bottom edge: start the line 3 px above the box.
-    caption.setBorderSize ({ -3, 0, 0, 0 });
+    caption.setBorderSize ({});
     caption.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (caption);
 
@@ -44,7 +58,10 @@ void CtvrJCantorelDetailSettingsTab::CSliderContainer::resized()
 {
     const int w = getWidth();
     const int h = getHeight() / 2;
-    caption.setBounds (3, 6, w / 2 - 3, h - 6);
+    // The 11.5 px line does not fit the 10 px box (3, 6, w / 2 - 3, h - 6): the caption keeps
+    // its place, its line starting 3 px above that box, in a label tall enough for the line and
+    // its descenders. The slider lies over the label's lowest pixels.
+    caption.setBounds (3, 3, w / 2 - 3, juce::jmax (h - 3, captionHeight (caption.getFont())));
     valueField.setBounds (w - 45, 4, 42, h - 4);
     slider.setBounds (3, h, w - 6, h);
 }

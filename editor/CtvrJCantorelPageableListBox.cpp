@@ -297,9 +297,11 @@ void CtvrJCantorelPageableListBox::PageComponent::mouseUp (const juce::MouseEven
     if (self == nullptr || handled || ! e.mouseWasClicked())
         return;
 
+    // A release just outside the rows (still a click) names no row: owners must never be
+    // told of a selection of -1.
     if (iconArea.contains (e.getPosition()))
         list.setToggleState (! list.toggleState, true);
-    else if (list.itemRenderer->canSelectItem (index))
+    else if (juce::isPositiveAndBelow (index, list.items.size()) && list.itemRenderer->canSelectItem (index))
         list.setSelectedIndex (index, true);
 }
 

@@ -248,7 +248,6 @@ CtvrJCantorelTopToolbar::InfoTextArea::InfoTextArea()
     label.setMinimumHorizontalScale (1.0f);
     addAndMakeVisible (label);
     place (label, "0, 0, parent.width, parent.height");
-    startTimer (50);
 }
 
 CtvrJCantorelTopToolbar::InfoTextArea::~InfoTextArea()
@@ -276,11 +275,30 @@ void CtvrJCantorelTopToolbar::InfoTextArea::showInfo (juce::Component*, const ju
     expirySet = milliseconds > 0;
     if (expirySet)
         expiry = (clock ? clock() : juce::Time::getMillisecondCounter()) + (juce::uint32) milliseconds;
+    updateTimer();
 }
 
 void CtvrJCantorelTopToolbar::InfoTextArea::hideInfo (juce::Component*)
 {
     label.setText ({}, juce::dontSendNotification);
+    updateTimer();
+}
+
+bool CtvrJCantorelTopToolbar::InfoTextArea::hasWorkPending()
+{
+    const bool noText = label.getText().isEmpty() || label.getAlpha() == 0.0f;
+    return expirySet || animator.isAnimating (&label)
+           || (idlePicture != nullptr && (animator.isAnimating (idlePicture.get()) || (noText && idlePicture->getAlpha() < 1.0f)));
+}
+
+void CtvrJCantorelTopToolbar::InfoTextArea::updateTimer()
+{
+    // Ticks only while a text waits to fade or the idle picture to come back: an area at rest
+    // wakes nobody.
+    if (! hasWorkPending())
+        stopTimer();
+    else if (! isTimerRunning())
+        startTimer (50);
 }
 
 void CtvrJCantorelTopToolbar::InfoTextArea::setIdlePicture (const juce::Drawable* picture)
@@ -292,6 +310,7 @@ void CtvrJCantorelTopToolbar::InfoTextArea::setIdlePicture (const juce::Drawable
         return;
     idlePicture = picture->createCopy();
     addAndMakeVisible (*idlePicture);
+    updateTimer();
 }
 
 void CtvrJCantorelTopToolbar::InfoTextArea::resized()
@@ -315,4 +334,5 @@ void CtvrJCantorelTopToolbar::InfoTextArea::timerCallback()
         if (! expirySet && noText && idlePicture->getAlpha() < 1.0f && ! animator.isAnimating (idlePicture.get()))
             animator.animateComponent (idlePicture.get(), idlePicture->getBounds(), 1.0f, 1500, false, 1.0, 0.1);
     }
+    updateTimer();
 }

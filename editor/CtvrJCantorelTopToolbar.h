@@ -9,6 +9,7 @@
 
 #include "resources/CtvrJContextInfo.h"
 #include "editor/CtvrJcantorelTabbedComponent.h"
+#include "views/arrangement/WholeTextLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -56,7 +57,10 @@ public:
 
         void resized() override;
 
-        const juce::Label& getLabel() const noexcept { return label; }
+        const WholeTextLabel& getLabel() const noexcept { return label; }
+
+        // The smallest height a long text is set in, still easily read.
+        static constexpr float smallestTextHeight = 10.0f;
         juce::Drawable* getIdlePicture() const noexcept { return idlePicture.get(); }
         bool hasExpiry() const noexcept { return expirySet; }
         juce::uint32 getExpiry() const noexcept { return expiry; }
@@ -72,11 +76,16 @@ public:
             return (std::int32_t) (now - expiry) > 0;
         }
 
-        // Every 50 ms while the area exists.
+        // Every 50 ms while a text waits to fade out or the idle picture to fade back in.
         void timerCallback() override;
+        bool isTicking() const noexcept { return isTimerRunning(); }
 
     private:
-        juce::Label label;
+        bool hasWorkPending();
+        void updateTimer();
+
+        // Long hover and help texts wrap and, where they must, are set smaller: never cut.
+        WholeTextLabel label { smallestTextHeight };
         // "No expiry" is its own flag, so any counter value can be a real expiry.
         bool expirySet = false;
         juce::uint32 expiry = 0;

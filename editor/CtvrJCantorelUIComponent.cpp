@@ -34,6 +34,9 @@
 #include "engine/CtvrJHarmonizationManager.h"
 #include "resources/TooltipTexts.h"
 
+#include <cstring>
+#include <filesystem>
+
 namespace
 {
 // Holds no state: one for the process, so that it outlives every undo step that keeps it, also
@@ -45,6 +48,45 @@ CtvrJTrackHarmonizationLink& sharedHarmonyLink()
 }
 
 const juce::Colour tabColour = juce::Colours::white.withAlpha (0.5f);
+
+// The settings file holds one short key. Anything far larger, stored or expanded, is none of
+// ours and would only keep the editor from showing.
+constexpr juce::int64 maxSettingsFileBytes = 64 * 1024;
+constexpr juce::int64 maxExpandedSettingsBytes = 256 * 1024;
+
+// Whether the settings file may be read: absent (nothing to read), or a regular file of bounded
+// size whose compressed content expands within bounds. A pipe or a device would block the read
+// or never end it.
+bool isReadableSettingsFile (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return true;
+    if (error || status.type() != std::filesystem::file_type::regular || file.getSize() > maxSettingsFileBytes)
+        return false;
+
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxSettingsFileBytes)
+        return false;
+
+    // The framework's compressed form: "CPRP", then a zlib stream.
+    if (bytes.getSize() < 4 || std::memcmp (bytes.getData(), "CPRP", 4) != 0)
+        return true;
+    juce::MemoryInputStream compressed (static_cast<const char*> (bytes.getData()) + 4, bytes.getSize() - 4, false);
+    juce::GZIPDecompressorInputStream expanded (compressed);
+    char chunk[4096];
+    juce::int64 total = 0;
+    for (;;)
+    {
+        const int got = expanded.read (chunk, (int) sizeof (chunk));
+        if (got <= 0)
+            return true;
+        total += got;
+        if (total > maxExpandedSettingsBytes)
+            return false;
+    }
+}
 } // namespace
 
 CtvrJCantorelUIComponent::PlayButtonHoverListener::PlayButtonHoverListener (juce::Button& b, const juce::String& enabled,
@@ -314,6 +356,10 @@ juce::PropertiesFile::Options CtvrJCantorelUIComponent::getGlobalSettingsOptions
 bool CtvrJCantorelUIComponent::checkWelcomeFlag()
 {
     const auto file = getGlobalSettingsFile();
+    // A file we must not read counts as unreadable, and is left as it is.
+    if (! isReadableSettingsFile (file))
+        return true;
+
     juce::PropertiesFile settings (file, getGlobalSettingsOptions());
     const bool sayWelcome = settings.getBoolValue ("say-welcome", true);
     if (sayWelcome)

@@ -145,7 +145,9 @@ public:
     // The global settings file, under $XDG_CONFIG_HOME (~/.config when unset or empty).
     static juce::File getGlobalSettingsFile();
     static juce::PropertiesFile::Options getGlobalSettingsOptions();
-    // Reads "say-welcome" (true when absent or unreadable) and clears it once it read true.
+    // Reads "say-welcome" (true when absent or unreadable) and clears it once it read true. A
+    // file that is no regular file, or too large stored or expanded, reads as unreadable and is
+    // left as it is.
     static bool checkWelcomeFlag();
 
     // Host tempo and time signature, handed to the piano-roll, hybrid and arranger views.
@@ -219,9 +221,10 @@ public:
     void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
     bool perform (const InvocationInfo& info) override;
 
-    // The edit and help menus as they would show now.
+    // The edit, help and export menus as they would show now.
     juce::PopupMenu createEditMenu();
     juce::PopupMenu createHelpMenu();
+    juce::PopupMenu createExportMenu();
 
     void setFileChooserLauncher (FileChooserLauncher launcher) { chooserLauncher = std::move (launcher); }
     void setManualLauncher (ManualLauncher launcher) { manualLauncher = std::move (launcher); }
@@ -260,6 +263,7 @@ private:
     // Menus and dialogs behind the commands.
     void showEditMenu();
     void showHelpMenu();
+    void showExportMenu();
     void showLoadDialog();
     void showCollectDialog();
     void openManual();

@@ -63,6 +63,7 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
     switch (info.commandID)
     {
         case loadFileCommand:             showLoadDialog(); break;
+        case exportMenuCommand:           showExportMenu(); break;
         case collectCommand:              showCollectDialog(); break;
         case undoCommand:                 undoManager.undo(); break;
         case redoCommand:                 undoManager.redo(); break;
@@ -171,7 +172,7 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
             break;
 
         default:
-            // The export commands, "cut at transport" and the two preference entries are
+            // The exports themselves, "cut at transport" and the two preference entries are
             // declared without behaviour.
             return CtvrJCantorelCommandTable::contains (info.commandID);
     }
@@ -190,6 +191,21 @@ juce::PopupMenu CtvrJCantorelUIComponent::createEditMenu()
     menu.addCommandItem (&commandManager, copyCommand);
     menu.addCommandItem (&commandManager, cutCommand);
     menu.addCommandItem (&commandManager, pasteCommand);
+    return menu;
+}
+
+// The toolbar's export button: the audio exports, the MIDI exports and the chords, then
+// collect, each entry with its command's name and active state.
+juce::PopupMenu CtvrJCantorelUIComponent::createExportMenu()
+{
+    juce::PopupMenu menu;
+    for (int id = exportAllVoicesCommand; id <= exportGreenVoiceCommand; ++id)
+        menu.addCommandItem (&commandManager, id);
+    menu.addSeparator();
+    for (int id = exportMidiAllVoicesCommand; id <= exportChordsCommand; ++id)
+        menu.addCommandItem (&commandManager, id);
+    menu.addSeparator();
+    menu.addCommandItem (&commandManager, collectCommand);
     return menu;
 }
 
@@ -225,6 +241,11 @@ void CtvrJCantorelUIComponent::showEditMenu()
 void CtvrJCantorelUIComponent::showHelpMenu()
 {
     showMenuAt (createHelpMenu(), toolbar != nullptr ? toolbar->findImageButton ("help") : nullptr, *this);
+}
+
+void CtvrJCantorelUIComponent::showExportMenu()
+{
+    showMenuAt (createExportMenu(), toolbar != nullptr ? toolbar->findImageButton ("save") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showLoadDialog()

@@ -262,7 +262,7 @@ CtvrJCantorelWidgetWiring::CtvrJCantorelWidgetWiring (CtvrJCantorelControllableW
     mixerTabCountListener = std::make_unique<TrackCountChangeListener> (&harmonizationManager, &mixerTab, nullptr);
     mixerTabCountListener->changeListenerCallback (&harmonizationManager);
     meterTimer = std::make_unique<MixerMeterUpdateTimer> (mixerTab.getStereoMixers(), mixerManager, transport);
-    meterTimer->startTimer (meterIntervalMs);
+    meterTimer->start();
 
     // Detail side.
     detailChangeListener = ui.getDetailChangeListener();

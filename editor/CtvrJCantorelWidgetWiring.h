@@ -25,8 +25,6 @@ class CtvrJLoopableTransportSource;
 class CtvrJCantorelWidgetWiring : public CtvrJCantorelControllableWiring::Attachment
 {
 public:
-    static constexpr int meterIntervalMs = 50;
-
     // Moves a pad's handle with "gainDb" and "pan", and writes the pad's drags into them.
     class NupsiChangeListener : public tvrControllableAPI::ParameterChangeListener,
                                 public CtvrJCantorelStereoMixer::VolumeChangeListener

@@ -10,11 +10,24 @@ MixerMeterUpdateTimer::MixerMeterUpdateTimer (const juce::OwnedArray<CtvrJCantor
                                               CtvrJMixerManager& manager, CtvrJLoopableTransportSource& transportToWatch)
     : pads (padsToFeed), mixerManager (manager), transport (transportToWatch)
 {
+    transport.addChangeListener (this);
 }
 
 MixerMeterUpdateTimer::~MixerMeterUpdateTimer()
 {
+    transport.removeChangeListener (this);
     stopTimer();
+}
+
+void MixerMeterUpdateTimer::start()
+{
+    startTimer (activeIntervalMs);
+}
+
+void MixerMeterUpdateTimer::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    if (isTimerRunning() && getTimerInterval() != activeIntervalMs && transport.isPlaying())
+        start();
 }
 
 float MixerMeterUpdateTimer::levelToPosition (float level)
@@ -41,4 +54,13 @@ void MixerMeterUpdateTimer::timerCallback()
         }
         pads.getUnchecked (i)->setLevels (left, right);
     }
+
+    // Stopped, with every meter down to what a pad no longer redraws: nothing moves until
+    // playback starts.
+    bool resting = ! playing;
+    for (auto* pad : pads)
+        resting = resting && pad->getLeftLevel() <= 0.01f && pad->getRightLevel() <= 0.01f;
+    const int interval = resting ? restingIntervalMs : activeIntervalMs;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
 }

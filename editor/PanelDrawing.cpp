@@ -1,6 +1,7 @@
 #include "editor/PanelDrawing.h"
 
 #include "editor/LookHelpers.h"
+#include "views/arrangement/WholeTextLabel.h"
 
 namespace
 {
@@ -24,18 +25,24 @@ void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> area)
     g.fillRect (area.withLeft (juce::jmax (area.getX(), area.getRight() - 150)));
 }
 
-void drawCentredMessage (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text)
+juce::GlyphArrangement arrangeCentredMessage (juce::Rectangle<int> area, const juce::String& text)
 {
     auto font = getComfortaaBoldWideFont (27);
     font.setExtraKerningFactor (0.1f);
-    g.setFont (font);
     const juce::Rectangle<int> box (area.getX() + (area.getWidth() - 500) / 2, area.getY() + (area.getHeight() - 120) / 2, 500, 120);
+    // A message too long for three lines is wrapped further and set smaller, never cut.
+    return arrangeFittedOrWholeText (text, font, box.toFloat(), juce::Justification::centred, 3, 1.0f, 16.0f);
+}
+
+void drawCentredMessage (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text)
+{
+    auto glyphs = arrangeCentredMessage (area, text);
     g.setColour (rgb (158, 160, 159));
-    g.drawFittedText (text, box.translated (0, -1), juce::Justification::centred, 3, 1.0f);
+    glyphs.draw (g, juce::AffineTransform::translation (0.0f, -1.0f));
     g.setColour (juce::Colours::white);
-    g.drawFittedText (text, box.translated (0, 1), juce::Justification::centred, 3, 1.0f);
+    glyphs.draw (g, juce::AffineTransform::translation (0.0f, 1.0f));
     g.setColour (rgb (185, 188, 193));
-    g.drawFittedText (text, box, juce::Justification::centred, 3, 1.0f);
+    glyphs.draw (g);
 }
 
 void fillBoxBackground (juce::Graphics& g, juce::Rectangle<int> area)

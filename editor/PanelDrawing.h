@@ -6,8 +6,11 @@
 // The light noise fill with a grey shade fading in over 150 pixels from each side.
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> area);
 
-// A large embossed message centred in the area (in a 500 x 120 box, up to three lines).
+// A large embossed message centred in the area (in a 500 x 120 box, up to three lines; a longer
+// one is wrapped further and set smaller rather than cut).
 void drawCentredMessage (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text);
+// The message's glyphs as drawCentredMessage places them (its middle layer).
+juce::GlyphArrangement arrangeCentredMessage (juce::Rectangle<int> area, const juce::String& text);
 
 void fillBoxBackground (juce::Graphics& g, juce::Rectangle<int> area);
 void drawBoxOutline (juce::Graphics& g, juce::Rectangle<int> area);

@@ -139,7 +139,10 @@ void CtvrJHarmonizerQuorvaneSubCtrl::setInt (int id, int value)
             break;
         case 7: quantizeInput = value; break;
         case 8: quantizeOutput = value; break;
-        case 9: harmonizationMode = value; break;
+        case 9:
+            if (juce::isPositiveAndBelow (value, (int) numModes))
+                harmonizationMode = value;
+            break;
         case 10:
             if (auto* subMode = currentSubMode())
                 *subMode = value;

@@ -3,6 +3,7 @@
 #include "editor/CtvrJCantorelLookandFeel.h"
 #include "editor/CtvrJCantorelUIComponent.h"
 #include "engine/CtvrJCantorelAudioProcessor.h"
+#include "plugin/CtvrJIdleMessageGate.h"
 #include "platform/x11/WindowManagerAtoms.h"
 
 namespace
@@ -15,13 +16,27 @@ const WindowManagerAtoms windowManagerAtoms;
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
+namespace
+{
+void instanceAdded()
+{
+    CtvrJCantorelLookandFeel::processorInstanceAdded();
+    CtvrJIdleMessageGate::acquire();
+}
+
+void instanceRemoved()
+{
+    CtvrJIdleMessageGate::release();
+    CtvrJCantorelLookandFeel::processorInstanceRemoved();
+}
+} // namespace
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     // The processors install the product look while any of them lives, build their editor
     // content and their editor window; all three live in the editor library, which the engine
-    // does not see.
-    CtvrJCantorelAudioProcessor::setInstanceHooks (&CtvrJCantorelLookandFeel::processorInstanceAdded,
-                                                   &CtvrJCantorelLookandFeel::processorInstanceRemoved);
+    // does not see. While any lives, the wrapper's message thread waits when idle (see the gate).
+    CtvrJCantorelAudioProcessor::setInstanceHooks (&instanceAdded, &instanceRemoved);
     CtvrJCantorelAudioProcessor::setContentFactory (&CtvrJCantorelUIComponent::createFor);
     CtvrJCantorelAudioProcessor::setEditorFactory (&CtvrJCantorelAudioProcessorEditor::createFor);
     return new CtvrJCantorelAudioProcessor();

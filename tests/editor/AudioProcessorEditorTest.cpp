@@ -27,6 +27,16 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include <memory>
 #include <optional>
 #include <utility>
@@ -169,6 +179,134 @@ TEST_F (EditorWindow, TheInterfaceOutlivesTheWindowAndIsCheckedForWelcomeOnEvery
     welcome->hide();
     editor = std::make_unique<RecordingEditor> (processor);
     EXPECT_NE (welcome->getParentComponent(), shown) << "welcomed once per user";
+}
+
+namespace
+{
+// The framework's compressed settings form around a stream of values: "CPRP", then zlib.
+juce::MemoryBlock compressedSettings (const std::function<void (juce::OutputStream&)>& writeValues)
+{
+    juce::MemoryOutputStream file;
+    file.write ("CPRP", 4);
+    {
+        juce::GZIPCompressorOutputStream zipped (file, 9);
+        writeValues (zipped);
+    }
+    return file.getMemoryBlock();
+}
+
+// Lets a reader blocked on opening the pipe go (by opening it for writing, then closing it) if
+// the test has not finished by then: a regression fails the test instead of hanging it.
+class PipeWatchdog
+{
+public:
+    PipeWatchdog (const juce::File& pipe, int milliseconds)
+        : thread ([this, path = pipe.getFullPathName().toStdString(), milliseconds] {
+              std::unique_lock<std::mutex> lock (mutex);
+              if (done.wait_for (lock, std::chrono::milliseconds (milliseconds), [this] { return finished; }))
+                  return;
+              if (const int fd = ::open (path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                  ::close (fd);
+          })
+    {
+    }
+    ~PipeWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            finished = true;
+        }
+        done.notify_all();
+        thread.join();
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+    std::thread thread;
+};
+} // namespace
+
+// A settings file that is a pipe, holds 100,000 keys (220 KB stored) or expands to tens of
+// megabytes (48 KB stored) is not read: the editor shows at once (the guard is generous), from
+// the defaults, so the welcome comes, and the file stays exactly as it was.
+TEST (EditorSettingsFile, AHostileFileIsLeftAloneAndTheEditorShowsAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool (const juce::File&)> make;
+    };
+    const Case cases[] = {
+        { "a pipe", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; } },
+        { "100000 keys", [] (const juce::File& f)
+          {
+              const auto bytes = compressedSettings ([] (juce::OutputStream& out)
+              {
+                  out.writeInt (100000);
+                  for (int i = 0; i < 100000; ++i)
+                  {
+                      out.writeString ("key" + juce::String (i));
+                      out.writeString ("1");
+                  }
+              });
+              return f.replaceWithData (bytes.getData(), bytes.getSize());
+          } },
+        { "a key of 48 MB", [] (const juce::File& f)
+          {
+              const auto bytes = compressedSettings ([] (juce::OutputStream& out)
+              {
+                  out.writeInt (1);
+                  const juce::String a = juce::String::repeatedString ("a", 1 << 20);
+                  for (int i = 0; i < 48; ++i)
+                      out.write (a.toRawUTF8(), (size_t) a.length());
+                  out.writeByte (0);
+                  out.writeString ("1");
+              });
+              return f.replaceWithData (bytes.getData(), bytes.getSize());
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        testsupport::TemporaryPreferences preferences;
+        PluginFactories factories;
+        const auto file = CtvrJCantorelUIComponent::getGlobalSettingsFile();
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.make (file));
+        juce::MemoryBlock before;
+        const bool pipe = juce::String (c.name) == "a pipe";
+        if (! pipe)
+        {
+            ASSERT_TRUE (file.loadFileAsData (before));
+        }
+        const auto modified = file.getLastModificationTime();
+
+        CtvrJCantorelAudioProcessor processor;
+        std::unique_ptr<RecordingEditor> editor;
+        {
+            PipeWatchdog watchdog (file, 60000);
+            const auto start = juce::Time::getMillisecondCounterHiRes();
+            editor = std::make_unique<RecordingEditor> (processor);
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0);
+        }
+        ASSERT_NE (editor->getInterface(), nullptr);
+        EXPECT_EQ (editor->getInterface()->getWelcomeOverlay()->getParentComponent(), editor->getInterface());
+
+        struct stat info {};
+        ASSERT_EQ (::lstat (file.getFullPathName().toRawUTF8(), &info), 0);
+        EXPECT_EQ (S_ISFIFO (info.st_mode), pipe);
+        EXPECT_EQ (file.getLastModificationTime(), modified);
+        if (! pipe)
+        {
+            juce::MemoryBlock after;
+            ASSERT_TRUE (file.loadFileAsData (after));
+            EXPECT_TRUE (after == before);
+        }
+        editor.reset();
+    }
 }
 
 namespace

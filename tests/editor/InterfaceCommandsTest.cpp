@@ -259,9 +259,10 @@ TEST (InterfaceCommands, IdsOutsideTheRangeAndCommandsWithoutBehaviour)
     }
 
     // Declared without behaviour: handled, and nothing moves (also for the never-active exports,
-    // performed directly since the manager would not invoke them).
+    // performed directly since the manager would not invoke them). The export menu (8193) opens a
+    // menu window, which needs a display: the window tests show it.
     const auto before = flagsOf (rig);
-    for (int id : { 8193, 8194, 8195, 8196, 8197, 8198, 8199, 8200, 8201, 8202, 8203, 8204, 8205, 8215, 8218, 8219 })
+    for (int id : { 8194, 8195, 8196, 8197, 8198, 8199, 8200, 8201, 8202, 8203, 8204, 8205, 8215, 8218, 8219 })
     {
         SCOPED_TRACE (id);
         EXPECT_TRUE (rig.content->perform (juce::ApplicationCommandTarget::InvocationInfo (id)));
@@ -483,8 +484,17 @@ TEST (InterfaceCommands, MenusAsTheyWouldShow)
         { 8212, "paste", shiftKey ('v') },
     };
     const std::vector<std::tuple<int, const char*, juce::String>> help = { { 8221, "tutorial", {} }, { 8222, "manual", {} }, { 8223, "about", {} } };
+    // The export button's menu: the audio exports, the MIDI exports with the chords, collect.
+    const std::vector<std::tuple<int, const char*, juce::String>> exports = {
+        { 8194, "all voices", {} }, { 8195, "all voices separately", {} }, { 8196, "orange voice", {} },
+        { 8197, "red voice", {} }, { 8198, "blue voice", {} }, { 8199, "green voice", {} }, { 0, "-", {} },
+        { 8200, "all voices", {} }, { 8201, "orange voice", {} }, { 8202, "red voice", {} }, { 8203, "blue voice", {} },
+        { 8204, "green voice", {} }, { 8205, "chords", {} }, { 0, "-", {} },
+        { 8206, "collect", {} },
+    };
 
-    for (auto& [menu, expected] : { std::make_pair (rig.content->createEditMenu(), edit), std::make_pair (rig.content->createHelpMenu(), help) })
+    for (auto& [menu, expected] : { std::make_pair (rig.content->createEditMenu(), edit), std::make_pair (rig.content->createHelpMenu(), help),
+                                    std::make_pair (rig.content->createExportMenu(), exports) })
     {
         const auto entries = entriesOf (menu);
         ASSERT_EQ (entries.size(), expected.size());
@@ -496,6 +506,10 @@ TEST (InterfaceCommands, MenusAsTheyWouldShow)
             EXPECT_EQ (entries[i].key, std::get<2> (expected[i]));
         }
     }
+
+    // The exports themselves are inactive; collect is the menu's one active entry.
+    for (int id = 8194; id <= 8206; ++id)
+        EXPECT_EQ (stateOf (rig.content->createExportMenu(), id), std::make_pair (id == 8206, false)) << id;
 
     // Greyed from the command info: paste only once the clipboard holds copies.
     EXPECT_EQ (stateOf (rig.content->createEditMenu(), 8212), std::make_pair (false, false));

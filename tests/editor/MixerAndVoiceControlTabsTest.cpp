@@ -5,6 +5,7 @@
 #include "support/editor/WidgetWiringFixture.h"
 #include "support/engine/TestVoice.h"
 #include "support/juce/GuiImages.h"
+#include "support/juce/Screenshots.h"
 #include "support/juce/SyntheticInput.h"
 
 #include "editor/LookHelpers.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <algorithm>
 #include <cstring>
+#include <iostream>
 #include <limits>
 #include <string>
 #include <vector>
@@ -143,13 +145,44 @@ TEST (MixerTabLayout, PadsFadersAndColumnsSitInTheColumnLayout)
     for (int k = 0; k < 4; ++k)
         EXPECT_EQ (boundsOf (column.getSliderContainer (k)), juce::Rectangle<int> (0, 4 + 33 * k, 151, 33)) << k;
     auto& container = column.getSliderContainer (1);
-    EXPECT_EQ (boundsOf (container.getCaption()), juce::Rectangle<int> (3, 6, 72, 10));
+    // The caption's line starts 3 px above the box (3, 6, 72, 10), in a label tall enough for it.
+    EXPECT_EQ (boundsOf (container.getCaption()).withHeight (0), juce::Rectangle<int> (3, 3, 72, 0));
+    EXPECT_GE (container.getCaption().getBottom(), 16);
     EXPECT_EQ (boundsOf (container.getValueField()), juce::Rectangle<int> (106, 4, 42, 12));
     EXPECT_EQ (boundsOf (container.getSlider()), juce::Rectangle<int> (3, 16, 145, 16));
     EXPECT_EQ (boundsOf (column.getSoloMuteOverlay().getMuteButton()), juce::Rectangle<int> (136, 136, 12, 12));
 }
 
 // ---- what the tabs show ---------------------------------------------------------------------
+
+// Every caption is drawn whole: drawn by its look on an open canvas, none of its ink falls
+// outside its label (where the label's own bounds would cut it, at the top or at a descender).
+TEST (VoiceControlTab, CaptionsAreDrawnWhole)
+{
+    WidgetWiringFixture f;
+    f.setVoiceCount (4);
+    auto& column = f.column (0);
+    constexpr int margin = 20;
+    for (int k = 0; k < 4; ++k)
+    {
+        auto& caption = column.getSliderContainer (k).getCaption();
+        SCOPED_TRACE (caption.getText());
+        const auto open = testsupport::drawToImage (caption.getWidth() + 2 * margin, caption.getHeight() + 2 * margin,
+                                                    [&] (juce::Graphics& g)
+                                                    {
+                                                        g.setOrigin ({ margin, margin });
+                                                        caption.getLookAndFeel().drawLabel (g, caption);
+                                                    });
+        const auto inked = [] (juce::Colour c) { return c.getAlpha() > 0; };
+        const int all = testsupport::countPixels (open, open.getBounds(), inked);
+        const int inside = testsupport::countPixels (open, caption.getLocalBounds() + juce::Point<int> (margin, margin), inked);
+        EXPECT_GT (inside, 40);
+        EXPECT_EQ (all - inside, 0);
+    }
+
+    const auto picture = testsupport::paintToImage (column, 4.0f);
+    std::cout << "screenshot: " << testsupport::writeScreenshot (picture, "voice-control-captions").getFullPathName() << std::endl;
+}
 
 TEST (MixerTab, ShowsTheDefaultMixWhenBound)
 {
@@ -432,6 +465,17 @@ TEST (MixerMeters, PlayingShowsTheTrackLevelsAndStoppedTheyFall)
         expected *= 0.9f;
         EXPECT_NEAR (f.pad (0).getLeftLevel(), expected, 1e-5f) << tick;
     }
+
+    // Fallen with the transport stopped, the meters only look now and then whether playback has
+    // started; its start brings them back to their pace at once.
+    EXPECT_EQ (timer.getTimerInterval(), MixerMeterUpdateTimer::activeIntervalMs);
+    for (int tick = 0; tick < 200 && timer.getTimerInterval() == MixerMeterUpdateTimer::activeIntervalMs; ++tick)
+        timer.timerCallback();
+    EXPECT_EQ (timer.getTimerInterval(), MixerMeterUpdateTimer::restingIntervalMs);
+    EXPECT_LE (f.pad (0).getLeftLevel(), 0.01f);
+    f.processor->getTransport().start (true);
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return timer.getTimerInterval() == MixerMeterUpdateTimer::activeIntervalMs; }, 10000));
+    f.processor->getTransport().stop (true);
 }
 
 // ---- bindings of the Voice Control tab ------------------------------------------------------

@@ -1,14 +1,19 @@
 // The Properties tab and its unlock box over real melody controllers, without a window: which
 // melody it shows for a time range, the lock and what it guards, and where edits go.
 #include "editor/CtvrJCantorelPropertiesTab.h"
+#include "editor/CtvrJCantorelHarmonizationSettingsTab.h"
 #include "editor/PanelDrawing.h"
 #include "support/editor/MelodyRegions.h"
 #include "support/editor/OverlayTestHost.h"
 #include "support/juce/GuiImages.h"
 #include "support/juce/MessageLoop.h"
+#include "support/juce/Screenshots.h"
 #include "support/juce/SyntheticInput.h"
 
 #include <gtest/gtest.h>
+
+#include <iostream>
+#include <set>
 
 using namespace testsupport;
 using Tab = CtvrJCantorelPropertiesTab;
@@ -106,6 +111,49 @@ TEST (PropertiesTab, NoMelodyOrSeveralShowTheMessage)
                0);
     EXPECT_STREQ (Tab::unavailableMessage,
                   "Melody properties are not available for empty regions, or if the selection spans multiple input files.");
+}
+
+// The panels' messages are read whole: every character laid out (no ellipsis in place of a
+// cut), inside the message box, at a height still easily read; the long "not available" one on
+// more lines, smaller.
+TEST (PropertiesTab, PanelMessagesAreShownWhole)
+{
+    TabFixture f;
+    const juce::Rectangle<int> area (0, 0, 980, 201), box (240, 40, 500, 120);
+    for (const juce::String text : { Tab::unavailableMessage, CtvrJCantorelHarmonizationSettingsTab::noRegionMessage,
+                                     CtvrJCantorelHarmonizationSettingsTab::snapshotMessage })
+    {
+        SCOPED_TRACE (text);
+        auto glyphs = arrangeCentredMessage (area, text);
+        juce::String laidOut;
+        std::set<int> lines;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            auto& glyph = glyphs.getGlyph (i);
+            if (glyph.isWhitespace())
+                continue;
+            laidOut += glyph.getCharacter();
+            lines.insert (juce::roundToInt (glyph.getBaselineY()));
+            EXPECT_TRUE (box.toFloat().expanded (0.5f).contains (glyph.getBounds())) << glyph.getBounds().toString();
+            EXPECT_GE (glyph.getBounds().getHeight(), 16.0f - 0.01f);
+        }
+        EXPECT_EQ (laidOut, text.removeCharacters (" "));
+        if (text == Tab::unavailableMessage)
+        {
+            EXPECT_GT (lines.size(), 3u);
+        }
+    }
+
+    // The tab as painted, with the lettering on every one of those lines.
+    const auto picture = paintToImage (f.tab);
+    std::cout << "screenshot: " << writeScreenshot (picture, "properties-unavailable-message").getFullPathName() << std::endl;
+    auto glyphs = arrangeCentredMessage (area, Tab::unavailableMessage);
+    std::set<int> baselines;
+    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        baselines.insert (juce::roundToInt (glyphs.getGlyph (i).getBaselineY()));
+    for (int baseline : baselines)
+        EXPECT_GT (countPixels (picture, { box.getX(), baseline - 12, box.getWidth(), 14 }, [] (juce::Colour c)
+                                { return c.getRed() >= 250 && c.getGreen() >= 250 && c.getBlue() >= 250; }), 20) << baseline;
 }
 
 TEST (PropertiesTab, AMelodyShowsFourColumnsLocked)

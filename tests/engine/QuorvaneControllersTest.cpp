@@ -485,10 +485,11 @@ TEST (QuorvaneSubController, SettingsProtocol)
         EXPECT_EQ (s.getInt (22), k.key) << k.root << " " << k.scale;
     }
 
-    // Scales and roots outside the tables are refused and leave scaleChanged alone.
+    // Scales, roots and modes outside the tables are refused and leave scaleChanged alone.
     s.harmonize(); // without a main controller: only nothing happens
     Sub fresh;
-    for (auto [id, value] : { std::pair { 1, 13 }, std::pair { 6, -1 }, std::pair { 0, 12 }, std::pair { 5, -2 } })
+    for (auto [id, value] : { std::pair { 1, 13 }, std::pair { 6, -1 }, std::pair { 0, 12 }, std::pair { 5, -2 },
+                              std::pair { 9, -1 }, std::pair { 9, 8 } })
     {
         const int before = fresh.getInt (id);
         fresh.setInt (id, value);

@@ -231,3 +231,41 @@ TEST_F (Bar, ScrollingOneCanvasBringsTheOthersToTheSameStart)
         canvases[i]->removeComponentListener (counters[i]);
     root.removeChildComponent (&bar);
 }
+
+// The right grip dragged onto the handle's start, or to just past it, leaves the visible part at
+// its smallest, 0.001, and the canvas still follows the bar.
+TEST_F (Bar, TheRightGripNeverLeavesLessThanATenthOfAPercentVisible)
+{
+    juce::UndoManager undo;
+    juce::Component root;
+    root.setSize (900, 300);
+    CtvrZoomableViewPort port;
+    port.setScrollBarsShown (false, false);
+    port.setZoomSlidersVisible (false, false);
+    root.addAndMakeVisible (port);
+    port.setBounds (0, 0, 800, 180);
+    auto* canvas = new CtvrJMainDisplay (&undo, &manager);
+    port.setViewedComponent (canvas);
+    canvas->setLength (100.0f);
+    root.addAndMakeVisible (bar);
+    bar.setBounds (0, 250, 500, 30);
+    TestWindow window (root);
+    ASSERT_TRUE (canvas->isShowing());
+    bar.addDisplay (canvas);
+    canvas->setTopLeftPosition (-(canvas->getWidth() / 4), canvas->getY());   // the bar learns the visible width
+
+    // Start and the grip's end in whole pixels of the 500-pixel bar: 0.0004 and 0 of the content.
+    for (double start : { 0.2496, 0.25 })
+    {
+        SCOPED_TRACE (start);
+        bar.setVisiblePart (start, 0.1);
+        const float grip = (float) (bar.getHandleX() + bar.getHandleWidth() + 5);
+        drag (grip, 125.0f);
+        EXPECT_DOUBLE_EQ (bar.getVisibleFraction(), 0.001);
+        EXPECT_DOUBLE_EQ (bar.getStart(), start);
+        const int content = (int) (800 / 0.001);
+        EXPECT_EQ (canvas->getWidth(), content);
+        EXPECT_EQ (canvas->getX(), juce::roundToInt (-(content * start)));
+    }
+    root.removeChildComponent (&bar);
+}

@@ -6,6 +6,7 @@
 #include "views/arrangement/CtvrZoomableViewPort.h"
 
 #include "ChordBarFixtures.h"
+#include "ToolbarTestFixtures.h"
 #include "support/juce/Screenshots.h"
 #include "support/juce/TestDisplay.h"
 
@@ -116,4 +117,56 @@ TEST_F (ChordBarWindow, AClickOnAChordOpensTheMenuAndTheChoiceChangesTheChordInO
     ASSERT_TRUE (undo.undo());
     EXPECT_TRUE (sameChord (chords.getChord (3), old));
     EXPECT_EQ (harmonyOf (*melody), harmonyBefore);
+}
+
+// At the piano roll's first zoom a chord lasts one note, a button of about 24 pixels: every name,
+// the longest four-voiced ones too, is laid out whole (no ellipsis in place of a cut) inside its
+// button, set smaller where it must be, at 8 pixels high at the least.
+TEST_F (ChordBarWindow, ChordNamesAtTheFirstZoomAreShownWhole)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    guitest::ScopedProductLook productLook;
+    // The editor's first zoom: its 20 s over the 978 pixels of the piano roll.
+    auto* display = view->getPitchDisplay();
+    display->setBounds (display->getBounds().withWidth (juce::roundToInt (display->getLength() * 978.0 / 20.0)));
+    display->updateAdditionalBar();
+    TestWindow window (root);
+    ASSERT_TRUE (drainPostedMessages());
+    auto& button = *bar->getButton (3);
+    ASSERT_LT (button.getWidth(), 30);
+
+    const ChordDescriptor chords[] = { chordOf (2, 1, 10), chordOf (0, 0, 9), chordOf (7, 0, 11), chordOf (11, 2, 12),
+                                       chordOf (1, 2, 13), chordOf (9, 1, 14), chordOf (6, 3), chordOf (4, 2) };
+    for (const auto& c : chords)
+    {
+        button.setChord (c, 0);
+        const auto name = getChordName (c, false);
+        SCOPED_TRACE (name);
+        auto glyphs = button.arrangeName();
+        juce::String laidOut;
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+        {
+            auto& glyph = glyphs.getGlyph (i);
+            if (glyph.isWhitespace())
+                continue;
+            laidOut += glyph.getCharacter();
+            EXPECT_GE (glyph.getLeft(), 0.0f);
+            EXPECT_LE (glyph.getRight(), (float) button.getWidth());
+            EXPECT_GE (glyph.getBounds().getHeight(), CtvrJHarmonyButton::smallestNameHeight - 0.01f);
+        }
+        EXPECT_EQ (laidOut, name.removeCharacters (" "));
+    }
+
+    // "d m7" as the window shows it: the 7 stands in the button's right third, well above the
+    // baseline, where "d..." would have only its dots on the baseline.
+    button.setChord (chords[0], 0);
+    ASSERT_TRUE (drainPostedMessages());
+    const auto shot = window.capture();
+    const auto place = inRoot (button);
+    writeScreenshot (shot.getClippedImage (place.expanded (30, 4)).rescaled ((place.getWidth() + 60) * 6, (place.getHeight() + 8) * 6),
+                     "chord-bar-short-chord-name");
+    const auto background = juce::Colour (80, 80, 90);
+    const auto rightThirdAboveBaseline = place.withTrimmedLeft (place.getWidth() * 2 / 3).withTrimmedRight (1).withTrimmedBottom (3 + 3);
+    EXPECT_GT (inkIn (shot, rightThirdAboveBaseline, background), 3);
 }

@@ -100,6 +100,42 @@ TEST (HarmonizationSettingsWindow, RealClicksOnAKeyAndOnAModeRowRecordOneTransac
     EXPECT_TRUE (f.tab->getAccordeon().isShowing());
 }
 
+// A click on the last row whose release slips a few pixels below the rows is still a click, but
+// it names no row: nothing is selected and nothing recorded. Released on the row's last pixel
+// it selects that row.
+TEST (HarmonizationSettingsWindow, AReleaseJustBelowTheRowsSelectsNothing)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    HarmonySettingsFixture f;
+    f.select();
+    TabWindow content (*f.tab);
+    TestWindow window (content);
+
+    for (auto* list : { &f.tab->getScaleList(), &f.tab->getModeList() })
+    {
+        const auto area = list->getListArea();
+        const int selected = list->getSelectedIndex();
+        for (int below : { 1, 2, 3 })
+        {
+            SCOPED_TRACE (juce::String (list == &f.tab->getModeList() ? "modes " : "scales ") + juce::String (below));
+            window.pressMouse (content.at (*list, { area.getCentreX(), area.getBottom() - 3 }));
+            window.releaseMouse (content.at (*list, { area.getCentreX(), area.getBottom() - 1 + below }));
+            ASSERT_TRUE (drainPostedMessages());
+            EXPECT_TRUE (f.settings->writes.empty());
+            EXPECT_EQ (countTransactions (f.undo), 0);
+            EXPECT_EQ (list->getSelectedIndex(), selected);
+        }
+    }
+
+    auto& modes = f.tab->getModeList();
+    const auto area = modes.getListArea();
+    window.pressMouse (content.at (modes, { area.getCentreX(), area.getBottom() - 3 }));
+    window.releaseMouse (content.at (modes, { area.getCentreX(), area.getBottom() - 1 }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return f.settings->mode == 6; }, 5000));
+    EXPECT_EQ (countTransactions (f.undo), 1);
+}
+
 TEST (HarmonizationSettingsWindow, TheMelodyHandleReleasedOutsideTheAccordeonRecordsItsUnchangedPosition)
 {
     if (! hasDisplay())

@@ -1,4 +1,4 @@
-// The edit and help menus of a real processor's content in a window: a real click on the
+// The edit, help and export menus of a real processor's content in a window: a real click on the
 // toolbar's button opens the menu under that button, and the entry chosen there runs its command.
 #include "editor/CtvrJCantorelTopToolbar.h"
 #include "editor/CtvrJCantorelUIComponent.h"
@@ -44,6 +44,14 @@ TEST (InterfaceMenusWindow, ToolbarButtonsOpenTheirMenusUnderThem)
     ASSERT_NE (content, nullptr);
     int manualCalls = 0;
     content->setManualLauncher ([&] (const juce::URL&) { ++manualCalls; return true; });
+    juce::StringArray chooserTitles;
+    std::vector<int> chooserFlags;
+    content->setFileChooserLauncher ([&] (const juce::String& title, const juce::File&, const juce::String&, int flags,
+                                          std::function<void (const juce::File&)>)
+                                     {
+                                         chooserTitles.add (title);
+                                         chooserFlags.push_back (flags);
+                                     });
     content->setSize (1000, 680);
 
     {
@@ -57,8 +65,11 @@ TEST (InterfaceMenusWindow, ToolbarButtonsOpenTheirMenusUnderThem)
             const char* button;
             int downs; // key presses down to the entry then chosen
             const char* screenshot;
+            int rows;  // entries and separators shown
         };
-        for (auto& c : { Case { "edit", 0, "interface-edit-menu" }, Case { "help", 2, "interface-help-menu" } })
+        // The export ("save") button's menu: its one active entry, collect, is the first the keys reach.
+        for (auto& c : { Case { "edit", 0, "interface-edit-menu", 9 }, Case { "help", 2, "interface-help-menu", 3 },
+                         Case { "save", 1, "interface-export-menu", 15 } })
         {
             SCOPED_TRACE (c.button);
             auto* button = content->getTopToolbar()->findImageButton (c.button);
@@ -76,6 +87,11 @@ TEST (InterfaceMenusWindow, ToolbarButtonsOpenTheirMenusUnderThem)
             EXPECT_NEAR (shown.getX(), target.getX(), 4);
             EXPECT_GE (shown.getY(), target.getBottom() - 1);
             EXPECT_LE (shown.getY(), target.getBottom() + 8);
+
+            int rows = 0;
+            for (auto* child : menu->getChildren())
+                rows += juce::String (typeid (*child).name()).contains ("ItemComponent") ? 1 : 0;
+            EXPECT_EQ (rows, c.rows);
 
             const auto picture = menu->createComponentSnapshot (menu->getLocalBounds());
             std::cout << "screenshot: " << writeScreenshot (picture, c.screenshot).getFullPathName() << std::endl;
@@ -102,6 +118,10 @@ TEST (InterfaceMenusWindow, ToolbarButtonsOpenTheirMenusUnderThem)
         }
         // "manual", the help menu's second entry, ran through the command manager.
         EXPECT_EQ (manualCalls, 1);
+        // "collect" opened the directory chooser.
+        ASSERT_EQ (chooserTitles.size(), 1);
+        EXPECT_EQ (chooserTitles[0], "Select directory to collect all used samples");
+        EXPECT_NE (chooserFlags[0] & juce::FileBrowserComponent::canSelectDirectories, 0);
     }
     processor.reset();
 }

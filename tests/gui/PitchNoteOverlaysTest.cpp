@@ -4,6 +4,7 @@
 #include "views/pitch/CtvrJPitchObjectEnvelope.h"
 
 #include "PitchRollTestFixtures.h"
+#include "support/engine/MidiFixtures.h"
 
 using namespace testsupport;
 using namespace pitchtest;
@@ -122,6 +123,35 @@ TEST_F (Envelopes, MarksWithinOnePixelColumnDrawTheLoudest)
     const int peakY = (int) std::ceil ((1.0f - 0.9f) * (float) h / 2.0f) + 1;
     EXPECT_GT (pixelAt (mixed, 2, peakY).getAlpha(), 0);
     EXPECT_GT (countPixels (mixed, { 0, 0, 4, peakY }, [] (juce::Colour c) { return c.getAlpha() > 0; }), 0);
+}
+
+// A note of a MIDI voice has one mark, at its start, and one level over its whole length: its
+// band holds that level from the note's first pixel column to its last.
+TEST_F (Envelopes, AMidiNoteDrawsItsOneLevelAcrossTheNote)
+{
+    view.getProperties().set ("use_waveform_gradient", false);
+    auto* voice = midiVoice ({ noteTrack ({ { 60, 0.0, 0.5 }, { 62, 0.5, 1.5, 64 } }) }).release();
+    mixer->addSourceToTrack (voice, 0, false, true);
+    mixer->setTrackActive (0, true);
+    display.addTrack (voice);
+
+    const float levels[] = { 100.0f / 128.0f, 64.0f / 128.0f };
+    for (int k = 0; k < 2; ++k)
+    {
+        SCOPED_TRACE (k);
+        auto& note = noteObject (0, k);
+        auto& envelope = *note.getEnvelope();
+        envelope.setVisible (true);
+        const auto image = paintToImage (envelope);
+        const int w = image.getWidth(), h = image.getHeight();
+        ASSERT_GT (w, 10);
+        ASSERT_EQ (envelope.getBounds(), note.getLocalBounds());
+        for (int x = 1; x < w - 1; ++x)
+        {
+            const int band = countPixels (image, { x, 0, 1, h }, [] (juce::Colour c) { return c.getAlpha() >= 128; });
+            EXPECT_NEAR (band, levels[k] * (float) h, 2.0f) << "column " << x;
+        }
+    }
 }
 
 //==============================================================================

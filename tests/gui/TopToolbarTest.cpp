@@ -4,13 +4,17 @@
 
 #include "editor/EmbeddedPictures.h"
 #include "editor/LookHelpers.h"
+#include "resources/NoteHandleHelpTexts.h"
+#include "resources/TooltipTexts.h"
 #include "support/juce/GuiImages.h"
+#include "support/juce/Screenshots.h"
 #include "support/juce/MessageLoop.h"
 #include "support/juce/SyntheticInput.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <limits>
 
 using namespace testsupport;
@@ -354,6 +358,65 @@ TEST_F (HoverArea, LabelLook)
     EXPECT_EQ (label.getMinimumHorizontalScale(), 1.0f);
 }
 
+// Every hover and help text the area shows is drawn whole: each of its characters is laid out
+// (no ellipsis in place of a cut), in order, at a readable height, and drawn on an open canvas
+// none of its ink falls outside the label.
+TEST_F (HoverArea, EveryHoverAndHelpTextIsShownWhole)
+{
+    const juce::String texts[] = {
+        tipHarmonize, tipImport, tipExport, tipUndo, tipSettings, tipVibratoMode, tipAdvancedEditMode, tipCutGlueMode,
+        tipHostLink, tipMidiTriggerMode, tipArrangerView, tipPianoRollView, tipHybridView, tipPlay, tipPlayDisabled,
+        tipMixerTab, tipVoiceControlTab, tipHarmonySettingsTab, tipSnapshotsTab, tipPropertiesTab, tipSolo, tipMute,
+        tipTune, tipDrift, tipTiming, tipShape, tipRootNote, tipScale, tipHarmonyMode, tipHarmonySubMode, tipMidiInput,
+        tipVoicingAccordeon, tipParallelIntervals, tipSnapToScale, tipCreateSnapshot, tipDeleteSnapshot,
+        tipLoadMainArrangement, tipLoadSnapshot,
+        helpTremolo, helpVibratoFrequency, helpVibratoEndAmplitude, helpVibratoStartAmplitude, helpTransitionInTime,
+        helpTransitionOutTime, helpDrift, helpTransitionIn, helpTransitionOut, helpFadeInOutVolume, helpFadeInVolume,
+        helpFadeOutVolume, helpFadeInTime, helpFadeOutTime, helpVolume, helpFormantShift, helpCutNote, helpLeaveAdvanced,
+        helpNoteBegin + helpEnterAdvancedSuffix, helpNoteEnd + helpEnterAdvancedSuffix,
+        helpMoveNote + helpEnterAdvancedSuffix, helpNotePitch + helpEnterAdvancedSuffix, helpSnapToNote + "C#5",
+    };
+    auto& shownLabel = area.getLabel();
+    constexpr int margin = 30;
+    const auto inked = [] (juce::Colour c) { return c.getAlpha() > 0; };
+    for (const auto& text : texts)
+    {
+        SCOPED_TRACE (text);
+        area.showInfo (nullptr, text, -1);
+        auto glyphs = shownLabel.arrangeText();
+        juce::String laidOut;
+        float smallest = std::numeric_limits<float>::max();
+        for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
+            if (! glyphs.getGlyph (i).isWhitespace())
+            {
+                laidOut += glyphs.getGlyph (i).getCharacter();
+                smallest = juce::jmin (smallest, glyphs.getGlyph (i).getBounds().getHeight());
+            }
+        EXPECT_EQ (laidOut, text.removeCharacters (" \n"));
+        EXPECT_GE (smallest, CtvrJCantorelTopToolbar::InfoTextArea::smallestTextHeight - 0.01f);
+
+        const auto open = drawToImage (labelComponent.getWidth() + 2 * margin, labelComponent.getHeight() + 2 * margin,
+                                       [&] (juce::Graphics& g)
+                                       {
+                                           g.setOrigin ({ margin, margin });
+                                           labelComponent.paint (g);
+                                       });
+        const int inside = countPixels (open, labelComponent.getLocalBounds() + juce::Point<int> (margin, margin), inked);
+        EXPECT_GT (inside, 50);
+        EXPECT_EQ (countPixels (open, open.getBounds(), inked), inside);
+    }
+
+    // What the user reads: the Harmonize button's text and a note's longest help text.
+    for (const auto& [text, name] : { std::pair { tipHarmonize, "hover-area-harmonize" },
+                                      std::pair { helpNoteBegin + helpEnterAdvancedSuffix, "hover-area-note-help" } })
+    {
+        area.showInfo (nullptr, text, -1);
+        const auto picture = paintToImage (toolbar).getClippedImage (area.getBounds());
+        std::cout << "screenshot: " << writeScreenshot (picture.rescaled (picture.getWidth() * 3, picture.getHeight() * 3),
+                                                        name).getFullPathName() << std::endl;
+    }
+}
+
 TEST_F (HoverArea, TimedTextFadesOutAndTheIdlePictureFadesBackIn)
 {
     area.showInfo (nullptr, "x", 1000);
@@ -385,6 +448,26 @@ TEST_F (HoverArea, TimedTextFadesOutAndTheIdlePictureFadesBackIn)
     EXPECT_TRUE (area.isFading (idle));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return idle.getAlpha() == 1.0f && ! area.isFading (idle); }, 15000));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - idleStart, 1400.0);
+}
+
+// The area's timer ticks only while something waits: a timed text to fade out, the idle picture
+// to come back. At rest, or under an untimed text, it wakes nobody.
+TEST_F (HoverArea, ItsTimerRunsOnlyWhileSomethingWaits)
+{
+    EXPECT_FALSE (area.isTicking());
+    area.showInfo (nullptr, "Undo", -1);
+    EXPECT_FALSE (area.isTicking());
+    area.hideInfo (nullptr);
+    EXPECT_TRUE (area.isTicking());
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! area.isTicking(); }, 15000));
+    EXPECT_EQ (idle.getAlpha(), 1.0f);
+
+    area.showInfo (nullptr, "x", 1000);
+    EXPECT_TRUE (area.isTicking());
+    now += 1001;
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return ! area.isTicking(); }, 20000));
+    EXPECT_EQ (label.getAlpha(), 0.0f);
+    EXPECT_EQ (idle.getAlpha(), 1.0f);
 }
 
 TEST_F (HoverArea, UntimedTextStaysUntilAnySourceHidesIt)

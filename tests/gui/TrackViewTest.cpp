@@ -8,6 +8,9 @@
 #include "views/arrangement/CtvrJVerticalTrackDisplayObject.h"
 
 #include "support/juce/GuiImages.h"
+#include "support/juce/Screenshots.h"
+
+#include <typeinfo>
 
 using namespace arrangertest;
 using namespace testsupport;
@@ -175,6 +178,53 @@ TEST_F (TrackView, MuteOnAnInactiveTrackMutesAndActivatesIt)
     EXPECT_TRUE (mixer->isTrackMuted (2));
     EXPECT_TRUE (mixer->isTrackActive (2));
     EXPECT_TRUE (view->getHeaderColumn()->getHeader (2)->getMuteButton().getToggleState());
+}
+
+namespace
+{
+// The pop-up menu's own window, once one is open.
+juce::Component* findMenuWindow()
+{
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* c = desktop.getComponent (i); c != nullptr && c->isVisible()
+                                                && juce::String (typeid (*c).name()).contains ("MenuWindow"))
+            return c;
+    return nullptr;
+}
+} // namespace
+
+// One real click on the colour button of an inactive track's header opens the colour chooser,
+// which stays open; the track becomes active once the chooser closes.
+TEST_F (TrackView, OneClickOnAnInactiveHeadersColourButtonOpensAChooserThatStaysOpen)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs a display";
+    view->setVerticalDisplayVisible (true);
+    mixer->setTrackActive (0, true);
+    TestWindow window (root);
+    ASSERT_TRUE (drainPostedMessages());
+
+    auto& button = view->getHeaderColumn()->getHeader (2)->getColourButton();
+    window.click (root.getLocalPoint (&button, button.getLocalBounds().getCentre()).toFloat());
+    ASSERT_TRUE (runMessageLoopUntil ([] { return findMenuWindow() != nullptr; }, 10000));
+    ASSERT_TRUE (drainPostedMessages());
+    runMessageLoopFor (300);
+    auto* menu = findMenuWindow();
+    ASSERT_NE (menu, nullptr) << "the chooser closed on its own";
+    EXPECT_TRUE (mixer->isTrackActive (0));
+
+    // The selector shows the track's colour across its top.
+    ASSERT_TRUE (runMessageLoopUntil ([menu] { return menu->getHeight() > 200; }, 10000));
+    const auto picture = menu->createComponentSnapshot (menu->getLocalBounds());
+    writeScreenshot (picture, "track-header-colour-chooser");
+    EXPECT_TRUE (coloursNear (pixelAt (picture, 20, 20), mixer->getTrackColour (2), 8)) << describe (pixelAt (picture, 20, 20));
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE (runMessageLoopUntil ([] { return findMenuWindow() == nullptr; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([this] { return mixer->isTrackActive (2); }, 10000));
+    ASSERT_TRUE (drainPostedMessages());
+    EXPECT_FALSE (mixer->isTrackActive (0));
 }
 
 TEST_F (TrackView, TypingRenamesAtEveryKeystrokeAndEscapeRestores)

@@ -305,6 +305,12 @@ TEST_F (EditorInHost, WelcomeThenPreferencesThenReopeningWithoutWelcome)
         for (int i = 0; i < 5; ++i)
         {
             EXPECT_EQ (host->command ("close"), "ok close");
+            // Some with the plug-in idle a while in between: its own message thread then waits
+            // for work, and the reopening must take it off that wait.
+            if (i % 2 == 0)
+            {
+                EXPECT_EQ (host->command ("wait 600"), "ok wait");
+            }
             EXPECT_EQ (host->command ("open"), "ok open 1000x680");
         }
         // The interface is painted first; the welcome would follow at once if it came at all.

@@ -185,10 +185,10 @@ void CtvrJAudioOverviewBar::mouseDrag (const juce::MouseEvent& e)
                 return;
             visibleFraction = juce::jmin (x / w - start, 1.0);
             if (visibleFraction < 0.0)
-            {
                 start = juce::jlimit (0.0, 1.0, start + visibleFraction);
-                visibleFraction = 0.001;
-            }
+            // Right onto the start (or just past it) leaves no width to show: the displays
+            // would take an infinite or enormous content width and stop following.
+            visibleFraction = juce::jmax (visibleFraction, 0.001);
             break;
         }
         default:

@@ -5,6 +5,7 @@
 #include "views/arrangement/CtvrJAdditionalHarmonyBar.h"
 #include "views/arrangement/CtvrJChordChangeAction.h"
 #include "views/arrangement/StyleProperties.h"
+#include "views/arrangement/WholeTextLabel.h"
 
 #include <cmath>
 
@@ -230,6 +231,27 @@ void CtvrJHarmonyButton::chooseChord (const ChordDescriptor& chosen)
 }
 
 //==============================================================================
+juce::GlyphArrangement CtvrJHarmonyButton::arrangeName() const
+{
+    const auto name = getChordName (chord, false);
+    const float w = (float) getWidth();
+    auto font = getFontProperty (this, "top_bar_font", true, juce::Font());
+    float textWidth = (float) font.getStringWidth (name);
+    // A name that does not fit between the button's edges (a short chord at the usual zoom) is
+    // set smaller, and at the last a little narrower, with a pixel to spare on either side,
+    // before anything of it is cut.
+    if (textWidth > w - 2.0f)
+    {
+        font = fontForOneLine (name, font, w - 4.0f, smallestNameHeight, 0.7f);
+        textWidth = font.getStringWidthFloat (name);
+    }
+    const int x = juce::jmax (1, juce::roundToInt ((w - textWidth) / 2.0f));
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, name, 0.0f, 0.0f, w, true);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), (float) x, 0.0f, w, (float) (getHeight() - 3), juce::Justification::bottomLeft);
+    return glyphs;
+}
+
 void CtvrJHarmonyButton::paint (juce::Graphics& g)
 {
     const auto text = getColourProperty (this, "top_bar_text_color", true, juce::Colours::black);
@@ -261,9 +283,7 @@ void CtvrJHarmonyButton::paint (juce::Graphics& g)
 
     if (isEnabled())
     {
-        const auto name = getChordName (chord, false);
-        const int x = juce::jmax (1, juce::roundToInt ((w - (float) font.getStringWidth (name)) / 2.0f));
-        g.drawText (name, x, 0, getWidth(), getHeight() - 3, juce::Justification::bottomLeft, true);
+        arrangeName().draw (g);
     }
     else
     {

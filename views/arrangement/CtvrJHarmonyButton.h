@@ -25,6 +25,10 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
     void paint (juce::Graphics&) override;
+    // The chord's name as the button draws it, in its coordinates.
+    juce::GlyphArrangement arrangeName() const;
+    // The smallest height a name is set in before it is cut.
+    static constexpr float smallestNameHeight = 8.0f;
 
     // The chord shown, its root moved by the note's transposition. With flag 1 (live input) a
     // chord that differs from the shown one is committed as one "change chord" step.

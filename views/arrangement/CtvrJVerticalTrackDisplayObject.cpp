@@ -109,13 +109,20 @@ void CtvrJVerticalTrackDisplayObject::buttonClicked (juce::Button* button)
 
         juce::PopupMenu menu;
         menu.addCustomItem (1234, *colourSelector, 300, 300, false);
+        // The menu runs asynchronously: the track becomes active only when it closes, as after a
+        // menu that runs to its end at once. Activating it now would rebuild the headers and
+        // delete this one, closing the menu the moment it opened.
         juce::Component::SafePointer<CtvrJVerticalTrackDisplayObject> self (this);
         menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&colourButton), [self] (int) {
             if (auto* header = self.getComponent())
+            {
                 header->colourSelector.reset();
+                header->makeTrackActive();
+            }
         });
+        return;
     }
-    else if (visibleButton != nullptr && button == visibleButton.get())
+    if (visibleButton != nullptr && button == visibleButton.get())
     {
         if (m != nullptr)
             m->setTrackVisible (trackIndex, visibleButton->getToggleState());
@@ -131,6 +138,15 @@ void CtvrJVerticalTrackDisplayObject::buttonClicked (juce::Button* button)
         m->setTrackMuted (trackIndex, ! m->isTrackMuted (trackIndex));
     else if (button == &soloButton)
         m->setTrackSoloed (trackIndex, ! m->isTrackSoloed (trackIndex));
+
+    makeTrackActive();
+}
+
+void CtvrJVerticalTrackDisplayObject::makeTrackActive()
+{
+    auto* m = mixer();
+    if (! hasTrack() || m == nullptr)
+        return;
 
     m->setTrackActive (trackIndex, true);
     refreshFromMixer();

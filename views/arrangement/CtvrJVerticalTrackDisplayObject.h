@@ -61,6 +61,8 @@ private:
     CtvrJPositionableMixerAudioSource* mixer() const;
     bool isActive() const;
     void storeName();
+    // Makes the header's track the mixer's active one (a header without a track does nothing).
+    void makeTrackActive();
 
     int trackIndex;
     CtvrJMixerManager* mixerManager;

@@ -49,6 +49,7 @@ void CtvrJPitchObjectEnvelope::paint (juce::Graphics& g)
 
     float m = 0.0f;
     float lastX = 0.0f;
+    bool advanced = false;
     for (int i = first; i <= last; ++i)
     {
         m = juce::jmax (m, model->getLevelAtMark (i));
@@ -59,7 +60,16 @@ void CtvrJPitchObjectEnvelope::paint (juce::Graphics& g)
             lower.lineTo (x, (1.0f + m) * mid);
             m = 0.0f;
             lastX = x;
+            advanced = true;
         }
+    }
+    // Marks that never leave the first pixel column (a MIDI note has one mark, at its start, and
+    // one level over its whole length): that level holds across the note, instead of a wedge
+    // rising from nothing at the start to full height at the end.
+    if (! advanced)
+    {
+        upper.lineTo (0.0f, (1.0f - m) * mid);
+        lower.lineTo (0.0f, (1.0f + m) * mid);
     }
     upper.lineTo (w, (1.0f - m) * mid);
     lower.lineTo (w, (1.0f + m) * mid);
