@@ -15,6 +15,7 @@
 #include "resources/VoiceColours.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -40,6 +41,23 @@ struct MessageThreadScope
     std::unique_ptr<juce::MessageManagerLock> lock;
 };
 } // namespace
+
+// The restore swaps and deletes what the audio thread plays (mixers, voices): while it runs,
+// blocks are silent and touch nothing, and it starts only once the block in hand has ended.
+// The audio thread never waits; the restore waits for at most one block.
+struct CtvrJCantorelAudioProcessor::AudioHold
+{
+    explicit AudioHold (CtvrJCantorelAudioProcessor& p) : processor (p)
+    {
+        processor.audioHeld.store (true);
+        while (processor.rendering.load())
+            std::this_thread::yield();
+    }
+
+    ~AudioHold() { processor.audioHeld.store (false); }
+
+    CtvrJCantorelAudioProcessor& processor;
+};
 
 void CtvrJCantorelAudioProcessor::setInstanceHooks (InstanceHook added, InstanceHook removed)
 {
@@ -259,6 +277,22 @@ void CtvrJCantorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
 void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Announced before the hold is looked at, and the hold set before a restore looks at this:
+    // one of the two always sees the other.
+    struct Rendering
+    {
+        explicit Rendering (std::atomic<bool>& f) : flag (f) { flag.store (true); }
+        ~Rendering() { flag.store (false); }
+        std::atomic<bool>& flag;
+    } const renderingNow { rendering };
+
+    if (audioHeld.load())
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
     const int n = buffer.getNumSamples();
     const bool follow = followHost.load() != 0;
 
@@ -601,6 +635,7 @@ void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destin
 void CtvrJCantorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const MessageThreadScope onMessageThread;
+    const AudioHold holdAudio (*this);
     undoManager->clearUndoHistory();
 
     if (data == nullptr || sizeInBytes <= 0)

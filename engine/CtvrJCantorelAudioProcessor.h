@@ -169,6 +169,11 @@ private:
     InstanceHook instanceRemoved = nullptr;
     CtvrJHostPositionRecord hostPosition;
 
+    // Set while a restore rebuilds the engine; set while a block renders.
+    struct AudioHold;
+    std::atomic<bool> audioHeld { false };
+    std::atomic<bool> rendering { false };
+
     std::atomic<int> followHost { 1 };
     std::atomic<int> midiTriggerMode { 0 };
     double expectedHostTime = -1.0;
