@@ -268,6 +268,14 @@ void CtvrJCantorelAudioProcessor::prepareToPlay (double sampleRate, int samplesP
     mixerManager->prepareMixers (samplesPerBlock, sampleRate, transport->getSource());
     midiOutputCollector->setSampleRate (sampleRate);
     midiInputCollector->setSampleRate (sampleRate);
+    suspendProcessing (false);
+}
+
+void CtvrJCantorelAudioProcessor::releaseResources()
+{
+    // The wrapper frees its channel table when the host suspends the plug-in: a block rendered
+    // now would write through it.
+    suspendProcessing (true);
 }
 
 void CtvrJCantorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
