@@ -40,6 +40,17 @@ struct MessageThreadScope
 
     std::unique_ptr<juce::MessageManagerLock> lock;
 };
+
+// The timeline sample of a host time: the integer part, kept to where 64 bits still hold a
+// block's end.
+juce::int64 timelineSample (double seconds, double sampleRate)
+{
+    constexpr double limit = 4611686018427387904.0; // 2^62
+    const double samples = seconds * sampleRate;
+    if (! (samples > -limit))
+        return (juce::int64) -limit;
+    return samples >= limit ? (juce::int64) limit : (juce::int64) samples;
+}
 } // namespace
 
 // The restore swaps and deletes what the audio thread plays (mixers, voices): while it runs,
@@ -419,7 +430,7 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
 
     // 8. The voices' notes of this block.
     if (transport->isPlaying() && ! transport->isScrubbing() && follow)
-        midiOutputCollector->moveBlockTo ((int) (hostTime * transport->getSampleRate()), midi, n);
+        midiOutputCollector->moveBlockTo (timelineSample (hostTime, transport->getSampleRate()), midi, n);
 
     // 9.
     hostWasPlaying = hostPlaying;

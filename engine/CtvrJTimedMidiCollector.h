@@ -1,7 +1,7 @@
 // Gathers MIDI events stamped on the timeline (in samples at the current rate) and hands them on
 // later: the voices' notes to the host block by block, or the host's input to the message thread.
 // Remembers which notes it handed on without their note-off, per channel, so that a jump or a stop
-// can release them.
+// can release them. Positions are 64-bit: a session many hours long is still on the timeline.
 #pragma once
 
 #include "engine/CtvrJMidiBroadcaster.h"
@@ -12,14 +12,23 @@
 
 #include <array>
 #include <bitset>
+#include <vector>
 
 class CtvrJMixerManager;
+class CtvrJPositionableMixerAudioSource;
 
 class CtvrJTimedMidiCollector : public CtvrJMidiListener,
                                 public juce::ChangeBroadcaster,
                                 public CtvrJTimeEventBroadcaster
 {
 public:
+    // An event and its place on the timeline, in samples.
+    struct TimedEvent
+    {
+        juce::int64 position;
+        juce::MidiMessage message;
+    };
+
     // With a mixer manager, a voice's track in the current mixer chooses its MIDI channel.
     explicit CtvrJTimedMidiCollector (CtvrJMixerManager* mixerManager = nullptr);
     ~CtvrJTimedMidiCollector() override;
@@ -36,26 +45,28 @@ public:
 
     // Audio thread: moves the events of [start, start + n) into the host buffer (earlier ones at
     // offset 0), sends a time event for each and drops every event before start + n.
-    void moveBlockTo (int start, juce::MidiBuffer& hostBuffer, int numSamples);
+    void moveBlockTo (juce::int64 start, juce::MidiBuffer& hostBuffer, int numSamples);
 
     // Audio thread: note-offs at sample 0 for every held note, then drops the collected events.
     // Each note gets one on channel 1 and one on every other channel it is held on.
     void flushHeldNotes (juce::MidiBuffer& hostBuffer);
 
     // Message thread: hands every collected event on at its own position, then drops them.
-    void drainAll (juce::MidiBuffer& destination);
+    void drainAll (std::vector<TimedEvent>& destination);
 
     int getNumEvents() const;
     bool isNoteHeld (int channel, int note) const;
     bool isAnyNoteHeld() const;
 
 private:
+    void insert (juce::int64 position, const juce::MidiMessage& message);
+    static int channelOf (const CtvrJPositionableMixerAudioSource* mixer, void* sender);
     void track (const juce::MidiMessage& message);
-    int toSamples (double seconds) const noexcept;
+    juce::int64 toSamples (double seconds) const noexcept;
 
     juce::CriticalSection lock;
-    juce::MidiBuffer events;
-    juce::MidiBuffer spare;
+    // In position order; events at the same position in the order they came.
+    std::vector<TimedEvent> events;
     double sampleRate = 44100.0001;
     CtvrJMixerManager* const mixerManager;
     // Index: channel 1..16 as 0..15.

@@ -176,13 +176,13 @@ TEST_F (ProcessorHostFollowing, HostMidiGoesToTheInputCollectorNeverToTheOutput)
     input.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), 200);
 
     EXPECT_TRUE (block (2.5, false, input).empty());
-    juce::MidiBuffer drained;
+    std::vector<CtvrJTimedMidiCollector::TimedEvent> drained;
     processor.getMidiInputCollector().drainAll (drained);
-    std::vector<int> positions;
-    for (const auto meta : drained)
-        positions.push_back (meta.samplePosition);
+    std::vector<juce::int64> positions;
+    for (const auto& e : drained)
+        positions.push_back (e.position);
     // Stamped with the transport position, not their place in the block.
-    EXPECT_EQ (positions, (std::vector<int> { (int) (2.5 * rate), (int) (2.5 * rate) }));
+    EXPECT_EQ (positions, (std::vector<juce::int64> { (juce::int64) (2.5 * rate), (juce::int64) (2.5 * rate) }));
 
     processor.setMidiTriggerMode (1);
     EXPECT_TRUE (block (2.5, false, input).empty());
