@@ -41,6 +41,32 @@ struct MessageThreadScope
     std::unique_ptr<juce::MessageManagerLock> lock;
 };
 
+// What a MIDI wire can carry: a status byte, then data bytes below 128, as many as the status
+// asks for (a system-exclusive message ends with its end byte). Anything else is dropped at the
+// input: a note number past 127 has no place in a set of MIDI notes.
+bool isWellFormedMidi (const juce::uint8* data, int size)
+{
+    if (size < 1 || data[0] < 0x80 || data[0] == 0xf7)
+        return false;
+
+    int dataEnd = size;
+    if (data[0] == 0xf0)
+    {
+        if (size < 2 || data[size - 1] != 0xf7)
+            return false;
+        --dataEnd;
+    }
+    else if (size != juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))
+    {
+        return false;
+    }
+
+    for (int i = 1; i < dataEnd; ++i)
+        if (data[i] >= 0x80)
+            return false;
+    return true;
+}
+
 // The timeline sample of a host time: the integer part, kept to where 64 bits still hold a
 // block's end.
 juce::int64 timelineSample (double seconds, double sampleRate)
@@ -346,13 +372,16 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
         if (midiTriggerMode.load() != 0)
         {
             for (const auto meta : midi)
-                snapshotManager->handleMidiTrigger (meta.getMessage());
+                if (isWellFormedMidi (meta.data, meta.numBytes))
+                    snapshotManager->handleMidiTrigger (meta.getMessage());
         }
         else
         {
             const double now = transport->getCurrentPosition();
             for (const auto meta : midi)
             {
+                if (! isWellFormedMidi (meta.data, meta.numBytes))
+                    continue;
                 auto message = meta.getMessage();
                 message.setTimeStamp (now);
                 midiInputCollector->addMessage (message);

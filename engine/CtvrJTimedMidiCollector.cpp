@@ -84,13 +84,15 @@ void CtvrJTimedMidiCollector::handleMidiMessage (const juce::MidiMessage& messag
 void CtvrJTimedMidiCollector::track (const juce::MidiMessage& message)
 {
     const int channel = message.getChannel();
-    if (channel < 1 || channel > 16)
+    const int note = message.getNoteNumber();
+    // The held set knows MIDI's notes only (a bit past its end would throw).
+    if (channel < 1 || channel > 16 || note < 0 || note > 127)
         return;
 
     if (message.isNoteOn()) // velocity above 0
-        held[(size_t) channel - 1].set ((size_t) message.getNoteNumber());
+        held[(size_t) channel - 1].set ((size_t) note);
     else if (message.isNoteOff()) // includes a note-on with velocity 0
-        held[(size_t) channel - 1].reset ((size_t) message.getNoteNumber());
+        held[(size_t) channel - 1].reset ((size_t) note);
 }
 
 void CtvrJTimedMidiCollector::moveBlockTo (juce::int64 start, juce::MidiBuffer& hostBuffer, int numSamples)

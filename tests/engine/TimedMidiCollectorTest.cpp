@@ -228,3 +228,17 @@ TEST (TimedMidiCollector, PositionsPastThirtyTwoBitsKeepTheirPlace)
         EXPECT_EQ (collector.getNumEvents(), 0);
     }
 }
+
+TEST (TimedMidiCollector, NotesOutsideMidiAreNotHeldAndThrowNothing)
+{
+    CtvrJTimedMidiCollector collector;
+    collector.setSampleRate (1000.0);
+    // A note-on whose note number a MIDI wire cannot carry, then a proper one.
+    collector.addMessage (juce::MidiMessage (0x90, 200, 100, 0.1));
+    collector.addMessage (at (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.2));
+
+    std::vector<Event> out;
+    EXPECT_NO_THROW (collector.drainAll (out));
+    EXPECT_EQ (out.size(), 2u);
+    EXPECT_TRUE (collector.isNoteHeld (1, 60));
+}
