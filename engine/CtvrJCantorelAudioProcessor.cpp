@@ -340,6 +340,9 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
 
     const int n = buffer.getNumSamples();
     const bool follow = followHost.load() != 0;
+    // Faster than real time the message thread cannot keep up: the voices' notes are taken on
+    // this thread as they are rendered.
+    midiOutputCollector->setTakesNotesAtOnce (isNonRealtime());
 
     // 1. Where the host is; its defaults when it has no play head or says nothing.
     double hostTime = 0.0;

@@ -27,6 +27,7 @@ void CtvrJTimedMidiCollector::setSampleRate (double rate)
     const juce::ScopedLock sl (lock);
     sampleRate = rate;
     events.clear();
+    channelsToChoose = 0;
 }
 
 double CtvrJTimedMidiCollector::getSampleRate() const
@@ -45,18 +46,18 @@ juce::int64 CtvrJTimedMidiCollector::toSamples (double seconds) const noexcept
     return (juce::int64) samples; // integer part
 }
 
-void CtvrJTimedMidiCollector::insert (juce::int64 position, const juce::MidiMessage& message)
+void CtvrJTimedMidiCollector::insert (juce::int64 position, const juce::MidiMessage& message, void* sender, bool channelToChoose)
 {
     const auto at = std::upper_bound (events.begin(), events.end(), position,
-                                      [] (juce::int64 p, const TimedEvent& e) { return p < e.position; });
-    events.insert (at, TimedEvent { position, message });
+                                      [] (juce::int64 p, const Entry& e) { return p < e.position; });
+    events.insert (at, Entry { position, message, sender, channelToChoose });
 }
 
 void CtvrJTimedMidiCollector::addMessage (const juce::MidiMessage& message)
 {
     {
         const juce::ScopedLock sl (lock);
-        insert (toSamples (message.getTimeStamp()), message);
+        insert (toSamples (message.getTimeStamp()), message, nullptr, false);
     }
     sendChangeMessage();
 }
@@ -76,9 +77,60 @@ void CtvrJTimedMidiCollector::handleMidiMessage (const juce::MidiMessage& messag
 
     {
         const juce::ScopedLock sl (lock);
-        insert (toSamples (copy.getTimeStamp()), copy);
+        insert (toSamples (copy.getTimeStamp()), copy, nullptr, false);
     }
     sendChangeMessage();
+}
+
+bool CtvrJTimedMidiCollector::takeMidiMessageNow (const juce::MidiMessage& message, void* sender)
+{
+    if (! takesNotesAtOnce.load())
+        return false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        // Full: the message thread takes the rest, rather than this thread allocating.
+        if (events.size() == events.capacity())
+            return false;
+
+        // The renderer holds the mixer's lock and the mixer manager's may not be taken inside it:
+        // the track is looked up when the block is handed on.
+        const bool choose = mixerManager != nullptr;
+        insert (toSamples (message.getTimeStamp()), message, sender, choose);
+        if (choose)
+            ++channelsToChoose;
+    }
+    sendChangeMessage();
+    return true;
+}
+
+void CtvrJTimedMidiCollector::chooseChannels()
+{
+    if (mixerManager == nullptr || channelsToChoose.load() == 0)
+        return;
+
+    auto choose = [this] (const CtvrJPositionableMixerAudioSource* mixer) {
+        const juce::ScopedLock sl (lock);
+        for (auto& e : events)
+        {
+            if (! e.channelToChoose)
+                continue;
+            e.message.setChannel (channelOf (mixer, e.sender));
+            e.channelToChoose = false;
+        }
+        channelsToChoose = 0;
+    };
+
+    // The mixer's lock first, as the render takes it: the message thread edits its voices.
+    if (auto* mixer = mixerManager->getCurrentMixer())
+    {
+        const juce::ScopedLock ml (mixer->getLock());
+        choose (mixer);
+    }
+    else
+    {
+        choose (nullptr);
+    }
 }
 
 void CtvrJTimedMidiCollector::track (const juce::MidiMessage& message)
@@ -99,6 +151,8 @@ void CtvrJTimedMidiCollector::moveBlockTo (juce::int64 start, juce::MidiBuffer& 
 {
     if (numSamples <= 0)
         return;
+
+    chooseChannels();
 
     const juce::ScopedLock sl (lock);
     const juce::int64 end = start + numSamples;
@@ -144,17 +198,20 @@ void CtvrJTimedMidiCollector::flushHeldNotes (juce::MidiBuffer& hostBuffer)
     }
 
     events.clear();
+    channelsToChoose = 0;
 }
 
 void CtvrJTimedMidiCollector::drainAll (std::vector<TimedEvent>& destination)
 {
+    chooseChannels();
+
     const juce::ScopedLock sl (lock);
     if (events.empty())
         return;
 
     for (const auto& e : events)
     {
-        destination.push_back (e);
+        destination.push_back ({ e.position, e.message });
         track (e.message);
     }
 

@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 #include <bitset>
 #include <vector>
 
@@ -43,6 +44,13 @@ public:
     // Message thread: a voice's note, re-channelled to its track + 1 when a mixer manager is bound.
     void handleMidiMessage (const juce::MidiMessage& message, void* sender) override;
 
+    // While set, a voice's note is taken on the thread that renders the voice, as it is sent,
+    // rather than when the message thread delivers it: a render faster than real time would
+    // otherwise have moved past the note's block by then. Its channel is chosen when its block
+    // is handed on.
+    void setTakesNotesAtOnce (bool shouldTake) noexcept { takesNotesAtOnce = shouldTake; }
+    bool takeMidiMessageNow (const juce::MidiMessage& message, void* sender) override;
+
     // Audio thread: moves the events of [start, start + n) into the host buffer (earlier ones at
     // offset 0), sends a time event for each and drops every event before start + n.
     void moveBlockTo (juce::int64 start, juce::MidiBuffer& hostBuffer, int numSamples);
@@ -59,16 +67,27 @@ public:
     bool isAnyNoteHeld() const;
 
 private:
-    void insert (juce::int64 position, const juce::MidiMessage& message);
+    struct Entry
+    {
+        juce::int64 position;
+        juce::MidiMessage message;
+        void* sender;
+        bool channelToChoose; // taken at once: the sender's track is looked up later
+    };
+
+    void insert (juce::int64 position, const juce::MidiMessage& message, void* sender, bool channelToChoose);
+    void chooseChannels();
     static int channelOf (const CtvrJPositionableMixerAudioSource* mixer, void* sender);
     void track (const juce::MidiMessage& message);
     juce::int64 toSamples (double seconds) const noexcept;
 
     juce::CriticalSection lock;
     // In position order; events at the same position in the order they came.
-    std::vector<TimedEvent> events;
+    std::vector<Entry> events;
     double sampleRate = 44100.0001;
     CtvrJMixerManager* const mixerManager;
+    std::atomic<bool> takesNotesAtOnce { false };
+    std::atomic<int> channelsToChoose { 0 };
     // Index: channel 1..16 as 0..15.
     std::array<std::bitset<128>, 16> held {};
 

@@ -229,6 +229,54 @@ TEST (TimedMidiCollector, PositionsPastThirtyTwoBitsKeepTheirPlace)
     }
 }
 
+TEST (TimedMidiCollector, TakenAtOnceAVoicesNoteIsThereBeforeTheMessageThreadRuns)
+{
+    CtvrJMixerManager manager (true);
+    auto* mixer = new CtvrJPositionableMixerAudioSource (juce::Colours::grey);
+    manager.addMixer (mixer);
+    manager.setCurrentMixer (0, false);
+    auto* voice = new testsupport::TestVoice();
+    mixer->addSourceToTrack (voice, 3, false, true);
+
+    CtvrJTimedMidiCollector collector (&manager);
+    collector.setSampleRate (1000.0);
+    // What the voice sends through: its audio-source address names it.
+    CtvrJMidiBroadcaster broadcaster;
+    broadcaster.addListener (&collector);
+    void* sender = static_cast<juce::PositionableAudioSource*> (voice);
+
+    for (const bool atOnce : { true, false })
+    {
+        SCOPED_TRACE (atOnce ? "taken at once" : "posted");
+        collector.setTakesNotesAtOnce (atOnce);
+        broadcaster.sendMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 0.25, sender);
+
+        juce::MidiBuffer host;
+        collector.moveBlockTo (200, host, 100);
+        auto events = eventsOf (host);
+        if (atOnce)
+        {
+            ASSERT_EQ (events.size(), 1u);
+            EXPECT_EQ (events[0].position, 50);
+            EXPECT_EQ (events[0].message.getChannel(), 4) << "the sender's track chooses the channel";
+        }
+        else
+        {
+            EXPECT_TRUE (events.empty()) << "still on its way to the message thread";
+        }
+
+        // The message thread delivers only what was posted.
+        ASSERT_TRUE (testsupport::drainPostedMessages());
+        host.clear();
+        collector.moveBlockTo (300, host, 100);
+        events = eventsOf (host);
+        EXPECT_EQ (events.size(), atOnce ? 0u : 1u);
+        collector.flushHeldNotes (host);
+    }
+
+    broadcaster.removeListener (&collector);
+}
+
 TEST (TimedMidiCollector, NotesOutsideMidiAreNotHeldAndThrowNothing)
 {
     CtvrJTimedMidiCollector collector;
