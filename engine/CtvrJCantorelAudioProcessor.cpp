@@ -15,6 +15,7 @@
 #include "resources/VoiceColours.h"
 
 #include <cmath>
+#include <thread>
 
 namespace
 {
@@ -39,7 +40,61 @@ struct MessageThreadScope
 
     std::unique_ptr<juce::MessageManagerLock> lock;
 };
+
+// What a MIDI wire can carry: a status byte, then data bytes below 128, as many as the status
+// asks for (a system-exclusive message ends with its end byte). Anything else is dropped at the
+// input: a note number past 127 has no place in a set of MIDI notes.
+bool isWellFormedMidi (const juce::uint8* data, int size)
+{
+    if (size < 1 || data[0] < 0x80 || data[0] == 0xf7)
+        return false;
+
+    int dataEnd = size;
+    if (data[0] == 0xf0)
+    {
+        if (size < 2 || data[size - 1] != 0xf7)
+            return false;
+        --dataEnd;
+    }
+    else if (size != juce::MidiMessage::getMessageLengthFromFirstByte (data[0]))
+    {
+        return false;
+    }
+
+    for (int i = 1; i < dataEnd; ++i)
+        if (data[i] >= 0x80)
+            return false;
+    return true;
+}
+
+// The timeline sample of a host time: the integer part, kept to where 64 bits still hold a
+// block's end.
+juce::int64 timelineSample (double seconds, double sampleRate)
+{
+    constexpr double limit = 4611686018427387904.0; // 2^62
+    const double samples = seconds * sampleRate;
+    if (! (samples > -limit))
+        return (juce::int64) -limit;
+    return samples >= limit ? (juce::int64) limit : (juce::int64) samples;
+}
 } // namespace
+
+// The restore swaps and deletes what the audio thread plays (mixers, voices): while it runs,
+// blocks are silent and touch nothing, and it starts only once the block in hand has ended.
+// The audio thread never waits; the restore waits for at most one block.
+struct CtvrJCantorelAudioProcessor::AudioHold
+{
+    explicit AudioHold (CtvrJCantorelAudioProcessor& p) : processor (p)
+    {
+        processor.audioHeld.store (true);
+        while (processor.rendering.load())
+            std::this_thread::yield();
+    }
+
+    ~AudioHold() { processor.audioHeld.store (false); }
+
+    CtvrJCantorelAudioProcessor& processor;
+};
 
 void CtvrJCantorelAudioProcessor::setInstanceHooks (InstanceHook added, InstanceHook removed)
 {
@@ -250,6 +305,14 @@ void CtvrJCantorelAudioProcessor::prepareToPlay (double sampleRate, int samplesP
     mixerManager->prepareMixers (samplesPerBlock, sampleRate, transport->getSource());
     midiOutputCollector->setSampleRate (sampleRate);
     midiInputCollector->setSampleRate (sampleRate);
+    suspendProcessing (false);
+}
+
+void CtvrJCantorelAudioProcessor::releaseResources()
+{
+    // The wrapper frees its channel table when the host suspends the plug-in: a block rendered
+    // now would write through it.
+    suspendProcessing (true);
 }
 
 void CtvrJCantorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -259,8 +322,27 @@ void CtvrJCantorelAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer
 
 void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    // Announced before the hold is looked at, and the hold set before a restore looks at this:
+    // one of the two always sees the other.
+    struct Rendering
+    {
+        explicit Rendering (std::atomic<bool>& f) : flag (f) { flag.store (true); }
+        ~Rendering() { flag.store (false); }
+        std::atomic<bool>& flag;
+    } const renderingNow { rendering };
+
+    if (audioHeld.load())
+    {
+        buffer.clear();
+        midi.clear();
+        return;
+    }
+
     const int n = buffer.getNumSamples();
     const bool follow = followHost.load() != 0;
+    // Faster than real time the message thread cannot keep up: the voices' notes are taken on
+    // this thread as they are rendered.
+    midiOutputCollector->setTakesNotesAtOnce (isNonRealtime());
 
     // 1. Where the host is; its defaults when it has no play head or says nothing.
     double hostTime = 0.0;
@@ -293,13 +375,16 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
         if (midiTriggerMode.load() != 0)
         {
             for (const auto meta : midi)
-                snapshotManager->handleMidiTrigger (meta.getMessage());
+                if (isWellFormedMidi (meta.data, meta.numBytes))
+                    snapshotManager->handleMidiTrigger (meta.getMessage());
         }
         else
         {
             const double now = transport->getCurrentPosition();
             for (const auto meta : midi)
             {
+                if (! isWellFormedMidi (meta.data, meta.numBytes))
+                    continue;
                 auto message = meta.getMessage();
                 message.setTimeStamp (now);
                 midiInputCollector->addMessage (message);
@@ -377,7 +462,7 @@ void CtvrJCantorelAudioProcessor::renderBlock (juce::AudioBuffer<float>& buffer,
 
     // 8. The voices' notes of this block.
     if (transport->isPlaying() && ! transport->isScrubbing() && follow)
-        midiOutputCollector->moveBlockTo ((int) (hostTime * transport->getSampleRate()), midi, n);
+        midiOutputCollector->moveBlockTo (timelineSample (hostTime, transport->getSampleRate()), midi, n);
 
     // 9.
     hostWasPlaying = hostPlaying;
@@ -601,6 +686,7 @@ void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destin
 void CtvrJCantorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     const MessageThreadScope onMessageThread;
+    const AudioHold holdAudio (*this);
     undoManager->clearUndoHistory();
 
     if (data == nullptr || sizeInBytes <= 0)

@@ -62,7 +62,9 @@ public:
     // juce::AudioProcessor
     const juce::String getName() const override;
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override {}
+    // A host may still call for blocks after it released the plug-in: the format wrapper then
+    // gives silence and leaves the processor alone until it is prepared again.
+    void releaseResources() override;
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
     void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
     void reset() override {}
@@ -168,6 +170,11 @@ private:
 
     InstanceHook instanceRemoved = nullptr;
     CtvrJHostPositionRecord hostPosition;
+
+    // Set while a restore rebuilds the engine; set while a block renders.
+    struct AudioHold;
+    std::atomic<bool> audioHeld { false };
+    std::atomic<bool> rendering { false };
 
     std::atomic<int> followHost { 1 };
     std::atomic<int> midiTriggerMode { 0 };

@@ -187,22 +187,22 @@ void CtvrJHarmonizationManager::handleLiveInput()
 {
     const double t = transport != nullptr ? transport->getCurrentPosition() : 0.0;
 
-    juce::MidiBuffer events;
+    std::vector<CtvrJTimedMidiCollector::TimedEvent> events;
     midiInCollector->drainAll (events);
 
-    for (const auto meta : events)
+    for (const auto& event : events)
     {
-        const auto message = meta.getMessage();
+        const auto& message = event.message;
         const int note = message.getNoteNumber();
         if (message.isNoteOn())
         {
             heldNotes.setBit (note);
-            sendMidiMessage (juce::MidiMessage::noteOn (1, note, 1.0f), (double) meta.samplePosition, this);
+            sendMidiMessage (juce::MidiMessage::noteOn (1, note, 1.0f), (double) event.position, this);
         }
         else if (message.isNoteOff())
         {
             heldNotes.clearBit (note);
-            sendMidiMessage (juce::MidiMessage::noteOff (1, note, 0.0f), (double) meta.samplePosition, this);
+            sendMidiMessage (juce::MidiMessage::noteOff (1, note, 0.0f), (double) event.position, this);
         }
     }
 

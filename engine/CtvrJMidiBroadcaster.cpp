@@ -3,7 +3,8 @@
 void CtvrJMidiListenerList::post (const juce::MidiMessage& message, void* sender)
 {
     listeners.postToAll ([&] (CtvrJMidiListener* target) {
-        postMessage (new CtvrJMidiMessage (message, sender, target));
+        if (! target->takeMidiMessageNow (message, sender))
+            postMessage (new CtvrJMidiMessage (message, sender, target));
     });
 }
 

@@ -11,6 +11,10 @@ class CtvrJMidiListener
 public:
     virtual ~CtvrJMidiListener() = default;
     virtual void handleMidiMessage (const juce::MidiMessage& message, void* sender) = 0;
+
+    // Called on the sending thread before anything is posted: a listener that takes the message
+    // there and then returns true, and nothing is posted to it. Must not block.
+    virtual bool takeMidiMessageNow (const juce::MidiMessage&, void*) { return false; }
 };
 
 class CtvrJMidiMessage : public juce::Message

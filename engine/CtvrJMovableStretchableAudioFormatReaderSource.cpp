@@ -21,6 +21,20 @@ int storedSecondsToSamples (double seconds, double sampleRate)
     return (int) std::llround (juce::jlimit (-limit, limit, samples));
 }
 
+// A place on the timeline may lie many hours in, past what 32 bits count; it is kept where a
+// double still counts samples exactly.
+constexpr double timelineLimit = 9007199254740992.0; // 2^53
+
+juce::int64 storedSecondsToTimeline (double seconds, double sampleRate)
+{
+    const double samples = seconds * sampleRate;
+
+    if (! std::isfinite (samples))
+        return 0;
+
+    return (juce::int64) std::llround (juce::jlimit (-timelineLimit, timelineLimit, samples));
+}
+
 int clampToInt (double value)
 {
     if (! std::isfinite (value))
@@ -28,6 +42,14 @@ int clampToInt (double value)
 
     const double limit = (double) std::numeric_limits<int>::max();
     return (int) juce::jlimit (-limit, limit, value);
+}
+
+juce::int64 clampToTimeline (double value)
+{
+    if (! std::isfinite (value))
+        return 0;
+
+    return (juce::int64) juce::jlimit (-timelineLimit, timelineLimit, value);
 }
 } // namespace
 
@@ -116,7 +138,7 @@ void CtvrJMovableStretchableAudioFormatReaderSource::setLooping (bool shouldLoop
 
 void CtvrJMovableStretchableAudioFormatReaderSource::setPlaybackOffset (double seconds)
 {
-    const int samples = clampToInt ((double) sampleRate * seconds * (double) inverseStretchFactor);
+    const auto samples = clampToTimeline ((double) sampleRate * seconds * (double) inverseStretchFactor);
 
     if (samples != playbackOffset)
     {
@@ -199,7 +221,7 @@ void CtvrJMovableStretchableAudioFormatReaderSource::setOwnTempo (float bpm, boo
         return;
 
     if (keepPosition && enableTempoAdaption != 0)
-        playbackOffset = clampToInt (((double) headCut + playbackOffset) * ((double) selfBPM / bpm) - headCut);
+        playbackOffset = clampToTimeline (((double) headCut + (double) playbackOffset) * ((double) selfBPM / bpm) - headCut);
 
     selfBPM = bpm;
     setStretchFactor (enableTempoAdaption != 0 ? bpm / externalBPM : 1.0f);
@@ -266,7 +288,7 @@ double CtvrJMovableStretchableAudioFormatReaderSource::getStretchedFileLengthInS
 juce::XmlElement* CtvrJMovableStretchableAudioFormatReaderSource::createXml (const juce::String& tagName, int)
 {
     const double rate = sampleRate > 0.0f ? (double) sampleRate : 0.0;
-    auto samplesToSeconds = [rate] (int samples) { return rate > 0.0 ? samples / rate : 0.0; };
+    auto samplesToSeconds = [rate] (juce::int64 samples) { return rate > 0.0 ? (double) samples / rate : 0.0; };
 
     // Times are stored unstretched, so that they survive a tempo change.
     auto* xml = new juce::XmlElement (tagName);
@@ -309,7 +331,7 @@ int CtvrJMovableStretchableAudioFormatReaderSource::restoreFromXml (const juce::
         inverseStretchFactor = externalBPM / selfBPM;
 
         const double rate = (double) sampleRate;
-        playbackOffset = storedSecondsToSamples (readExactDouble (*element, "PlaybackOffset", 0.0), rate);
+        playbackOffset = storedSecondsToTimeline (readExactDouble (*element, "PlaybackOffset", 0.0), rate);
         headCut = storedSecondsToSamples (readExactDouble (*element, "Start", 0.0), rate);
         tailCut = storedSecondsToSamples (readExactDouble (*element, "End", 0.0), rate);
 

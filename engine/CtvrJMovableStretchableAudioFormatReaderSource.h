@@ -110,7 +110,8 @@ public:
 protected:
     juce::AudioFormatReader* reader = nullptr;
     CtvrJAudioFormatReaderProviderBase* provider = nullptr;
-    int playbackOffset = 0;
+    // On the timeline, which runs for hours: 64 bits.
+    juce::int64 playbackOffset = 0;
     int headCut = 0;
     int tailCut = 0;
     int originalFileLength = 0;

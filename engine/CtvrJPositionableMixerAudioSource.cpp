@@ -761,7 +761,7 @@ void CtvrJPositionableMixerAudioSource::setNextReadPosition (juce::int64 newPosi
 }
 
 juce::int64 CtvrJPositionableMixerAudioSource::getNextReadPosition() const { return readPosition; }
-juce::int64 CtvrJPositionableMixerAudioSource::getTotalLength() const { return 1073741824; }
+juce::int64 CtvrJPositionableMixerAudioSource::getTotalLength() const { return endlessLength; }
 
 bool CtvrJPositionableMixerAudioSource::isLooping() const
 {

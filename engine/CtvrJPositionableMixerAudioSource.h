@@ -30,6 +30,9 @@ public:
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
     void setNextReadPosition (juce::int64 newPosition) override;
     juce::int64 getNextReadPosition() const override;
+    // The arrangement has no end of its own: this many samples, as far as a double counts
+    // samples exactly (centuries at any rate), so a session hours long still plays.
+    static constexpr juce::int64 endlessLength = (juce::int64) 1 << 53;
     juce::int64 getTotalLength() const override;
     bool isLooping() const override;
     void setLooping (bool) override;

@@ -511,7 +511,7 @@ void CtvrJPositionablePSOLASource::handleMessage (const juce::String& name, void
     int end = samplesFrom (endValue);
 
     if (choke)
-        start = juce::jmax (start, -playbackOffset);
+        start = (int) juce::jmax ((juce::int64) start, -playbackOffset);
 
     auto* previous = i > 0 ? notes.getUnchecked (i - 1) : nullptr;
     auto* next = i + 1 < n ? notes.getUnchecked (i + 1) : nullptr;
@@ -726,7 +726,8 @@ void CtvrJPositionablePSOLASource::getNextAudioBlock (const juce::AudioSourceCha
         {
             const int n = juce::jmin (total - done, preparedBlockSize);
             const float s = stretchFactor;
-            const int c = (int) ((double) playPosition - ((double) playbackOffset + headCut) * s);
+            // Hours away from the voice this is far outside it, not a wrapped 32-bit number.
+            const int c = (int) juce::jlimit (-2147483647.0, 2147483647.0, (double) playPosition - ((double) playbackOffset + headCut) * s);
             const int used = getUsedLength();
             const int channels = juce::jmin (2, info.buffer->getNumChannels());
             const int start = info.startSample + done;

@@ -199,7 +199,7 @@ public:
     void setRandomOffset (double offset) noexcept { randomOffset = offset; }
 
     float getInverseStretchFactor() const noexcept { return inverseStretchFactor; }
-    int getPlaybackOffsetSamples() const noexcept { return playbackOffset; }
+    juce::int64 getPlaybackOffsetSamples() const noexcept { return playbackOffset; }
     void sendChangeMessage() { changeBroadcaster.sendChangeMessage(); }
 
 protected:

@@ -286,3 +286,60 @@ TEST (MidiVoiceOutput, AHarmonizedMidiMelodySendsTheEngineRowsOnChannelsOneToFou
     // The melody's own channel plays the file.
     EXPECT_EQ (heard[0], pitches);
 }
+
+TEST (MidiVoiceOutput, RenderedFasterThanRealTimeEachNoteLeavesWithinABlockOfItsStart)
+{
+    // A host rendering offline calls for blocks as fast as they come: nothing waits for the
+    // message thread, which here never runs during the render.
+    CtvrJCantorelAudioProcessor processor;
+    testsupport::FakePlayHead head { rate };
+    const std::vector<FileNote> written { { 60, 0.1, 0.4 }, { 67, 0.6, 0.9 }, { 64, 0.9, 1.2 }, { 72, 1.5, 1.6 } };
+
+    for (const int blockSize : { 64, 512, 4096 })
+    {
+        SCOPED_TRACE ("block " + juce::String (blockSize));
+        processor.setRateAndBufferSizeDetails (rate, blockSize);
+        processor.prepareToPlay (rate, blockSize);
+        processor.setNonRealtime (true);
+        processor.setPlayHead (&head);
+        auto* mixer = processor.getMixerManager().getMixer (0);
+        auto* voice = midiVoice ({ testsupport::tempoTrack(), noteTrack (written) }).release();
+        mixer->addSourceToTrack (voice, 2, false, true);
+
+        std::vector<std::pair<juce::MidiMessage, juce::int64>> ons;
+        juce::AudioBuffer<float> buffer (processor.getTotalNumOutputChannels(), blockSize);
+        juce::MidiBuffer midi;
+        auto play = [&] (int fromBlock, int blocks) {
+            for (int b = fromBlock; b < fromBlock + blocks; ++b)
+            {
+                head.seconds = (double) b * blockSize / rate;
+                head.playing = true;
+                midi.clear();
+                processor.processBlock (buffer, midi);
+                for (const auto meta : midi)
+                    if (meta.getMessage().isNoteOn())
+                        ons.emplace_back (meta.getMessage(), (juce::int64) b * blockSize + meta.samplePosition);
+            }
+        };
+
+        const int blocks = (int) std::ceil (1.8 * rate / blockSize);
+        play (0, blocks);
+        ASSERT_EQ (ons.size(), written.size());
+        for (size_t i = 0; i < written.size(); ++i)
+        {
+            EXPECT_EQ (ons[i].first.getChannel(), 3);
+            EXPECT_EQ (ons[i].first.getNoteNumber(), written[i].pitch);
+            const double start = written[i].start * rate;
+            EXPECT_GE ((double) ons[i].second, start - 1.0) << i;
+            EXPECT_LE ((double) ons[i].second, start + blockSize) << i;
+        }
+
+        // They were taken once: the message thread has none of them to deliver later.
+        ASSERT_TRUE (testsupport::drainPostedMessages());
+        play (blocks, 4);
+        EXPECT_EQ (ons.size(), written.size());
+
+        processor.setPlayHead (nullptr);
+        mixer->removeSource (voice, true);
+    }
+}

@@ -200,7 +200,7 @@ TEST (Mixer, EmptyMixerClearsAndFixedTotalLength)
     for (int ch = 0; ch < 4; ++ch)
         expectConstant (out, ch, 0.0f, "empty");
 
-    EXPECT_EQ (mixer.getTotalLength(), 1073741824);
+    EXPECT_EQ (mixer.getTotalLength(), CtvrJPositionableMixerAudioSource::endlessLength);
     EXPECT_EQ (mixer.getTrackLength (-1), 0);
 }
 

@@ -176,17 +176,77 @@ TEST_F (ProcessorHostFollowing, HostMidiGoesToTheInputCollectorNeverToTheOutput)
     input.addEvent (juce::MidiMessage::noteOn (3, 64, (juce::uint8) 100), 200);
 
     EXPECT_TRUE (block (2.5, false, input).empty());
-    juce::MidiBuffer drained;
+    std::vector<CtvrJTimedMidiCollector::TimedEvent> drained;
     processor.getMidiInputCollector().drainAll (drained);
-    std::vector<int> positions;
-    for (const auto meta : drained)
-        positions.push_back (meta.samplePosition);
+    std::vector<juce::int64> positions;
+    for (const auto& e : drained)
+        positions.push_back (e.position);
     // Stamped with the transport position, not their place in the block.
-    EXPECT_EQ (positions, (std::vector<int> { (int) (2.5 * rate), (int) (2.5 * rate) }));
+    EXPECT_EQ (positions, (std::vector<juce::int64> { (juce::int64) (2.5 * rate), (juce::int64) (2.5 * rate) }));
 
     processor.setMidiTriggerMode (1);
     EXPECT_TRUE (block (2.5, false, input).empty());
     EXPECT_EQ (processor.getMidiInputCollector().getNumEvents(), 0) << "trigger mode keeps MIDI from the collector";
+}
+
+TEST_F (ProcessorHostFollowing, MalformedHostMidiIsDroppedAtTheInput)
+{
+    // Bytes as a host's MIDI port may hand them over; the first byte must be a status, the
+    // others data below 128, as many as the status asks for.
+    const struct
+    {
+        const char* name;
+        std::vector<juce::uint8> bytes;
+        bool passes;
+    } cases[] = {
+        { "note-on", { 0x90, 60, 100 }, true },
+        { "note-off", { 0x83, 60, 0 }, true },
+        { "pitch wheel", { 0xe0, 0x00, 0x40 }, true },
+        { "program change", { 0xc0, 5 }, true },
+        { "clock", { 0xf8 }, true },
+        { "system exclusive", { 0xf0, 0x7e, 0x7f, 0x09, 0x01, 0xf7 }, true },
+        { "note number above 127", { 0x90, 0xc8, 100 }, false },
+        { "velocity above 127", { 0x90, 60, 0xc8 }, false },
+        { "both above 127", { 0x80, 0xff, 0x80 }, false },
+        { "controller value above 127", { 0xb0, 7, 0x90 }, false },
+        { "note-on one byte short", { 0x90, 60 }, false },
+        { "system exclusive without its end", { 0xf0, 0x7e, 0x7f }, false },
+        { "system exclusive with a status inside", { 0xf0, 0x7e, 0x90, 0xf7 }, false },
+    };
+
+    block (1.0, false);
+    for (const bool triggerMode : { false, true })
+    {
+        processor.setMidiTriggerMode (triggerMode ? 1 : 0);
+        // Note 60 recalls snapshot 1, whose mixer is the arrangement's only one: a trigger that
+        // gets through starts the transport.
+        processor.getSnapshotManager().addSnapshot();
+        processor.getSnapshotManager().setMidiNoteForSnapshot (1, 60);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.name) + (triggerMode ? ", trigger mode" : ""));
+            transport().stop (false);
+            juce::MidiBuffer input;
+            input.addEvent (c.bytes.data(), (int) c.bytes.size(), 0);
+            ASSERT_EQ (input.getNumEvents(), 1);
+
+            block (1.0, false, input);
+            std::vector<CtvrJTimedMidiCollector::TimedEvent> drained;
+            processor.getMidiInputCollector().drainAll (drained);
+            if (triggerMode)
+            {
+                EXPECT_TRUE (drained.empty());
+                const bool triggers = c.passes && (c.bytes[0] & 0xf0) == 0x90;
+                EXPECT_EQ (transport().isPlaying(), triggers);
+            }
+            else
+            {
+                EXPECT_EQ (drained.size(), c.passes ? 1u : 0u);
+            }
+        }
+        processor.getSnapshotManager().removeSnapshot (1);
+    }
 }
 
 TEST_F (ProcessorHostFollowing, VoiceNotesReachTheHostAndAreReleasedOnTheirChannel)

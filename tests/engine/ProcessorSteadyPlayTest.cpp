@@ -20,7 +20,7 @@ namespace
 constexpr double rate = 44100.0;
 constexpr int blockSize = 512;
 const int tenSeconds = (int) std::ceil (10.0 * rate / blockSize);
-constexpr juce::int64 mixerEnd = 1073741824; // the mixer's total length
+constexpr juce::int64 mixerEnd = CtvrJPositionableMixerAudioSource::endlessLength;
 
 struct Played
 {

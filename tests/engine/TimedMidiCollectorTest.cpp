@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -16,17 +17,20 @@ struct TimeEvents : public CtvrJTimeEventListener
     void timeEvent (double s, void*) override { seconds.push_back (s); }
 };
 
-struct Event
-{
-    int position;
-    juce::MidiMessage message;
-};
+using Event = CtvrJTimedMidiCollector::TimedEvent;
 
 std::vector<Event> eventsOf (const juce::MidiBuffer& buffer)
 {
     std::vector<Event> out;
     for (const auto meta : buffer)
         out.push_back ({ meta.samplePosition, meta.getMessage() });
+    return out;
+}
+
+std::vector<Event> drained (CtvrJTimedMidiCollector& collector)
+{
+    std::vector<Event> out;
+    collector.drainAll (out);
     return out;
 }
 
@@ -45,10 +49,9 @@ TEST (TimedMidiCollector, StartsAtTheOddRateAndStampsByIntegerPart)
 
     collector.setSampleRate (1000.0);
     collector.addMessage (at (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.0129));
-    juce::MidiBuffer out;
-    collector.drainAll (out);
-    ASSERT_EQ (eventsOf (out).size(), 1u);
-    EXPECT_EQ (eventsOf (out)[0].position, 12);
+    const auto out = drained (collector);
+    ASSERT_EQ (out.size(), 1u);
+    EXPECT_EQ (out[0].position, 12);
 
     collector.addMessage (at (juce::MidiMessage::noteOn (1, 61, (juce::uint8) 100), 1.0));
     collector.setSampleRate (48000.0);
@@ -84,18 +87,14 @@ TEST (TimedMidiCollector, ChannelFollowsTheSendersTrack)
     for (const auto& c : cases)
     {
         bound.handleMidiMessage (at (juce::MidiMessage::noteOn (9, 60, (juce::uint8) 90), 0.5), c.sender);
-        juce::MidiBuffer out;
-        bound.drainAll (out);
-        const auto events = eventsOf (out);
+        const auto events = drained (bound);
         ASSERT_EQ (events.size(), 1u);
         EXPECT_EQ (events[0].message.getChannel(), c.channel);
         EXPECT_EQ (events[0].position, 500);
     }
 
     unbound.handleMidiMessage (at (juce::MidiMessage::noteOn (9, 60, (juce::uint8) 90), 0.5), onTrack3);
-    juce::MidiBuffer out;
-    unbound.drainAll (out);
-    EXPECT_EQ (eventsOf (out).at (0).message.getChannel(), 9) << "without a mixer manager the channel stays";
+    EXPECT_EQ (drained (unbound).at (0).message.getChannel(), 9) << "without a mixer manager the channel stays";
 }
 
 TEST (TimedMidiCollector, MovesBlocksWithOffsetsAndTimeEvents)
@@ -187,9 +186,7 @@ TEST (TimedMidiCollector, DrainHandsEverythingOnInOrder)
     collector.addMessage (at (juce::MidiMessage::noteOff (1, 60), 0.3));
     collector.addMessage (at (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 100), 0.1));
 
-    juce::MidiBuffer out;
-    collector.drainAll (out);
-    const auto events = eventsOf (out);
+    const auto events = drained (collector);
     ASSERT_EQ (events.size(), 3u);
     EXPECT_EQ (events[0].position, 100);
     EXPECT_EQ (events[1].position, 200);
@@ -197,4 +194,99 @@ TEST (TimedMidiCollector, DrainHandsEverythingOnInOrder)
     EXPECT_TRUE (collector.isNoteHeld (1, 64));
     EXPECT_FALSE (collector.isNoteHeld (1, 60));
     EXPECT_EQ (collector.getNumEvents(), 0);
+}
+
+TEST (TimedMidiCollector, PositionsPastThirtyTwoBitsKeepTheirPlace)
+{
+    // Hours into a session: past 2^31 and 2^32 samples.
+    const struct
+    {
+        double rate;
+        double seconds;
+    } cases[] = { { 44100.0, 13.6 * 3600.0 }, { 96000.0, 10.0 * 3600.0 }, { 192000.0, 24.0 * 3600.0 + 0.25 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.rate) + " Hz, " + juce::String (c.seconds) + " s");
+        CtvrJTimedMidiCollector collector;
+        collector.setSampleRate (c.rate);
+        const auto p = (juce::int64) (c.seconds * c.rate);
+        ASSERT_GT (p, (juce::int64) std::numeric_limits<int>::max());
+        collector.addMessage (at (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), c.seconds));
+
+        const int n = 512;
+        const juce::int64 blockStart = p - 100;
+        juce::MidiBuffer host;
+        collector.moveBlockTo (blockStart - n, host, n);
+        EXPECT_TRUE (host.isEmpty()) << "not in the block before";
+
+        collector.moveBlockTo (blockStart, host, n);
+        const auto events = eventsOf (host);
+        ASSERT_EQ (events.size(), 1u);
+        EXPECT_EQ (events[0].position, 100);
+        EXPECT_TRUE (collector.isNoteHeld (1, 60));
+        EXPECT_EQ (collector.getNumEvents(), 0);
+    }
+}
+
+TEST (TimedMidiCollector, TakenAtOnceAVoicesNoteIsThereBeforeTheMessageThreadRuns)
+{
+    CtvrJMixerManager manager (true);
+    auto* mixer = new CtvrJPositionableMixerAudioSource (juce::Colours::grey);
+    manager.addMixer (mixer);
+    manager.setCurrentMixer (0, false);
+    auto* voice = new testsupport::TestVoice();
+    mixer->addSourceToTrack (voice, 3, false, true);
+
+    CtvrJTimedMidiCollector collector (&manager);
+    collector.setSampleRate (1000.0);
+    // What the voice sends through: its audio-source address names it.
+    CtvrJMidiBroadcaster broadcaster;
+    broadcaster.addListener (&collector);
+    void* sender = static_cast<juce::PositionableAudioSource*> (voice);
+
+    for (const bool atOnce : { true, false })
+    {
+        SCOPED_TRACE (atOnce ? "taken at once" : "posted");
+        collector.setTakesNotesAtOnce (atOnce);
+        broadcaster.sendMidiMessage (juce::MidiMessage::noteOn (1, 64, (juce::uint8) 90), 0.25, sender);
+
+        juce::MidiBuffer host;
+        collector.moveBlockTo (200, host, 100);
+        auto events = eventsOf (host);
+        if (atOnce)
+        {
+            ASSERT_EQ (events.size(), 1u);
+            EXPECT_EQ (events[0].position, 50);
+            EXPECT_EQ (events[0].message.getChannel(), 4) << "the sender's track chooses the channel";
+        }
+        else
+        {
+            EXPECT_TRUE (events.empty()) << "still on its way to the message thread";
+        }
+
+        // The message thread delivers only what was posted.
+        ASSERT_TRUE (testsupport::drainPostedMessages());
+        host.clear();
+        collector.moveBlockTo (300, host, 100);
+        events = eventsOf (host);
+        EXPECT_EQ (events.size(), atOnce ? 0u : 1u);
+        collector.flushHeldNotes (host);
+    }
+
+    broadcaster.removeListener (&collector);
+}
+
+TEST (TimedMidiCollector, NotesOutsideMidiAreNotHeldAndThrowNothing)
+{
+    CtvrJTimedMidiCollector collector;
+    collector.setSampleRate (1000.0);
+    // A note-on whose note number a MIDI wire cannot carry, then a proper one.
+    collector.addMessage (juce::MidiMessage (0x90, 200, 100, 0.1));
+    collector.addMessage (at (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100), 0.2));
+
+    std::vector<Event> out;
+    EXPECT_NO_THROW (collector.drainAll (out));
+    EXPECT_EQ (out.size(), 2u);
+    EXPECT_TRUE (collector.isNoteHeld (1, 60));
 }

@@ -22,7 +22,7 @@ constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int numOutputs = 10;
 const int tenSeconds = (int) std::ceil (10.0 * sampleRate / blockSize);
-constexpr double mixerEnd = 1073741824.0; // the plug-in's arrangement is this many samples long
+constexpr double mixerEnd = 9007199254740992.0; // the plug-in's arrangement is this many samples long (2^53)
 
 struct Host
 {
