@@ -269,7 +269,9 @@ int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, i
     const int previous = mixerManager->getCurrentMixerIndex();
     const int existing = mixerManager->getNumMixers();
 
-    // A new document: what waited for the last one goes with it.
+    // A new document: what waited for the last one goes with it, its controllers too.
+    if (harmonizationManager != nullptr)
+        harmonizationManager->removeControllersWithoutMelody();
     keptEntries.clear();
 
     processor->setFollowHost (root->getIntAttribute ("bFollowHost", processor->getFollowHost()) != 0 ? 1 : 0);
@@ -316,6 +318,9 @@ int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, i
             snapshotDocument->restoreFromXml (snapshots, 1);
 
     mixerManager->setCurrentMixer (previous < mixerManager->getNumMixers() ? previous : 0, true);
+    // Every voice at the transport's read position, also those of a mixer whose element was
+    // missing (it kept its voices), as a restore of the saved document would place them.
+    transport->setPosition (transport->getCurrentPosition(), false);
 
     // Asking the user is for later: a host's restore cannot wait for an answer.
     if (getNumKeptEntriesWaitingForFiles() > 0 && editor != nullptr && editor->isContentShowing())
