@@ -16,6 +16,7 @@
 #include "engine/CtvrJMovableStretchableAudioFormatReaderSource.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "engine/CtvrJProjectSettings.h"
+#include "engine/CtvrJRegularFile.h"
 #include "engine/CtvrJUserPrompts.h"
 
 #include <algorithm>
@@ -97,8 +98,13 @@ bool isMidiPath (const juce::String& path)
 std::unique_ptr<juce::MidiFile> readMidiFileAt (const juce::String& path, bool& read)
 {
     auto midiFile = std::make_unique<juce::MidiFile>();
-    juce::FileInputStream in (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
-    read = in.openedOk() && midiFile->readFrom (in, false);
+    const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+    read = false;
+    if (isRegularFile (file))
+    {
+        juce::FileInputStream in (file);
+        read = in.openedOk() && midiFile->readFrom (in, false);
+    }
     if (! read)
         midiFile->clear();
     return midiFile;
@@ -106,7 +112,7 @@ std::unique_ptr<juce::MidiFile> readMidiFileAt (const juce::String& path, bool& 
 
 juce::AudioFormatReader* openBasicReader (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! isRegularFile (file))
         return nullptr;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -965,7 +971,7 @@ int CtvrJCantorelProjectManager::copyToDirectory (const juce::String& directory,
         return 0;
     }
 
-    if (sideCarSource.existsAsFile())
+    if (isRegularFile (sideCarSource))
         copyWhole (sideCarSource, sideCarTarget);
 
     file = target;

@@ -3,6 +3,7 @@
 #include "dsp/analysis/KeyAndTuning.h"
 #include "engine/CtvrJHarmonizerSubCtrlBase.h"
 #include "engine/CtvrJMIDIPitchControllerObject.h"
+#include "engine/CtvrJRegularFile.h"
 
 #include <cmath>
 #include <limits>
@@ -81,6 +82,8 @@ std::unique_ptr<juce::MidiFile> CtvrJHarmonizerMIDISource::readMidiFile (juce::I
 
 std::unique_ptr<juce::MidiFile> CtvrJHarmonizerMIDISource::readMidiFile (const juce::File& path)
 {
+    if (! isRegularFile (path))
+        return std::make_unique<juce::MidiFile>();
     juce::FileInputStream stream (path);
     if (! stream.openedOk())
         return std::make_unique<juce::MidiFile>();
