@@ -20,6 +20,7 @@
 #include "engine/CtvrJUserPrompts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -135,7 +136,34 @@ public:
 
 // A track number beyond this goes to track 0: it would make that many tracks.
 constexpr int maxTrackNumber = CtvrJPositionableMixerAudioSource::maxTracks - 1;
+
+// Beyond any timeline (over 30 years), yet a whole number of samples at any rate, exact in a
+// double and in 64 bits, so that a stored position reads back as it was written.
+constexpr double maxTransportSeconds = 1.0e9;
+
+double readTransportPosition (const juce::XmlElement& element)
+{
+    const double seconds = readExactDouble (element, "TransportPos", 0.0);
+    if (std::isnan (seconds))
+        return 0.0;
+    return juce::jlimit (0.0, maxTransportSeconds, seconds);
+}
+
+// A beat count or note value: a whole number above 0; anything else leaves the default 4.
+int readMetre (const juce::XmlElement& element, const char* name)
+{
+    const auto text = element.getStringAttribute (name).trim();
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+        return 4;
+    const int value = text.getIntValue();
+    return value > 0 ? value : 4;
+}
 } // namespace
+
+bool CtvrJCantorelProjectManager::isUsableTempo (double bpm) noexcept
+{
+    return bpm > minTempo && bpm < maxTempo;
+}
 
 CtvrJCantorelProjectManager::CtvrJCantorelProjectManager (CtvrJMixerManager* mixers, CtvrJLoopableTransportSource* transportSource,
                                                           CtvrJMainDisplayBoundsSource* pianoRoll, CtvrJMainDisplayBoundsSource* arranger,
@@ -405,9 +433,12 @@ void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& elem
 {
     mixer.setTrackActive (0, true);
 
-    tempo = readExactDouble (element, "BPM", tempo);
-    numerator = element.getIntAttribute ("Numerator", 4);
-    denominator = element.getIntAttribute ("Denominator", 4);
+    // Refused as setTempo refuses them: a tempo of 0 would send the transport and the loop to 0
+    // at the next tempo change, a huge one would overflow them.
+    if (const double bpm = readExactDouble (element, "BPM", tempo); isUsableTempo (bpm))
+        tempo = bpm;
+    numerator = readMetre (element, "Numerator");
+    denominator = readMetre (element, "Denominator");
 
     mixer.removeAllSources();
     while (mixer.getNumTracks() > 1)
@@ -430,7 +461,7 @@ void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& elem
     pianoRollBounds = readBounds (element, pianoRollKeys, boundsOf (pianoRollView));
     arrangerBounds = readBounds (element, arrangerKeys, boundsOf (arrangerView));
 
-    transport->setPosition (readExactDouble (element, "TransportPos", 0.0), false);
+    transport->setPosition (readTransportPosition (element), false);
 }
 
 void CtvrJCantorelProjectManager::readTrackEntry (const juce::XmlElement& entry, CtvrJPositionableMixerAudioSource& mixer)
@@ -453,6 +484,10 @@ void CtvrJCantorelProjectManager::readTrackEntry (const juce::XmlElement& entry,
 
     const int liveBefore = mixer.getNumSources();
     const auto path = entry.getStringAttribute ("FilePath");
+    // A recorded voice's entry that names no recording (no path, or a MIDI file) is left out:
+    // a MIDI voice made of it would hold no notes of the file and save back as nothing.
+    if (isMidiPath (path))
+        return;
     const auto length = entry.getStringAttribute ("FileLengthInSamples");
     const auto* voiceXml = entry.getChildByName ("AudioObject");
     Miss miss = Miss::none;
@@ -980,7 +1015,7 @@ int CtvrJCantorelProjectManager::copyToDirectory (const juce::String& directory,
 
 void CtvrJCantorelProjectManager::setTempo (double bpm)
 {
-    if (! (bpm > 0.0))
+    if (! isUsableTempo (bpm))
         return;
 
     for (int m = 0; m < mixerManager->getNumMixers(); ++m)
