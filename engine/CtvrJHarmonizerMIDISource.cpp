@@ -254,6 +254,18 @@ CtvrJPitchControllerObject* CtvrJHarmonizerMIDISource::addNoteFromXml (const juc
     return note;
 }
 
+int CtvrJHarmonizerMIDISource::restoreFromXml (const juce::XmlElement* element, int flag)
+{
+    const int result = CtvrJHarmonizerPSOLASourceObj::restoreFromXml (element, flag);
+    if (result != 0 && originalFileLength <= 0)
+    {
+        const juce::ScopedLock sl (lock);
+        if (! notes.isEmpty())
+            originalFileLength = notes.getLast()->iCurEndSamplePos;
+    }
+    return result;
+}
+
 // ---- copies --------------------------------------------------------------------------------
 
 CtvrJHarmonizerMIDISource* CtvrJHarmonizerMIDISource::makeCopy()

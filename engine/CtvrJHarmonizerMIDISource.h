@@ -49,6 +49,9 @@ public:
     int splitNote (CtvrJPitchControllerObject* note, float offsetSeconds) override;
     void joinNotes (CtvrJPitchControllerObject* a, CtvrJPitchControllerObject* b) override;
     CtvrJPitchControllerObject* addNoteFromXml (const juce::XmlElement* element) override;
+    // A stored "OriginalFileLength" that does not read leaves the voice as long as its notes
+    // (as a file's notes make it), not empty: an empty voice is not saved.
+    int restoreFromXml (const juce::XmlElement* element, int flag) override;
 
     // A MIDI voice without file holding this voice's source element, with its own RandomOffset,
     // in this voice's sub-controller.
