@@ -1310,8 +1310,11 @@ int CtvrJPositionablePSOLASource::restoreFromXml (const juce::XmlElement* elemen
         const int stored = juce::jmax (0, element->getIntAttribute ("NumOfPitches", 0));
         const auto children = noteChildren (*element, stored);
         const int count = (int) children.size();
+        // No stored notes: they come from the analysis, whether it ran now or came from the
+        // cache (which builds none by itself while restoring).
+        const bool fromAnalysis = count == 0 && analyzer != nullptr && analyzer->isDone();
 
-        if (count != notes.size())
+        if (count != notes.size() || fromAnalysis)
         {
             // Notes rebuilt from the analysis must not overwrite what the element just set.
             const int key = keyIdx;
