@@ -528,9 +528,9 @@ CtvrJMovableStretchableAudioFormatReaderSource* CtvrJCantorelProjectManager::bui
             return nullptr;
     }
 
-    // Before the host prepared the plug-in the transport has no rate yet.
-    const double rate = transport->getSampleRate() > 0.0 ? transport->getSampleRate() : 44100.0;
-    return new CtvrJHarmonizerMIDISource (midiFile.release(), rate, true, restoring);
+    // At the rate the document counts MIDI notes in, whatever the host runs at: the voice maps
+    // the host's samples onto it.
+    return new CtvrJHarmonizerMIDISource (midiFile.release(), CtvrJHarmonizerMIDISource::documentRate, true, restoring);
 }
 
 std::unique_ptr<juce::AudioFormatReader> CtvrJCantorelProjectManager::openLocated (const juce::String& path, const juce::String& expectedLength,
