@@ -253,9 +253,14 @@ public:
               if (wake.wait_for (lock, std::chrono::minutes (2), [this] { return done; }))
                   return;
               fired = true;
-              for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
-                  if (const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
-                      ::close (fd);
+              // A writer that comes and goes ends a reader's wait (it reads nothing); every
+              // later open waits again.
+              do
+              {
+                  for (const auto& f : folder.findChildFiles (juce::File::findFiles, false))
+                      if (const int fd = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                          ::close (fd);
+              } while (! wake.wait_for (lock, std::chrono::milliseconds (100), [this] { return done; }));
           })
     {
     }
