@@ -175,6 +175,14 @@ CtvrJCantorelUIComponent::CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor&
     settingsTabs->addAndMakeVisible (*settingsBorder);
 
     buildOverlays();
+
+    // The views' bounds go into the project, so a new instance's state must be the one its
+    // views keep: at the size a window embeds the content at, whether or not a window was
+    // ever opened (a host may open one only to ask its size), and laid out from the model as
+    // every later change of it lays them out (one lane in the arranger), not as built.
+    setSize (processor.getEditorWidth(), processor.getEditorHeight());
+    for (auto* view : viewsArrangerFirst())
+        view->refreshFromModel();
 }
 
 void CtvrJCantorelUIComponent::buildViews()

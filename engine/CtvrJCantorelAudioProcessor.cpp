@@ -665,11 +665,17 @@ std::unique_ptr<juce::XmlElement> CtvrJCantorelAudioProcessor::createProjectXml(
 
 void CtvrJCantorelAudioProcessor::restoreProjectXml (const juce::XmlElement& project)
 {
+    // A voice comes back with its notes where its timing put them: the track's settings must
+    // not move them again half-way (from the settings of before), only once the "state" is in.
+    wiring->holdDetailChanges (true);
     // A corrupt document is refused whole: the settings stay as they are too.
-    if (projectManager->restoreFromXml (&project, 1) != 1)
+    const bool read = projectManager->restoreFromXml (&project, 1) == 1;
+    if (read)
+        if (auto* state = project.getChildByName ("state"))
+            wiring->restoreStateFromXml (*state);
+    wiring->holdDetailChanges (false);
+    if (! read)
         return;
-    if (auto* state = project.getChildByName ("state"))
-        wiring->restoreStateFromXml (*state);
     if (auto* editor = projectManager->getEditorServices())
         editor->updateSettingsTabsRange();
 }

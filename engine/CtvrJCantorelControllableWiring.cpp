@@ -84,3 +84,9 @@ void CtvrJCantorelControllableWiring::restoreStateFromXml (const juce::XmlElemen
 {
     serializer->restoreFromXml (state);
 }
+
+void CtvrJCantorelControllableWiring::holdDetailChanges (bool shouldHold)
+{
+    for (auto* listener : detailChangeListeners)
+        listener->setHeld (shouldHold);
+}

@@ -49,6 +49,10 @@ public:
     void applyPendingChanges();
     void restoreStateFromXml (const juce::XmlElement& state);
 
+    // Around a project restore: while held the detail settings reach no voice; the release
+    // carries them into the restored voices once (see CtvrJCantorelDetailSettings).
+    void holdDetailChanges (bool shouldHold);
+
 private:
     CtvrJMixerManager* const mixerManager;
     tvrControllableToolbox::XmlStateSerializer::Ptr serializer;

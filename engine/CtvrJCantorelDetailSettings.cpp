@@ -70,8 +70,20 @@ CtvrJCantorelDetailSettings::ChangeListener::~ChangeListener()
         mixerManager->removeChangeListener (this);
 }
 
+void CtvrJCantorelDetailSettings::ChangeListener::setHeld (bool shouldHold)
+{
+    if (held == shouldHold)
+        return;
+    held = shouldHold;
+    if (! held)
+        parameterChanged (nullptr);
+}
+
 void CtvrJCantorelDetailSettings::ChangeListener::parameterChanged (juce::ReferenceCountedObjectPtr<tvrControllableAPI::Parameter> parameter)
 {
+    if (held)
+        return;
+
     auto* changed = parameter.get();
     const bool all = changed == nullptr;
     const bool tune = all || changed == settings->getTuneParameter().get();
@@ -96,10 +108,11 @@ void CtvrJCantorelDetailSettings::ChangeListener::parameterChanged (juce::Refere
                 voice->setGlobalDrift ((float) driftValue.read());
             if (timing)
             {
-                // The setter moves every note onset, so skip it when nothing changes; NaN counts
-                // as a change.
+                // The setter moves every note onset (from where they are, so a second call does not
+                // give the first result), so skip it when the voice has the value already, also
+                // when the mixer manager asks for all four; NaN counts as a change.
                 const float value = (float) timingValue.read();
-                if (all || ! (voice->getGlobalTimeVariation() == value))
+                if (! (voice->getGlobalTimeVariation() == value))
                     voice->setGlobalTimeVariation (value);
             }
             if (shape)

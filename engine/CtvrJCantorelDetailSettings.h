@@ -44,12 +44,17 @@ public:
 
         int getTrackIndex() const noexcept { return track; }
 
+        // While a project is read, its voices arrive with their own settings and the "state"
+        // element comes last: held, nothing reaches the voices; released, all four do, once.
+        void setHeld (bool shouldHold);
+
     private:
         const int track;
         CtvrJMixerManager* const mixerManager;
         juce::ChangeListener* const ui;
         Ptr settings;
         tvrControllableLib::FloatShortcutValue tuneValue, driftValue, timingValue, shapeValue;
+        bool held = false;
 
         JUCE_DECLARE_NON_COPYABLE (ChangeListener)
     };

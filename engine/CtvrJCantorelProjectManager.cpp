@@ -16,9 +16,11 @@
 #include "engine/CtvrJMovableStretchableAudioFormatReaderSource.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "engine/CtvrJProjectSettings.h"
+#include "engine/CtvrJRegularFile.h"
 #include "engine/CtvrJUserPrompts.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <map>
 
@@ -97,8 +99,13 @@ bool isMidiPath (const juce::String& path)
 std::unique_ptr<juce::MidiFile> readMidiFileAt (const juce::String& path, bool& read)
 {
     auto midiFile = std::make_unique<juce::MidiFile>();
-    juce::FileInputStream in (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
-    read = in.openedOk() && midiFile->readFrom (in, false);
+    const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
+    read = false;
+    if (isRegularFile (file))
+    {
+        juce::FileInputStream in (file);
+        read = in.openedOk() && midiFile->readFrom (in, false);
+    }
     if (! read)
         midiFile->clear();
     return midiFile;
@@ -106,7 +113,7 @@ std::unique_ptr<juce::MidiFile> readMidiFileAt (const juce::String& path, bool& 
 
 juce::AudioFormatReader* openBasicReader (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (! isRegularFile (file))
         return nullptr;
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -129,7 +136,34 @@ public:
 
 // A track number beyond this goes to track 0: it would make that many tracks.
 constexpr int maxTrackNumber = CtvrJPositionableMixerAudioSource::maxTracks - 1;
+
+// Beyond any timeline (over 30 years), yet a whole number of samples at any rate, exact in a
+// double and in 64 bits, so that a stored position reads back as it was written.
+constexpr double maxTransportSeconds = 1.0e9;
+
+double readTransportPosition (const juce::XmlElement& element)
+{
+    const double seconds = readExactDouble (element, "TransportPos", 0.0);
+    if (std::isnan (seconds))
+        return 0.0;
+    return juce::jlimit (0.0, maxTransportSeconds, seconds);
+}
+
+// A beat count or note value: a whole number above 0; anything else leaves the default 4.
+int readMetre (const juce::XmlElement& element, const char* name)
+{
+    const auto text = element.getStringAttribute (name).trim();
+    if (text.isEmpty() || text.length() > 9 || ! text.containsOnly ("0123456789"))
+        return 4;
+    const int value = text.getIntValue();
+    return value > 0 ? value : 4;
+}
 } // namespace
+
+bool CtvrJCantorelProjectManager::isUsableTempo (double bpm) noexcept
+{
+    return bpm > minTempo && bpm < maxTempo;
+}
 
 CtvrJCantorelProjectManager::CtvrJCantorelProjectManager (CtvrJMixerManager* mixers, CtvrJLoopableTransportSource* transportSource,
                                                           CtvrJMainDisplayBoundsSource* pianoRoll, CtvrJMainDisplayBoundsSource* arranger,
@@ -269,7 +303,9 @@ int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, i
     const int previous = mixerManager->getCurrentMixerIndex();
     const int existing = mixerManager->getNumMixers();
 
-    // A new document: what waited for the last one goes with it.
+    // A new document: what waited for the last one goes with it, its controllers too.
+    if (harmonizationManager != nullptr)
+        harmonizationManager->removeControllersWithoutMelody();
     keptEntries.clear();
 
     processor->setFollowHost (root->getIntAttribute ("bFollowHost", processor->getFollowHost()) != 0 ? 1 : 0);
@@ -316,6 +352,9 @@ int CtvrJCantorelProjectManager::restoreFromXml (const juce::XmlElement* root, i
             snapshotDocument->restoreFromXml (snapshots, 1);
 
     mixerManager->setCurrentMixer (previous < mixerManager->getNumMixers() ? previous : 0, true);
+    // Every voice at the transport's read position, also those of a mixer whose element was
+    // missing (it kept its voices), as a restore of the saved document would place them.
+    transport->setPosition (transport->getCurrentPosition(), false);
 
     // Asking the user is for later: a host's restore cannot wait for an answer.
     if (getNumKeptEntriesWaitingForFiles() > 0 && editor != nullptr && editor->isContentShowing())
@@ -394,9 +433,12 @@ void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& elem
 {
     mixer.setTrackActive (0, true);
 
-    tempo = readExactDouble (element, "BPM", tempo);
-    numerator = element.getIntAttribute ("Numerator", 4);
-    denominator = element.getIntAttribute ("Denominator", 4);
+    // Refused as setTempo refuses them: a tempo of 0 would send the transport and the loop to 0
+    // at the next tempo change, a huge one would overflow them.
+    if (const double bpm = readExactDouble (element, "BPM", tempo); isUsableTempo (bpm))
+        tempo = bpm;
+    numerator = readMetre (element, "Numerator");
+    denominator = readMetre (element, "Denominator");
 
     mixer.removeAllSources();
     while (mixer.getNumTracks() > 1)
@@ -419,7 +461,7 @@ void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& elem
     pianoRollBounds = readBounds (element, pianoRollKeys, boundsOf (pianoRollView));
     arrangerBounds = readBounds (element, arrangerKeys, boundsOf (arrangerView));
 
-    transport->setPosition (readExactDouble (element, "TransportPos", 0.0), false);
+    transport->setPosition (readTransportPosition (element), false);
 }
 
 void CtvrJCantorelProjectManager::readTrackEntry (const juce::XmlElement& entry, CtvrJPositionableMixerAudioSource& mixer)
@@ -442,6 +484,10 @@ void CtvrJCantorelProjectManager::readTrackEntry (const juce::XmlElement& entry,
 
     const int liveBefore = mixer.getNumSources();
     const auto path = entry.getStringAttribute ("FilePath");
+    // A recorded voice's entry that names no recording (no path, or a MIDI file) is left out:
+    // a MIDI voice made of it would hold no notes of the file and save back as nothing.
+    if (isMidiPath (path))
+        return;
     const auto length = entry.getStringAttribute ("FileLengthInSamples");
     const auto* voiceXml = entry.getChildByName ("AudioObject");
     Miss miss = Miss::none;
@@ -482,9 +528,9 @@ CtvrJMovableStretchableAudioFormatReaderSource* CtvrJCantorelProjectManager::bui
             return nullptr;
     }
 
-    // Before the host prepared the plug-in the transport has no rate yet.
-    const double rate = transport->getSampleRate() > 0.0 ? transport->getSampleRate() : 44100.0;
-    return new CtvrJHarmonizerMIDISource (midiFile.release(), rate, true, restoring);
+    // At the rate the document counts MIDI notes in, whatever the host runs at: the voice maps
+    // the host's samples onto it.
+    return new CtvrJHarmonizerMIDISource (midiFile.release(), CtvrJHarmonizerMIDISource::documentRate, true, restoring);
 }
 
 std::unique_ptr<juce::AudioFormatReader> CtvrJCantorelProjectManager::openLocated (const juce::String& path, const juce::String& expectedLength,
@@ -960,7 +1006,7 @@ int CtvrJCantorelProjectManager::copyToDirectory (const juce::String& directory,
         return 0;
     }
 
-    if (sideCarSource.existsAsFile())
+    if (isRegularFile (sideCarSource))
         copyWhole (sideCarSource, sideCarTarget);
 
     file = target;
@@ -969,7 +1015,7 @@ int CtvrJCantorelProjectManager::copyToDirectory (const juce::String& directory,
 
 void CtvrJCantorelProjectManager::setTempo (double bpm)
 {
-    if (! (bpm > 0.0))
+    if (! isUsableTempo (bpm))
         return;
 
     for (int m = 0; m < mixerManager->getNumMixers(); ++m)

@@ -48,8 +48,11 @@ public:
     // 1 when read; 0 (and nothing changed) for a corrupt document. Never asks the user anything.
     int restoreFromXml (const juce::XmlElement* element, int flag) override;
 
-    // Message thread; the editor passes host tempos strictly between 10 and 400.
+    // Message thread; the editor passes host tempos strictly between 10 and 400, and nothing
+    // else is taken (from a document neither): the tempo ratio rescales the transport.
     void setTempo (double bpm);
+    static constexpr double minTempo = 10.0, maxTempo = 400.0;
+    static bool isUsableTempo (double bpm) noexcept;
     double getTempo() const noexcept { return tempo; }
     int getNumerator() const noexcept { return numerator; }
     int getDenominator() const noexcept { return denominator; }

@@ -10,6 +10,8 @@
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "engine/CtvrJTimedMidiCollector.h"
 
+#include <algorithm>
+
 CtvrJHarmonizationManager::CtvrJHarmonizationManager (CtvrJPositionableMixerAudioSource* arrangement,
                                                       CtvrJLoopableTransportSource* playTransport,
                                                       CtvrJTimedMidiCollector* inputCollector)
@@ -262,6 +264,11 @@ int CtvrJHarmonizationManager::restoreFromXml (const juce::XmlElement* element, 
     const int stored = element->getIntAttribute ("NumOfMainControllers", 0);
     maxNumOfVoices = element->getIntAttribute ("MaxNumOfVoices", maxNumOfVoices);
 
+    // A voice the mixer kept from before (its mixer element was missing) stays with the
+    // controllers it has: bound twice, it would be freed under one of them.
+    auto isFree = [] (CtvrJHarmonizerBaseObj& voice) { return voice.getMainController() == nullptr && voice.getSubController() == nullptr; };
+
+    juce::Array<CtvrJHarmonizerMainControllerBase*> restored;
     const auto children = indexedChildren (*element, "HarmonizerMainController_", stored);
     for (auto* child : children)
     {
@@ -273,11 +280,19 @@ int CtvrJHarmonizationManager::restoreFromXml (const juce::XmlElement* element, 
         if (child != nullptr)
             controller->restoreFromXml (child, 1);
 
+        // Identifiers link the voices: a second controller of the same one is dropped.
         const auto id = controller->getUuidString();
+        if (std::any_of (restored.begin(), restored.end(), [&id] (auto* c) { return c->getUuidString() == id; }))
+        {
+            removeMainController (controller, true);
+            continue;
+        }
+        restored.add (controller);
+
         for (int i = 0; mixer != nullptr && i < mixer->getNumSources(); ++i)
         {
             auto* voice = dynamic_cast<CtvrJHarmonizerBaseObj*> (mixer->getSource (i));
-            if (voice != nullptr && voice->getControllerUuid() == id)
+            if (voice != nullptr && voice->getControllerUuid() == id && isFree (*voice))
             {
                 bindAsMelody (*controller, *voice);
                 break;
@@ -288,24 +303,37 @@ int CtvrJHarmonizationManager::restoreFromXml (const juce::XmlElement* element, 
     for (int i = 0; mixer != nullptr && i < mixer->getNumSources(); ++i)
     {
         auto* voice = dynamic_cast<CtvrJHarmonizerBaseObj*> (mixer->getSource (i));
-        if (voice == nullptr)
+        if (voice == nullptr || ! isFree (*voice))
             continue;
 
         const auto id = voice->getControllerUuid();
         const juce::ScopedLock sl (lock);
-        for (auto* controller : mainControllers)
+        for (auto* controller : restored)
         {
             if (auto* sub = controller->findSubControllerByUuid (id))
             {
-                if (sub->indexOfVoice (voice) < 0)
-                    sub->addVoice (voice);
+                sub->addVoice (voice);
                 voice->setHarmonizationManager (this);
+                break;
             }
         }
     }
 
     sendChangeMessage();
     return 1;
+}
+
+void CtvrJHarmonizationManager::removeControllersWithoutMelody()
+{
+    juce::Array<CtvrJHarmonizerMainControllerBase*> without;
+    {
+        const juce::ScopedLock sl (lock);
+        for (auto* controller : mainControllers)
+            if (controller->getMelodySource() == nullptr)
+                without.add (controller);
+    }
+    for (auto* controller : without)
+        removeMainController (controller, true);
 }
 
 void CtvrJHarmonizationManager::bindVoice (CtvrJHarmonizerBaseObj* voice)

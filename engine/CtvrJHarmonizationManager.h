@@ -71,6 +71,11 @@ public:
     void addPendingIdentifier (const juce::String& uuidText);
     void removePendingIdentifier (const juce::String& uuidText);
     void clearPendingIdentifiers();
+    // Takes out and deletes every controller without a melody: those a restore made whose
+    // melody did not come back or still waits for its file. Only a restore leaves such
+    // controllers (a melody that is removed stays the melody of its controller), and a new
+    // project replaces them.
+    void removeControllersWithoutMelody();
     bool isPendingIdentifier (const juce::String& uuidText) const;
 
     const juce::BigInteger& getHeldNotes() const noexcept { return heldNotes; }

@@ -3,6 +3,7 @@
 #include "dsp/analysis/KeyAndTuning.h"
 #include "engine/CtvrJHarmonizerSubCtrlBase.h"
 #include "engine/CtvrJMIDIPitchControllerObject.h"
+#include "engine/CtvrJRegularFile.h"
 
 #include <cmath>
 #include <limits>
@@ -81,6 +82,8 @@ std::unique_ptr<juce::MidiFile> CtvrJHarmonizerMIDISource::readMidiFile (juce::I
 
 std::unique_ptr<juce::MidiFile> CtvrJHarmonizerMIDISource::readMidiFile (const juce::File& path)
 {
+    if (! isRegularFile (path))
+        return std::make_unique<juce::MidiFile>();
     juce::FileInputStream stream (path);
     if (! stream.openedOk())
         return std::make_unique<juce::MidiFile>();
@@ -94,6 +97,43 @@ int CtvrJHarmonizerMIDISource::samplesAt (double seconds) const noexcept
     if (! std::isfinite (samples))
         return samples > 0.0 ? std::numeric_limits<int>::max() : 0;
     return (int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max(), samples);
+}
+
+juce::int64 CtvrJHarmonizerMIDISource::voiceSamplesAt (juce::int64 hostSamples) const noexcept
+{
+    if (! (hostRate > 0.0) || hostRate == (double) sampleRate)
+        return hostSamples;
+    const double samples = (double) hostSamples * (double) sampleRate / hostRate;
+    return (juce::int64) std::llround (juce::jlimit (-9.0e18, 9.0e18, samples)); // within 64 bits
+}
+
+void CtvrJHarmonizerMIDISource::prepareToPlay (int, double rate)
+{
+    const juce::ScopedLock sl (lock);
+    if (! (rate > 0.0))
+        return;
+    // Mid-play the mixer goes on counting from here in the new rate's samples: the same time.
+    if (hostRate > 0.0 && rate != hostRate)
+    {
+        const double samples = (double) hostPosition * rate / hostRate;
+        hostPosition = (juce::int64) std::llround (juce::jlimit (-9.0e18, 9.0e18, samples));
+    }
+    hostRate = rate;
+}
+
+void CtvrJHarmonizerMIDISource::setNextReadPosition (juce::int64 hostSamples)
+{
+    const juce::ScopedLock sl (lock);
+    hostPosition = hostSamples;
+    CtvrJPositionablePSOLASource::setNextReadPosition (voiceSamplesAt (hostSamples));
+}
+
+void CtvrJHarmonizerMIDISource::followPlaybackOffset (double seconds)
+{
+    CtvrJMovableStretchableAudioFormatReaderSource::setPlaybackOffset (seconds);
+    // The notes sit elsewhere on the timeline now: find them again.
+    const juce::ScopedLock sl (lock);
+    setNextReadPosition (hostPosition);
 }
 
 CtvrJMIDIPitchControllerObject* CtvrJHarmonizerMIDISource::makeNote (const MelodyNote* record, int validNoteEnd)
@@ -251,6 +291,18 @@ CtvrJPitchControllerObject* CtvrJHarmonizerMIDISource::addNoteFromXml (const juc
     return note;
 }
 
+int CtvrJHarmonizerMIDISource::restoreFromXml (const juce::XmlElement* element, int flag)
+{
+    const int result = CtvrJHarmonizerPSOLASourceObj::restoreFromXml (element, flag);
+    if (result != 0 && originalFileLength <= 0)
+    {
+        const juce::ScopedLock sl (lock);
+        if (! notes.isEmpty())
+            originalFileLength = notes.getLast()->iCurEndSamplePos;
+    }
+    return result;
+}
+
 // ---- copies --------------------------------------------------------------------------------
 
 CtvrJHarmonizerMIDISource* CtvrJHarmonizerMIDISource::makeCopy()
@@ -302,7 +354,10 @@ void CtvrJHarmonizerMIDISource::getNextAudioBlock (const juce::AudioSourceChanne
 {
     {
         const juce::ScopedLock sl (lock);
-        const int n = info.numSamples;
+        // The block counts host samples; the voice steps through as many of its own.
+        const juce::int64 from = voiceSamplesAt (hostPosition);
+        hostPosition += info.numSamples;
+        const int n = (int) juce::jlimit ((juce::int64) 0, (juce::int64) std::numeric_limits<int>::max(), voiceSamplesAt (hostPosition) - from);
 
         if (n > 0 && notes.size() > 0 && currentNote < notes.size())
         {

@@ -24,6 +24,10 @@ public:
     CtvrJHarmonizerMIDISource (juce::MidiFile* file, double sampleRate, bool ownsFile, bool restoring);
     ~CtvrJHarmonizerMIDISource() override;
 
+    // The rate the project document counts a MIDI voice's notes in (a document holds no rate:
+    // this is the one its MIDI voices always had before a host prepared the plug-in).
+    static constexpr double documentRate = 44100.0;
+
     // A MIDI file as the loader reads one: without note-offs added for unmatched note-ons (those
     // make no note here). A stream that does not read as a MIDI file gives an empty file.
     static std::unique_ptr<juce::MidiFile> readMidiFile (juce::InputStream& stream);
@@ -37,8 +41,15 @@ public:
     int estimateKey (int transpose);
 
     // ---- the voice's slots -----------------------------------------------------------------
-    void prepareToPlay (int, double) override {}
+    // The notes count samples at the voice's own rate, whatever rate the host runs at: the
+    // positions and blocks the mixer hands over (host samples) are mapped onto them, so that a
+    // project plays its notes at the same times at any rate and saves them back as they were.
+    // A new host rate keeps the play position's time.
+    void prepareToPlay (int samplesPerBlockExpected, double rate) override;
     void releaseResources() override {}
+    void setNextReadPosition (juce::int64 hostSamples) override;
+    // Finds its notes again from the host's position (not from its own count).
+    void followPlaybackOffset (double seconds) override;
     // Sends the notes of the block; the block itself is cleared.
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
     int getAnalysisState() const noexcept override { return 1; }
@@ -49,6 +60,9 @@ public:
     int splitNote (CtvrJPitchControllerObject* note, float offsetSeconds) override;
     void joinNotes (CtvrJPitchControllerObject* a, CtvrJPitchControllerObject* b) override;
     CtvrJPitchControllerObject* addNoteFromXml (const juce::XmlElement* element) override;
+    // A stored "OriginalFileLength" that does not read leaves the voice as long as its notes
+    // (as a file's notes make it), not empty: an empty voice is not saved.
+    int restoreFromXml (const juce::XmlElement* element, int flag) override;
 
     // A MIDI voice without file holding this voice's source element, with its own RandomOffset,
     // in this voice's sub-controller.
@@ -64,9 +78,12 @@ private:
     CtvrJMIDIPitchControllerObject* makeNote (const MelodyNote* record, int validNoteEnd);
     CtvrJHarmonizerMIDISource* makeCopy();
     int samplesAt (double seconds) const noexcept;
+    juce::int64 voiceSamplesAt (juce::int64 hostSamples) const noexcept;
 
     juce::OptionalScopedPointer<juce::MidiFile> file;
     const juce::MidiMessageSequence* track = nullptr;
+    double hostRate = 0.0;            // 0 until prepared: host samples are the voice's own
+    juce::int64 hostPosition = 0;     // the play position in host samples
 
     JUCE_DECLARE_NON_COPYABLE (CtvrJHarmonizerMIDISource)
 };

@@ -34,6 +34,12 @@ void CtvrJHarmonizerQuorvaneCtrl::changeListenerCallback (juce::ChangeBroadcaste
         {
             updateMelody (1, 0);
         }
+        else
+        {
+            // Notes that moved (the timing variation moves every onset) take their chords along,
+            // as a restore would place them from the notes.
+            updateMelody (0, 0);
+        }
     }
 
     CtvrJHarmonizerMainControllerBase::changeListenerCallback (source);

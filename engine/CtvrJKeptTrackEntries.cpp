@@ -4,6 +4,32 @@
 
 #include <limits>
 
+namespace
+{
+// The framework's one-line writer fails on text that precedes an element with children; our
+// elements hold no text beside elements, so such text is dropped wherever elements are.
+void dropTextBesideElements (juce::XmlElement& element)
+{
+    bool hasElements = false;
+    for (auto* child : element.getChildIterator())
+        hasElements = hasElements || ! child->isTextElement();
+
+    for (int i = element.getNumChildElements(); --i >= 0;)
+    {
+        auto* child = element.getChildElement (i);
+        if (child->isTextElement())
+        {
+            if (hasElements)
+                element.removeChildElement (child, true);
+        }
+        else
+        {
+            dropTextBesideElements (*child);
+        }
+    }
+}
+} // namespace
+
 CtvrJKeptTrackEntries::CtvrJKeptTrackEntries (CtvrJHarmonizationManager* harmonizationManager) : manager (harmonizationManager) {}
 
 CtvrJKeptTrackEntries::~CtvrJKeptTrackEntries() = default;
@@ -22,6 +48,7 @@ void CtvrJKeptTrackEntries::keep (CtvrJPositionableMixerAudioSource* mixer, cons
     auto k = std::make_unique<Entry>();
     k->mixer = mixer;
     k->element = std::make_unique<juce::XmlElement> (entry);
+    dropTextBesideElements (*k->element);
     k->liveBefore = liveBefore;
     k->waitingForFile = waitingForFile;
     k->path = path;

@@ -2,6 +2,7 @@
 
 #include "engine/CtvrJExactDouble.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -33,6 +34,19 @@ juce::int64 storedSecondsToTimeline (double seconds, double sampleRate)
         return 0;
 
     return (juce::int64) std::llround (juce::jlimit (-timelineLimit, timelineLimit, samples));
+}
+
+// A sample count from a document. Text that is no number, or a number that is not finite or
+// no count of 32-bit samples, keeps the current value: read as 0, it took the voice's length,
+// and the next save dropped the voice.
+int storedLength (const juce::XmlElement& element, const char* name, int current)
+{
+    const std::string text = element.getStringAttribute (name).trim().toStdString();
+    double value = 0.0;
+    const auto [end, error] = std::from_chars (text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end == text.data() || ! (value >= 0.0 && value <= (double) std::numeric_limits<int>::max()))
+        return current;
+    return (int) value;
 }
 
 int clampToInt (double value)
@@ -338,7 +352,7 @@ int CtvrJMovableStretchableAudioFormatReaderSource::restoreFromXml (const juce::
         sourceName = element->getStringAttribute ("SourceName", getSourceFile().getFileName());
         uuid = juce::Uuid (element->getStringAttribute ("UUID", uuid.toString()));
         sourceColour = juce::Colour::fromString (element->getStringAttribute ("SourceColor", sourceColour.toString()));
-        originalFileLength = element->getIntAttribute ("OriginalFileLength", originalFileLength);
+        originalFileLength = storedLength (*element, "OriginalFileLength", originalFileLength);
     }
 
     changeBroadcaster.sendChangeMessage();

@@ -1279,17 +1279,23 @@ int CtvrJPositionablePSOLASource::restoreFromXml (const juce::XmlElement* elemen
 
     const juce::ScopedLock sl (lock);
 
-    auto readFloat = [element] (const char* name, std::atomic<float>& field, double fallback)
-    { field = (float) element->getDoubleAttribute (name, fallback); };
+    // A number that is not finite (the framework reads "nan" and "inf") takes the default: it
+    // would reach the synthesis and the note positions, and could not be saved back as read.
+    auto readFloat = [element] (const char* name, auto& field, double fallback) {
+        const auto value = (float) element->getDoubleAttribute (name, fallback);
+        field = std::isfinite (value) ? value : (float) fallback;
+    };
     auto readFlag = [element] (const char* name, std::atomic<int>& field)
     { field = element->getIntAttribute (name, field) != 0 ? 1 : 0; };
 
     readFloat ("GlobalDrift", globalDrift, 1.0);
     readFloat ("GlobalTune", globalTune, 0.0);
-    randomOffset = readExactDouble (*element, "RandomOffset", randomOffset);
+    // Not the voice's own random draw: the same document must restore to the same notes.
+    const double offset = readExactDouble (*element, "RandomOffset", randomOffset);
+    randomOffset = std::isfinite (offset) ? offset : 0.0;
     readFloat ("GlobalTimeVariation", globalTimeVariation, globalTimeVariation);
-    globalTimeQuantize = (float) element->getDoubleAttribute ("GlobalTimeQuantize", globalTimeQuantize);
-    globalTimeQuantizeUnit = (float) element->getDoubleAttribute ("GlobalTimeQuantizeUnit", globalTimeQuantizeUnit);
+    readFloat ("GlobalTimeQuantize", globalTimeQuantize, globalTimeQuantize);
+    readFloat ("GlobalTimeQuantizeUnit", globalTimeQuantizeUnit, globalTimeQuantizeUnit);
     readFloat ("GlobalFormantShift", globalFormantShift, globalFormantShift);
     readFloat ("GlobalTransitionFactor", globalTransitionFactor, globalTransitionFactor);
     allowResizingOfObject = element->getIntAttribute ("AllowResizingOfObject", allowResizingOfObject) != 0 ? 1 : 0;
@@ -1305,8 +1311,11 @@ int CtvrJPositionablePSOLASource::restoreFromXml (const juce::XmlElement* elemen
         const int stored = juce::jmax (0, element->getIntAttribute ("NumOfPitches", 0));
         const auto children = noteChildren (*element, stored);
         const int count = (int) children.size();
+        // No stored notes: they come from the analysis, whether it ran now or came from the
+        // cache (which builds none by itself while restoring).
+        const bool fromAnalysis = count == 0 && analyzer != nullptr && analyzer->isDone();
 
-        if (count != notes.size())
+        if (count != notes.size() || fromAnalysis)
         {
             // Notes rebuilt from the analysis must not overwrite what the element just set.
             const int key = keyIdx;

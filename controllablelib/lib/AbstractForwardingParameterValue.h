@@ -3,6 +3,9 @@
 
 #include "controllablelib/api/Parameter.h"
 
+#include <cmath>
+#include <type_traits>
+
 namespace tvrControllableLib
 {
 
@@ -28,7 +31,7 @@ public:
             return false;
         }
         const T value = getTargetValue();
-        if (value == getLocalStoredValue())
+        if (sameValue (value, getLocalStoredValue()))
             return false;
         setLocalStoredValue (value);
         return true;
@@ -50,6 +53,17 @@ public:
     tvrControllableAPI::ParameterValue* getTarget() const { return target.get(); }
 
 protected:
+    // Two NaNs are the same here: a NaN the target holds would otherwise count as a change at
+    // every read, and since the local store announces it and a listener reads the value again,
+    // the announcements would never end.
+    static bool sameValue (const T& a, const T& b)
+    {
+        if constexpr (std::is_floating_point_v<T>)
+            return a == b || (std::isnan (a) && std::isnan (b));
+        else
+            return a == b;
+    }
+
     explicit AbstractForwardingParameterValue (tvrControllableAPI::ParameterValue* targetToUse)
         : target (targetToUse), targetParameter (targetToUse->getParameter())
     {

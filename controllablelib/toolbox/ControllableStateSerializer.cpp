@@ -2,6 +2,8 @@
 
 #include "controllablelib/api/ParameterType.h"
 
+#include <cmath>
+
 namespace tvrControllableToolbox
 {
 
@@ -72,7 +74,14 @@ int ControllableStateSerializer::setValueFromText (tvrControllableAPI::Parameter
     if (type->isInt())
         return value.setInt (text.getIntValue());
     if (type->isFloat())
-        return value.setDouble (text.getDoubleValue());
+    {
+        // The framework reads "nan" and "inf" too: a value that is no finite number is refused,
+        // the parameter keeps what it holds.
+        const double number = text.getDoubleValue();
+        if (! std::isfinite (number))
+            return 1;
+        return value.setDouble (number);
+    }
     return value.setText (text);
 }
 

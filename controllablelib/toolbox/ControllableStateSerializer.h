@@ -26,7 +26,7 @@ public:
     // Undefined values give the empty text; bools "true"/"false"; ints their decimal form;
     // doubles ten decimal places; anything else the converter's text.
     virtual juce::String valueToText (tvrControllableAPI::ParameterValue& value);
-    // Only the exact text "true" is a true bool.
+    // Only the exact text "true" is a true bool; a number that is not finite is refused (1).
     virtual int setValueFromText (tvrControllableAPI::ParameterValue& value, const juce::String& text);
 
     // No check for duplicates.

@@ -61,11 +61,23 @@ void appendRecords (std::vector<unsigned char>& out, const Record* records, std:
 // The whole of a regular file, or false when it cannot be read.
 bool readWholeFile (const std::string& path, std::vector<unsigned char>& bytes)
 {
-    FILE* f = std::fopen (path.c_str(), "rb");
-    if (f == nullptr)
+    // Opened without waiting: a FIFO of that name would block a plain open until a writer came.
+    const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
     struct stat info {};
-    bool ok = ::fstat (::fileno (f), &info) == 0 && S_ISREG (info.st_mode) && info.st_size >= 0;
+    if (::fstat (fd, &info) != 0 || ! S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        return false;
+    }
+    FILE* f = ::fdopen (fd, "rb");
+    if (f == nullptr)
+    {
+        ::close (fd);
+        return false;
+    }
+    bool ok = info.st_size >= 0;
     if (ok)
     {
         bytes.resize (static_cast<std::size_t> (info.st_size));

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace tvrControllableLib;
 using tvrControllableAPI::ParameterDef;
 
@@ -84,6 +87,30 @@ TEST (Forwarding, TargetChangeRunsForwardingListenersTwice)
     g.gain->getValue()->setDouble (0.25);
     EXPECT_EQ (listener.calls, 2);
     g.gainDb->removeListener (&listener, false);
+}
+
+TEST (Forwarding, ATargetHoldingNaNIsNotAnnouncedAgainAtEveryRead)
+{
+    // A listener that reads the forwarding value again, as the widgets and the mixer do. With a
+    // NaN counted as a change at every read, each read announced again and the stack
+    // overflowed (here the listener stops reading at its 100th call).
+    for (const bool immediate : { true, false })
+    {
+        SCOPED_TRACE (immediate ? "immediate" : "message thread");
+        GainWithDecibels g;
+        g.gainDb->getValue()->getDouble();
+        RecordingListener listener;
+        listener.onCall = [&] (tvrControllableAPI::Parameter::Ptr) {
+            if (listener.calls < 100)
+                g.gainDb->getValue()->getDouble();
+        };
+        g.gainDb->addListener (&listener, immediate);
+        g.gain->getValue()->setDouble (std::numeric_limits<double>::quiet_NaN());
+        EXPECT_TRUE (std::isnan (g.gainDb->getValue()->getDouble()));
+        EXPECT_GT (listener.calls, 0);
+        EXPECT_LT (listener.calls, 10);
+        g.gainDb->removeListener (&listener, immediate);
+    }
 }
 
 TEST (Forwarding, KeepsItsOwnListsAndFollowsUndefined)

@@ -135,6 +135,9 @@ TEST (XmlStateSerializer, ValueTextsRestoreByType)
         { "on", "yes", "false" },   { "on", "", "false" },     { "steps", "", "0" },
         { "steps", "7", "7" },      { "tune", "", "0" },       { "tune", "-0.125", "-0.125" },
         { "label", "", "" },        { "label", "a b", "a b" },
+        // The framework reads these as numbers that are not finite: refused, the value stays.
+        { "tune", "nan", "0.5" },   { "tune", "-nan", "0.5" }, { "tune", "inf", "0.5" },
+        { "tune", "-inf", "0.5" },  { "tune", "1e999", "0.5" },
     };
     for (const auto& c : cases)
     {

@@ -573,3 +573,49 @@ TEST_F (EditorWindow, DropsLoadTheFirstFileOrTheRegionsOfAText)
         }
     }
 }
+
+TEST (EditorContent, ANewInstancesStateRestoresIntoAnotherNewInstanceAsItWasWhetherOrNotAWindowWasOpened)
+{
+    // Its views' bounds go into the project: a host that opens a window only to ask its size,
+    // or none at all, must read the same state, and a second instance must give it back.
+    testsupport::TemporaryPreferences preferences;
+    PluginFactories factories;
+    for (const bool windowOpened : { false, true })
+    {
+        SCOPED_TRACE (windowOpened ? "a window was opened and closed" : "no window");
+        CtvrJCantorelAudioProcessor first;
+        if (windowOpened)
+            std::unique_ptr<juce::AudioProcessorEditor> (first.createEditor()).reset();
+        juce::MemoryBlock state;
+        first.getStateInformation (state);
+
+        CtvrJCantorelAudioProcessor second;
+        second.setStateInformation (state.getData(), (int) state.getSize());
+        testsupport::drainPostedMessages();
+        juce::MemoryBlock again;
+        second.getStateInformation (again);
+        const auto a = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        const auto b = juce::AudioProcessor::getXmlFromBinary (again.getData(), (int) again.getSize());
+        ASSERT_NE (a, nullptr);
+        ASSERT_NE (b, nullptr);
+        EXPECT_EQ (b->toString(), a->toString());
+        EXPECT_GT (a->getIntAttribute ("TrackView_H"), 0);
+
+        // And the arranger looks the same in both: one lane, as after any change of the model.
+        const auto paint = [] (CtvrJCantorelAudioProcessor& p) {
+            auto* arranger = CtvrJCantorelUIComponent::of (p)->getArrangerView();
+            return arranger->createComponentSnapshot (arranger->getLocalBounds());
+        };
+        const auto before = paint (first), after = paint (second);
+        ASSERT_EQ (before.getBounds(), after.getBounds());
+        ASSERT_FALSE (before.getBounds().isEmpty());
+        int differing = 0;
+        for (int y = 0; y < before.getHeight(); ++y)
+            for (int x = 0; x < before.getWidth(); ++x)
+                differing += before.getPixelAt (x, y) != after.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (differing, 0);
+        if (windowOpened)
+            testsupport::writeScreenshot (after, "restored-new-instance-arranger");
+    }
+    testsupport::drainPostedMessages();
+}
