@@ -319,6 +319,13 @@ int CtvrJHarmonizationManager::restoreFromXml (const juce::XmlElement* element, 
         }
     }
 
+    // A melody whose notes came back from its analysis (none were stored) finds chords that
+    // belong to other notes: it is harmonized as a melody change would harmonize it, once its
+    // voices are bound.
+    for (auto* controller : restored)
+        if (! controller->chordsPairWithMelody())
+            controller->refreshHarmonization();
+
     sendChangeMessage();
     return 1;
 }

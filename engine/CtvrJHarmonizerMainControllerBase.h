@@ -37,6 +37,9 @@ public:
     virtual void updateMelody (int forceChords, int forceReset) = 0;
     virtual void pushChordsToEngine() = 0;
     virtual void refreshHarmonization() = 0;
+    // Whether every note of the melody has its chord (a document's chords may belong to notes
+    // analysed otherwise); controllers without chords always pair.
+    virtual bool chordsPairWithMelody() const { return true; }
     virtual void resetOutputScaleToInput() = 0;
     // Deletes the sub-controllers without voices or whose start is not before their end, but
     // keeps those the manager's pending identifiers name.

@@ -235,6 +235,13 @@ void CtvrJHarmonizerQuorvaneCtrl::updateMelody (int forceChords, int forceReset)
     }
 }
 
+bool CtvrJHarmonizerQuorvaneCtrl::chordsPairWithMelody() const
+{
+    // A melody without notes yet keeps the document's chords until its notes come.
+    const int n = melodySource != nullptr ? melodySource->getNoteCount() : 0;
+    return n == 0 || chords.getNumChords() == n;
+}
+
 void CtvrJHarmonizerQuorvaneCtrl::pushChordsToEngine() { chords.copyToEngine (*engine); }
 
 void CtvrJHarmonizerQuorvaneCtrl::refreshHarmonization()

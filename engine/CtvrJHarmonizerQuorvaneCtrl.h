@@ -37,6 +37,7 @@ public:
     void updateMelody (int forceChords, int forceReset) override;
     void pushChordsToEngine() override;
     void refreshHarmonization() override;
+    bool chordsPairWithMelody() const override;
     void resetOutputScaleToInput() override;
 
     // The base part, then "NumOfChords", "InputRoot", "InputScale" and, with flag, "Chord_" + i.

@@ -3,7 +3,7 @@
 // one recording the host has just made (so the plug-in analyses it afresh), each stored without
 // notes, with a region in parallel mode and chords that belong to other notes: none, fewer than
 // the recording has, or more and elsewhere. Every idle call must return; afterwards the saved
-// state pairs one chord with each melody note. Twenty runs, each on a new instance and a new
+// state pairs one chord with each melody note and the region's voices are harmonized. Twenty runs, each on a new instance and a new
 // recording.
 //   restore_idle_host PLUGIN.so
 // Exits 0 when every run passes, 1 otherwise, 2 when the plug-in cannot be loaded.
@@ -218,11 +218,16 @@ long attribute (const std::string& element, const std::string& name)
     return at == std::string::npos ? -1 : std::strtol (element.c_str() + at + name.size() + 3, nullptr, 10);
 }
 
-// The melody's note count and the chord count in a saved state; -1 for what is missing.
-void countsInState (const char* data, size_t size, long& notes, long& chords)
+// The melody's note count, the chord count and the number of notes the harmonization moved
+// (a harmony voice's note with a scale offset) in a saved state; -1 for what is missing.
+void countsInState (const char* data, size_t size, long& notes, long& chords, long& moved)
 {
     const std::string text (data, size);
     notes = chords = -1;
+    moved = 0;
+    for (auto at = text.find (" fScaleOffset=\""); at != std::string::npos; at = text.find (" fScaleOffset=\"", at + 1))
+        if (std::strtod (text.c_str() + at + 15, nullptr) != 0.0)
+            ++moved;
     for (auto at = text.find ("<AudioObject "); at != std::string::npos; at = text.find ("<AudioObject ", at + 1))
     {
         const auto element = text.substr (at, text.find ('>', at) - at);
@@ -322,13 +327,16 @@ int main (int argc, char** argv)
 
         void* saved = nullptr;
         const auto size = dispatch ("effGetChunk", effGetChunk, 0, 0, &saved);
-        long notes = -1, chords = -1;
+        long notes = -1, chords = -1, moved = 0;
         if (size > 0 && saved != nullptr)
-            countsInState (static_cast<const char*> (saved), (size_t) size, notes, chords);
+            countsInState (static_cast<const char*> (saved), (size_t) size, notes, chords, moved);
         const bool paired = notes > 0 && chords == notes;
-        std::printf ("run %2d, %-24s %3d idle calls returned; melody notes %ld, chords %ld%s\n", run + 1, chordCase.name, calls, notes, chords,
-                     paired ? "" : "  FAIL: one chord per melody note expected");
-        failed = failed || ! paired;
+        // The region's voices take their intervals (a step, a fourth, a step above) on every note.
+        const bool harmonized = moved == 3 * notes;
+        std::printf ("run %2d, %-24s %3d idle calls returned; melody notes %ld, chords %ld, harmonized notes %ld%s%s\n", run + 1,
+                     chordCase.name, calls, notes, chords, moved, paired ? "" : "  FAIL: one chord per melody note expected",
+                     harmonized ? "" : "  FAIL: every harmony voice's note moved expected");
+        failed = failed || ! paired || ! harmonized;
 
         dispatch ("effMainsChanged", effMainsChanged, 0, 0);
         dispatch ("effClose", effClose);
