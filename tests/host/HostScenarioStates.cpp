@@ -32,9 +32,12 @@ const std::vector<FileNote>& melodyNotes()
     return notes;
 }
 
-CtvrJHarmonizerMIDISource* melodyVoice (double rate)
+// At the rate a document counts MIDI notes in, as the project manager loads a MIDI file.
+CtvrJHarmonizerMIDISource* melodyVoice()
 {
-    return testsupport::midiVoice ({ testsupport::tempoTrack(), testsupport::noteTrack (melodyNotes()) }, rate).release();
+    return testsupport::midiVoice ({ testsupport::tempoTrack(), testsupport::noteTrack (melodyNotes()) },
+                                   CtvrJHarmonizerMIDISource::documentRate)
+        .release();
 }
 
 struct Project
@@ -88,7 +91,7 @@ bool writeTriggerProject (const juce::File& folder, const juce::String& name, in
     {
         auto* mixer = new CtvrJPositionableMixerAudioSource (juce::Colours::grey);
         mixer->ensureTrack (3);
-        mixer->addSourceToTrack (melodyVoice (44100.0), s % 4, false, true);
+        mixer->addSourceToTrack (melodyVoice(), s % 4, false, true);
         mixers.addMixer (mixer);
         snapshotManager.addSnapshot();
         snapshotManager.setMidiNoteForSnapshot (s, 59 + s);
@@ -102,7 +105,7 @@ bool writeTriggerProject (const juce::File& folder, const juce::String& name, in
 bool writeMelodyProject (const juce::File& folder, const juce::String& name, double offsetSeconds)
 {
     Project project (96000.0);
-    auto* melody = melodyVoice (96000.0);
+    auto* melody = melodyVoice();
     melody->setPlaybackOffset (offsetSeconds);
     project.arrangement().addSourceToTrack (melody, 0, false, true);
     return project.write (folder, name);
@@ -114,7 +117,7 @@ bool writeHarmonizedProject (const juce::File& folder, const juce::String& name)
     auto& manager = project.processor.getHarmonizationManager();
     auto& arrangement = project.arrangement();
 
-    auto* melody = melodyVoice (44100.0);
+    auto* melody = melodyVoice();
     arrangement.addSourceToTrack (melody, 0, false, true);
     auto* controller = new CtvrJHarmonizerQuorvaneCtrl();
     manager.addMainController (controller);
