@@ -281,9 +281,11 @@ TEST (PitchTrack, ATrackedPitchHoldsWhenItsOddHarmonicsFade)
     // (the fundamental among them) fall to a tenth. The even harmonics now lead the product
     // to the octave, more than 0.9 times the sum of the last two reported frequencies; the
     // harmonic sum, which still finds the fundamental, lies half-way to it, and the tracker
-    // stays on the fundamental, which is still the period of the tone.
+    // stays on the fundamental, which is still the period of the tone. Twice these pitches
+    // lies a fifth of a bin (11025 / 8192 Hz) above a bin, so the octave's bin reads a little
+    // below twice the tracked pitch: the check must start short of the octave to see it.
     const double rate = 44100.0;
-    for (double hz : { 110.0, 220.0 })
+    for (double hz : { 109.82, 220.18 })
     {
         std::vector<float> tone (static_cast<std::size_t> (rate * 1.5));
         for (std::size_t n = 0; n < tone.size(); ++n)
