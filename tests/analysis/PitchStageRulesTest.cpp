@@ -153,11 +153,11 @@ TEST (PitchStageRules, AFrameBeforeAStrongAttackEndsTheNote)
     }
 }
 
-TEST (PitchStageRules, AJumpOfMoreThanSixSemitonesIsCutAndSmallerOnesAreBridged)
+TEST (PitchStageRules, AJumpOfMoreThanSixSemitonesSplitsTheNote)
 {
     // A steady 60 with one frame elsewhere. Beyond six semitones the frame past the
-    // window's midpoint is unvoiced, which splits the note there; up to six it is a slip
-    // that the bridging takes back to the note.
+    // window's midpoint is unvoiced, which splits the note there; up to six nothing is cut
+    // and the slip is smoothed over by the later stages.
     struct Case
     {
         const char* name;
