@@ -96,6 +96,32 @@ TEST (Equaliser, PassThroughAtTheEdgesIsBitExact)
     }
 }
 
+TEST (Equaliser, JustInsideTheEdgesTheDesignsFilter)
+{
+    // A low-pass at 0.44 of the rate and a high-pass at 0.011 of it are past no edge: they
+    // follow their designs and report their own frequencies.
+    struct Case
+    {
+        int type;
+        double rate, cutoff, hz;
+    };
+    const Case cases[] = {
+        { CEqIf::lowPass, 11025, 0.44 * 11025, 0.49 * 11025 },
+        { CEqIf::lowPass, 44100, 0.44 * 44100, 0.47 * 44100 },
+        { CEqIf::highPass, 11025, 0.011 * 11025, 0.004 * 11025 },
+    };
+    for (const auto& c : cases)
+    {
+        const double design = designGainDb (c.type == CEqIf::lowPass, c.rate, c.cutoff, c.hz);
+        ASSERT_LT (design, -6.0);
+        auto filter = makeFilter (static_cast<float> (c.rate), c.type, static_cast<float> (c.cutoff));
+        EXPECT_NEAR (measuredGainDb (*filter, c.rate, c.hz), design, 0.2) << "type " << c.type << " at " << c.cutoff;
+        float reported = -1.0f;
+        filter->getParameters (&reported, nullptr, nullptr);
+        EXPECT_NEAR (reported, c.cutoff, 0.01 * c.cutoff) << "type " << c.type;
+    }
+}
+
 TEST (Equaliser, InPlaceEqualsOutOfPlaceAcrossChannels)
 {
     const auto input = noise (3 * 1000);  // three interleaved channels

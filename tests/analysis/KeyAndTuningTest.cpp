@@ -38,6 +38,26 @@ TEST (TuningOffset, FollowsTheNearerGridWithTheTieRule)
         EXPECT_NEAR (estimateTuningOffset (shifted (scale, c.shift).data(), static_cast<int> (scale.size())), c.expected, 1e-4f) << c.name;
 }
 
+TEST (TuningOffset, TheGridWithTheSmallerMeanDeviationWins)
+{
+    // Notes off on both sides of the semitones give two different offsets: the mean
+    // deviation from the semitones (o1) and from the points between them moved by half a
+    // semitone (o2). The grid the notes lie closer to on average decides.
+    struct Case { const char* name; std::vector<float> pitches; float expected; };
+    const Case cases[] = {
+        // d1 = -0.2, +0.4: 30 cents on average, o1 = +0.1. d2 = +0.3, -0.1: 20 cents,
+        // o2 = +0.1 - 0.5. Both notes lie 0.2 from the grid 40 cents flat.
+        { "20 cents flat and 40 sharp", { 64.8f, 67.4f }, -0.4f },
+        // d1 = -0.1, +0.2: 15 cents, o1 = +0.05. d2 = +0.4, -0.3: 35 cents.
+        { "10 cents flat and 20 sharp", { 64.9f, 67.2f }, 0.05f },
+    };
+    for (const auto& c : cases)
+    {
+        const auto notes = equalNotes (c.pitches);
+        EXPECT_NEAR (estimateTuningOffset (notes.data(), static_cast<int> (notes.size())), c.expected, 1e-4f) << c.name;
+    }
+}
+
 TEST (TuningOffset, WeighsByLengthAndIgnoresNotesWithoutLength)
 {
     // A long note 20 cents sharp outweighs a short one on the grid.
@@ -84,6 +104,33 @@ TEST (Key, ProfilesDecideAmongTheScaleCandidates)
     // so the twelve minor keys are the candidates and tie exactly; the first one stays.
     const auto chromatic = equalNotes ({ 60, 61, 62, 63, 64, 65, 66, 67, 68, 69, 70, 71 });
     EXPECT_EQ (estimateKey (chromatic.data(), 12, 0.0f, 0), 12);
+}
+
+TEST (Key, OnlyScalesHoldingNearlyAllOfTheMelodyAreCandidates)
+{
+    // Nine parts E, nine G sharp, two G, one A. Scale templates: A minor holds 21 (all),
+    // F minor and G sharp minor 20, E major, A major, C sharp and F sharp minor 19. Above
+    // 0.95 x 21 = 19.95: A minor, F minor and G sharp minor, whose normalised profiles give
+    // 1.894, 1.945 and 2.287. E major (2.520 by its profile) falls just below the line.
+    const auto notes = equalNotes ({ 64, 64, 64, 64, 64, 64, 64, 64, 64, 68, 68, 68, 68, 68, 68, 68, 68, 68, 67, 67, 69 });
+    EXPECT_EQ (estimateKey (notes.data(), static_cast<int> (notes.size()), 0.0f, 0), 20);
+}
+
+TEST (Key, BothProfilesDecideCloseCalls)
+{
+    // Profile sums: major 41.79, minor 44.51. A change to any value of a profile moves all
+    // its keys' scores; these melodies sit where that turns the answer.
+    //
+    // F, G sharp, A sharp, B: the candidates are F sharp major, C minor and D sharp minor
+    // (4 notes of 4 each). F sharp major (2.88 + 3.48 + 4.38 + 4.09) / 41.79 = 0.35487
+    // beats D sharp minor (3.52 + 3.53 + 4.75 + 3.98) / 44.51 = 0.35453 and C minor 0.31499.
+    const auto fSharpMajor = equalNotes ({ 65, 68, 70, 71 });
+    EXPECT_EQ (estimateKey (fSharpMajor.data(), 4, 0.0f, 0), 6);
+    // C and F sharp twice, A and B once: the candidates are G major, C sharp minor and
+    // E minor (6 of 6). E minor (2 x 3.98 + 2 x 3.52 + 3.53 + 4.75) / 44.51 = 0.52303 beats
+    // G major (2 x 4.09 + 2 x 2.88 + 3.48 + 4.38) / 41.79 = 0.52166 and C sharp minor 0.46551.
+    const auto eMinor = equalNotes ({ 60, 60, 66, 66, 69, 71 });
+    EXPECT_EQ (estimateKey (eMinor.data(), 6, 0.0f, 0), 16);
 }
 
 TEST (Key, NoNoteOfPositiveLengthGivesMinusOne)

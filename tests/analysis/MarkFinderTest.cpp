@@ -164,6 +164,83 @@ TEST (MarkFinder, ATonesMarksFollowItsPeriodAndItsAttackIsAnOnset)
         EXPECT_TRUE (m.position >= 22050 || m.onsetStrength == 0.0f) << m.position;
 }
 
+TEST (MarkFinder, VoicedMarksMoveToAPeakOnlyWhenItIsClearlyStronger)
+{
+    // A tone of exactly 200 samples per period from sample 0: the correlation keeps every
+    // mark on the phase of the first, 0. Its fifteen harmonics (1/h, in phase) peak two or
+    // three samples after that phase. A voiced mark moves to the strongest sample of its
+    // period only when its square is more than 1.25 times the square at the mark: three
+    // samples off it is 1.374 times, two samples off 1.153 times.
+    struct Case
+    {
+        int peakAt;
+        int expectedPhase;
+    };
+    const Case cases[] = { { 3, 3 }, { 2, 0 } };
+    for (const Case& c : cases)
+    {
+        std::vector<float> tone (44100);
+        for (std::size_t n = 0; n < tone.size(); ++n)
+        {
+            double x = 0.0;
+            for (int h = 1; h <= 15; ++h)
+                x += std::cos (2.0 * M_PI * h * (static_cast<double> (n % 200) - c.peakAt) / 200.0) / h;
+            tone[n] = static_cast<float> (0.24 * x);
+        }
+        Finder f (44100.0f);
+        f.feed (tone);
+        int counted = 0;
+        for (const auto& m : f.all())
+        {
+            if (m.position < 13000 || m.position > 40000 || ! (m.voicing > 0.0f))
+                continue;
+            ++counted;
+            EXPECT_EQ (m.position % 200, c.expectedPhase) << "peak at " << c.peakAt << ", mark at " << m.position;
+        }
+        EXPECT_GT (counted, 100) << "peak at " << c.peakAt;
+    }
+}
+
+TEST (MarkFinder, AnAttackIsAnOnsetOnlyAboveTheFiltersFloors)
+{
+    // Sines starting after 0.3 s of silence. The high-pass (0.5 x - 0.5 x') passes
+    // sin (pi f / rate) of a sine: 0.142 at 2 kHz; the low-pass (0.1 x + 0.9 y) passes
+    // 0.348 at 2 kHz and 0.989 at 110 Hz. A filter's period peak counts towards an onset
+    // only above 0.01 (high-pass) or 0.1 (low-pass); the attack then rises from nothing and
+    // gives nearly 1.
+    struct Case
+    {
+        const char* name;
+        double hz, amplitude;
+        bool onset;
+    };
+    const Case cases[] = {
+        { "2 kHz at 0.1 (high-pass peak 0.0142, low-pass 0.035)", 2000.0, 0.1, true },
+        { "2 kHz at 0.05 (high-pass peak 0.0071, low-pass 0.017)", 2000.0, 0.05, false },
+        { "110 Hz at 0.15 (low-pass peak 0.148, high-pass 0.0012)", 110.0, 0.15, true },
+        { "110 Hz at 0.05 (low-pass peak 0.049)", 110.0, 0.05, false },
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<float> signal (13230, 0.0f);
+        for (int n = 0; n < 30000; ++n)
+            signal.push_back (static_cast<float> (c.amplitude * std::sin (2.0 * M_PI * c.hz * n / 44100.0)));
+        Finder f (44100.0f);
+        f.feed (signal);
+        float strongest = 0.0f;
+        for (const auto& m : f.all())
+            strongest = std::max (strongest, m.onsetStrength);
+        if (c.onset)
+        {
+            EXPECT_GT (strongest, 0.7f) << c.name;
+        }
+        else
+        {
+            EXPECT_EQ (strongest, 0.0f) << c.name;
+        }
+    }
+}
+
 struct PeriodCase
 {
     float rate;

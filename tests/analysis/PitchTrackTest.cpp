@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <vector>
 
 namespace
@@ -242,5 +243,71 @@ TEST (PitchTrack, OddHarmonicTonesAreVoicedAtTheirFundamental)
             EXPECT_GT (voiced, counted * 9 / 10) << rate << " " << hz;
             EXPECT_EQ (atFundamental, voiced) << rate << " " << hz;
         }
+    }
+}
+
+TEST (PitchTrack, BelowOneHundredSixtyHertzVoicingStartsAtThreeAndAHalfDecibels)
+{
+    // A 110 Hz tone in so much noise that its harmonicity hovers about the floor of frames
+    // below 160 Hz: frames under 3.5 dB are unvoiced, and the voiced ones report 3.5 dB
+    // and up, many of them within half a decibel of it.
+    const double rate = 44100.0;
+    auto signal = testsupport::harmonicTone ({ 110.0, 0.3, 8 }, rate, static_cast<std::int64_t> (rate * 3));
+    std::mt19937 rng (11u);
+    std::normal_distribution<float> noise (0.0f, 0.35f);
+    for (float& x : signal)
+        x += noise (rng);
+    auto tracker = makeTracker (static_cast<float> (rate));
+    const auto run = track (*tracker, signal);
+    int unvoiced = 0, nearTheFloor = 0;
+    for (const auto& r : run.results)
+    {
+        if (! (r.voicing > 0.0f))
+        {
+            ++unvoiced;
+            continue;
+        }
+        EXPECT_NEAR (r.frequency, 110.0f, 5.5f);
+        EXPECT_GE (r.voicing, 3.5f) << r.frequency << " Hz";
+        nearTheFloor += r.voicing < 4.0f ? 1 : 0;
+    }
+    EXPECT_GE (unvoiced, 20);
+    EXPECT_GE (nearTheFloor, 50);
+}
+
+TEST (PitchTrack, ATrackedPitchHoldsWhenItsOddHarmonicsFade)
+{
+    // Half a second of twelve harmonics at 1/h, then, phase-continuously, the odd ones
+    // (the fundamental among them) fall to a tenth. The even harmonics now lead the product
+    // to the octave, more than 0.9 times the sum of the last two reported frequencies; the
+    // harmonic sum, which still finds the fundamental, lies half-way to it, and the tracker
+    // stays on the fundamental, which is still the period of the tone. Twice these pitches
+    // lies a fifth of a bin (11025 / 8192 Hz) above a bin, so the octave's bin reads a little
+    // below twice the tracked pitch: the check must start short of the octave to see it.
+    const double rate = 44100.0;
+    for (double hz : { 109.82, 220.18 })
+    {
+        std::vector<float> tone (static_cast<std::size_t> (rate * 1.5));
+        for (std::size_t n = 0; n < tone.size(); ++n)
+        {
+            const bool faded = static_cast<double> (n) > rate * 0.5;
+            double x = 0.0;
+            for (int h = 1; h <= 12; ++h)
+                x += (h % 2 == 1 && faded ? 0.1 : 1.0) / h * std::sin (2.0 * M_PI * h * hz * static_cast<double> (n) / rate);
+            tone[n] = static_cast<float> (0.3 * x);
+        }
+        auto tracker = makeTracker (static_cast<float> (rate));
+        const auto run = track (*tracker, tone);
+        int counted = 0;
+        for (std::size_t i = 0; i < run.results.size(); ++i)
+        {
+            // Results come every 128 samples at 11025 Hz; the window is 1024 long.
+            if (static_cast<double> (i) * 128.0 / 11025.0 < 0.6)
+                continue;
+            ++counted;
+            EXPECT_GT (run.results[i].voicing, 0.0f) << hz << " Hz, result " << i;
+            EXPECT_NEAR (run.results[i].frequency, hz, 0.03 * hz) << hz << " Hz, result " << i;
+        }
+        EXPECT_GT (counted, 60) << hz << " Hz";
     }
 }

@@ -39,6 +39,20 @@ TEST (ChordChoice, ChoosesTriadsByDegreeAndTransition)
     const Case cases[] = {
         { "single C", 0, 0, { 60 }, { triad (0, 0) } },
         { "C F G C", 0, 0, { 60, 65, 67, 72 }, { triad (0, 0), triad (5, 0), triad (7, 0), triad (0, 0) } },
+        // The first and the last note weigh their candidates by the end weights as well.
+        // A alone: a 0.4 x 0.7 = 0.28, F 0.4 x 0.8 = 0.32, d 0.3 x 0.5 = 0.15: F.
+        { "single A", 0, 0, { 69 }, { triad (5, 0) } },
+        // D then G: G scores 0.9 at the first note. At the last, the end weights leave
+        // G 0.5 x 0.9 = 0.45 and C 1.0: C costs 0 + (0.1 + 1 - T[4][0] 0.8) = 0.3, G
+        // 0.55 + (0.1 + 1 - T[4][4] 0.909) = 0.74 (without the end weight G would cost 0.19).
+        { "D G", 0, 0, { 62, 67 }, { triad (7, 0), triad (0, 0) } },
+        // D then A: at the last note a 0.7, F 0.8 (the end weights tie at 0.4), d 0.375;
+        // from G (0.1), a costs 0.3 + (0.1 + 1 - T[4][5] 0.6) = 0.8 and F
+        // 0.2 + (0.1 + 1 - T[4][3] 0.4545) = 0.85.
+        { "D A", 0, 0, { 62, 69 }, { triad (7, 0), triad (9, 1) } },
+        // F then G: F 0.8 first; at the last note C 1.0 and G 0.45, so C costs
+        // 0 + (0.2 + 1 - T[3][0] 0.5) = 0.7 and G 0.55 + (0.2 + 1 - T[3][4] 0.8) = 0.95.
+        { "F G", 0, 0, { 65, 67 }, { triad (5, 0), triad (0, 0) } },
         // D major: the same progression a tone higher.
         { "D G A D", 2, 0, { 62, 67, 69, 74 }, { triad (2, 0), triad (7, 0), triad (9, 0), triad (2, 0) } },
         // A minor (Aeolian, the second transition table): i iv v i.

@@ -255,6 +255,78 @@ TEST (ChordRulePipeline, SingleNoteTakesTheFirstBestCandidate)
         }
 }
 
+TEST (ChordRulePipeline, MatrixHoldsTheSpacedVoicingsOfTheGroupsChordsAtTheirWeights)
+{
+    // C5 alone in C major is a tonic (group 1). Its chords are the tonic entries holding C:
+    // the first degree triad (1.2), the secondary dominant to the subdominant (0.01) and the
+    // parallel tonic (0.01). Every ordered triple of their tones from C3 to C5, the melody on
+    // top, is a candidate unless a voice lies five or more semitones below the voice of a
+    // lower row (rows 0 and 3 aside) or the rules score it 0; its score is its weight times
+    // the rules' mean.
+    EnginePtr e = makeEngine();
+    ASSERT_EQ (e->setMelody (melodyOf ({ 72 }), 0), 0);
+    int rc = -1;
+    harmonizeCapturing (*e, &rc);
+    ASSERT_EQ (rc, 0);
+    const QuorvaneV2::CChordRulePipeline& pipeline = concrete (e).getChordRulePipeline();
+    const std::vector<VoicingCandidate>& note = pipeline.getMatrix()[0];
+
+    const struct
+    {
+        const char* name;
+        std::array<std::int32_t, 4> classes;
+        int rootIndex;
+        float weight;
+        int type;
+    } chords[] = {
+        { "Major: First Degree Triad", { { 0, 4, 7, 0 } }, 0, 1.2f, 0 },
+        { "Major: Secondary Dominant to Subdominant", { { 0, 4, 7, 10 } }, 0, 0.01f, 11 },
+        { "Major: Parallel Tonic", { { 0, 4, 9, 0 } }, 2, 0.01f, 1 },
+    };
+    std::vector<VoicingCandidate> expected;
+    for (const auto& chord : chords)
+    {
+        std::vector<int> tones;
+        for (int q = 48; q <= 72; ++q)
+            if (std::find (chord.classes.begin(), chord.classes.end(), q % 12) != chord.classes.end())
+                tones.push_back (q);
+        for (int x : tones)
+            for (int y : tones)
+                for (int z : tones)
+                {
+                    const int w[4] = { x, y, z, 72 };
+                    if (w[0] - 5 >= w[1] || w[0] - 5 >= w[2] || w[1] - 5 >= w[2] || w[2] - 5 >= w[3] || w[1] - 5 >= w[3])
+                        continue;
+                    VoicingCandidate c;
+                    c.pitchClasses = chord.classes;
+                    c.rootIndex = chord.rootIndex;
+                    c.chordType = chord.type;
+                    c.functionGroup = 1;
+                    c.voices = { { x, y, z, 72 } };
+                    c.name = chord.name;
+                    c.score = chord.weight;
+                    const float rules = pipeline.getRules (0).evaluateRules (c, chord.weight);
+                    if (rules == 0.0f)
+                        continue;
+                    c.score = chord.weight * rules;
+                    expected.push_back (c);
+                }
+    }
+    ASSERT_EQ (note.size(), expected.size());
+    for (size_t k = 0; k < note.size(); ++k)
+    {
+        EXPECT_EQ (note[k].name, expected[k].name) << k;
+        EXPECT_EQ (note[k].voices, expected[k].voices) << k;
+        EXPECT_FLOAT_EQ (note[k].score, expected[k].score) << k;
+    }
+
+    // At the limit: E4 over C4 is four semitones; C4 over G3 (five) is too far.
+    auto has = [&note] (std::array<std::int32_t, 4> voices)
+    { return std::any_of (note.begin(), note.end(), [&] (const VoicingCandidate& c) { return c.voices == voices; }); };
+    EXPECT_TRUE (has ({ { 64, 60, 67, 72 } }));
+    EXPECT_FALSE (has ({ { 60, 55, 64, 72 } }));
+}
+
 TEST (ChordRulePipeline, LongMelodiesKeepScoresInRange)
 {
     EnginePtr e = makeEngine (2, 0);

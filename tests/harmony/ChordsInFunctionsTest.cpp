@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -69,4 +70,91 @@ TEST (ChordsInFunctions, GroupZeroHoldsNoPitchClassAndGroupsOutsideTheTableAreEm
     EXPECT_EQ (CChordsInFunctions::destroy (made), 0);
     EXPECT_EQ (made, nullptr);
     EXPECT_EQ (CChordsInFunctions::destroy (made), 5000003);
+}
+
+TEST (ChordsInFunctions, EveryEntryHasItsPitchClassesRootWeightAndType)
+{
+    // The candidates of a group start from these weights, so one wrong weight changes which
+    // chords the harmonization prefers.
+    struct Entry
+    {
+        int group;
+        const char* name;
+        std::array<std::int32_t, 4> pitchClasses;
+        int rootIndex;
+        float weight;
+        int chordType;
+    };
+    const std::vector<Entry> major {
+        { 1, "Major: First Degree Triad", { { 0, 4, 7, 0 } }, 0, 1.2f, 0 },
+        { 1, "Major: Secondary Dominant to Subdominant", { { 0, 4, 7, 10 } }, 0, 0.01f, 11 },
+        { 1, "Major: Parallel Tonic", { { 0, 4, 9, 0 } }, 2, 0.01f, 1 },
+        { 1, "Major: Sixth Degree Major Triad", { { 1, 4, 9, 1 } }, 2, 1.2f, 0 },
+        { 2, "Major: Fourth Degree Triad", { { 0, 5, 9, 0 } }, 1, 1.2f, 0 },
+        { 2, "Major: Second Degree Triad", { { 2, 5, 9, 2 } }, 0, 1.2f, 1 },
+        { 2, "Major: Second Degree Seventh", { { 0, 2, 5, 9 } }, 1, 1.2f, 10 },
+        { 2, "Major: Neapolitan", { { 1, 5, 8, 1 } }, 1, 1.2f, 7 },
+        { 2, "Major: Flat Sixth Degree Triad", { { 0, 3, 8, 0 } }, 2, 1.2f, 0 },
+        { 2, "Major: Secondary Dominant Seventh", { { 0, 2, 6, 9 } }, 1, 1.2f, 11 },
+        { 3, "Major: Fifth Degree Triad", { { 2, 7, 11, 2 } }, 1, 1.2f, 0 },
+        { 3, "Major: Dominant Seventh", { { 2, 5, 7, 11 } }, 2, 1.2f, 11 },
+        { 3, "Major: First Degree Six-Four", { { 0, 4, 7, 0 } }, 2, 1.2f, 8 },
+        { 3, "Major: Third Degree Triad", { { 4, 7, 11, 4 } }, 0, 0.45f, 1 },
+        { 3, "Major: Seventh Degree Triad", { { 2, 5, 11, 2 } }, 2, 1.2f, 2 },
+        { 3, "Seventh Degree Diminished", { { 2, 5, 8, 11 } }, -1, 0.01f, 13 },
+        { 3, "Third Degree Diminished", { { 1, 4, 7, 10 } }, -1, 1e-10f, 13 },
+        { 3, "Sixth Degree Diminished", { { 0, 3, 6, 9 } }, -1, 0.01f, 13 },
+        { 4, "Major: Sixth Degree Triad", { { 0, 4, 9, 0 } }, 2, 1.2f, 1 },
+        { 4, "Major: Sixth Degree Major Triad", { { 1, 4, 9, 1 } }, 2, 1.2f, 0 },
+    };
+    const std::vector<Entry> minor {
+        { 1, "Minor: First Degree Triad", { { 0, 3, 7, 0 } }, 0, 1.2f, 1 },
+        { 1, "Minor: Secondary Dominant to Subdominant", { { 0, 4, 7, 10 } }, 0, 0.45f, 11 },
+        { 1, "Minor: First Degree Major Triad", { { 0, 4, 7, 0 } }, 0, 0.5f, 0 },
+        { 1, "Minor: Third Degree Triad", { { 3, 7, 10, 3 } }, 0, 0.5f, 0 },
+        { 1, "Minor: Sixth Degree Minor Triad", { { 3, 8, 11, 3 } }, 1, 1.2f, 1 },
+        { 2, "Minor: Fourth Degree Triad", { { 0, 5, 8, 0 } }, 1, 1.2f, 1 },
+        { 2, "Minor: Fourth Degree Major Triad", { { 0, 5, 9, 0 } }, 1, 1.2f, 0 },
+        { 2, "Minor: Second Degree Triad", { { 2, 5, 8, 2 } }, 0, 1.2f, 2 },
+        { 2, "Minor: Second Degree Triad sharp Fifth", { { 2, 5, 9, 2 } }, 0, 1.2f, 1 },
+        { 2, "Minor: Second Degree Seventh", { { 0, 2, 5, 8 } }, 1, 1.2f, 12 },
+        { 2, "Minor: Neapolitan", { { 1, 5, 8, 1 } }, 1, 1.2f, 7 },
+        { 2, "Minor: Secondary Dominant Seventh", { { 0, 2, 6, 9 } }, 1, 1.2f, 11 },
+        { 3, "Minor: Fifth Degree Triad", { { 2, 7, 10, 2 } }, 1, 1.2f, 1 },
+        { 3, "Minor: Fifth Degree Major Triad", { { 2, 7, 11, 2 } }, 1, 1.2f, 0 },
+        { 3, "Minor: Dominant Seventh", { { 2, 5, 7, 11 } }, 2, 1.2f, 11 },
+        { 3, "Minor: First Degree Six-Four", { { 0, 3, 7, 0 } }, 2, 1.2f, 8 },
+        { 3, "Minor: Third Degree Triad", { { 3, 7, 10, 3 } }, 0, 0.45f, 0 },
+        { 3, "Minor: Seventh Degree Triad", { { 2, 5, 11, 2 } }, 2, 1.2f, 2 },
+        { 3, "Seventh Degree Diminished", { { 2, 5, 8, 11 } }, -1, 0.01f, 13 },
+        { 3, "Third Degree Diminished", { { 1, 4, 7, 10 } }, -1, 1e-10f, 13 },
+        { 3, "Sixth Degree Diminished", { { 0, 3, 6, 9 } }, -1, 0.01f, 13 },
+        { 4, "Minor: Sixth Degree Triad", { { 0, 3, 8, 0 } }, 2, 1.2f, 0 },
+        { 4, "Minor: Sixth Degree Minor Triad", { { 3, 8, 11, 3 } }, 1, 1.2f, 1 },
+    };
+
+    CChordsInFunctions catalogue;
+    for (int scale : { 0, 5 })
+    {
+        catalogue.setScaleIndex (scale);
+        const auto& expected = scale == 0 ? major : minor;
+        std::size_t k = 0;
+        for (int g = 1; g < 5; ++g)
+        {
+            const auto& group = catalogue.selectedTable()[static_cast<size_t> (g)];
+            for (int e = 0; e < group.count; ++e, ++k)
+            {
+                ASSERT_LT (k, expected.size()) << scale;
+                const Entry& want = expected[k];
+                const ChordFunctionEntry& got = group.entries[static_cast<size_t> (e)];
+                EXPECT_EQ (g, want.group) << want.name;
+                EXPECT_EQ (std::string (got.name), want.name);
+                EXPECT_EQ (got.pitchClasses, want.pitchClasses) << want.name;
+                EXPECT_EQ (got.rootIndex, want.rootIndex) << want.name;
+                EXPECT_EQ (got.weight, want.weight) << want.name;
+                EXPECT_EQ (got.chordType, want.chordType) << want.name;
+            }
+        }
+        EXPECT_EQ (k, expected.size()) << scale;
+    }
 }

@@ -139,3 +139,49 @@ TEST (FunctionAnalysis, AwkwardMelodiesStayInBounds)
     for (int g : together.functionGroup)
         EXPECT_TRUE (g >= 0 && g <= 4);
 }
+
+TEST (FunctionAnalysis, ALoneNoteTakesTheGroupOfItsDegreeAndAlteration)
+{
+    // One row per reachable place of the degree table: a melody of one note has only the
+    // first note's group. Major is scale 0; every other scale reads the minor half.
+    struct Case
+    {
+        int scale, pitch, degree, alteration, group;
+    };
+    const Case cases[] = {
+        // C major, in the scale: degrees 0-6.
+        { 0, 60, 0, 0, 1 }, { 0, 62, 1, 0, 3 }, { 0, 64, 2, 0, 1 }, { 0, 65, 3, 0, 2 },
+        { 0, 67, 4, 0, 1 }, { 0, 69, 5, 0, 2 }, { 0, 71, 6, 0, 3 },
+        // C major, raised (the semitone below is in the scale).
+        { 0, 61, 0, 1, 2 }, { 0, 63, 1, 1, 3 }, { 0, 66, 3, 1, 3 }, { 0, 68, 4, 1, 2 }, { 0, 70, 5, 1, 3 },
+        // C Aeolian, in the scale.
+        { 5, 60, 0, 0, 2 }, { 5, 62, 1, 0, 1 }, { 5, 63, 2, 0, 1 }, { 5, 65, 3, 0, 3 },
+        { 5, 67, 4, 0, 1 }, { 5, 68, 5, 0, 2 }, { 5, 70, 6, 0, 1 },
+        // Raised, minor half: C# in Aeolian, D# (degree 1) and G# (degree 4) in Lydian, E in
+        // Aeolian (degree 2), F# in Aeolian (3), A in Aeolian (5), B in Aeolian (6).
+        { 5, 61, 0, 1, 2 }, { 3, 63, 1, 1, 3 }, { 5, 64, 2, 1, 2 }, { 5, 66, 3, 1, 3 },
+        { 3, 68, 4, 1, 2 }, { 5, 69, 5, 1, 1 }, { 5, 71, 6, 1, 1 },
+        // Lowered (neither the note nor the semitone below in the scale): D in "Pentatonic
+        // min" (degree 0), E flat in "Gipsy II" (1), F in "Gipsy I" (2), A in "Pentatonic min"
+        // (3), B in "Pentatonic maj" (4), B flat in "Harmonic Minor" (5).
+        { 12, 62, 0, -1, 1 }, { 9, 63, 1, -1, 1 }, { 8, 65, 2, -1, 3 }, { 12, 69, 3, -1, 2 },
+        { 11, 71, 4, -1, 3 }, { 7, 70, 5, -1, 1 },
+    };
+    for (const Case& c : cases)
+    {
+        const QuorvaneV2::ScaleDegrees d = QuorvaneV2::scaleDegrees ({ c.pitch }, 0, c.scale);
+        ASSERT_EQ (d.degree[0], c.degree) << "scale " << c.scale << ", pitch " << c.pitch;
+        ASSERT_EQ (d.alteration[0], c.alteration) << "scale " << c.scale << ", pitch " << c.pitch;
+        MelodyAnalysis a = evenMelody ({ c.pitch });
+        QuorvaneV2::analyseFunctions (a, 0, c.scale);
+        EXPECT_EQ (a.functionGroup[0], c.group) << "scale " << c.scale << ", pitch " << c.pitch;
+    }
+
+    // The table follows the output root: A in A major is the tonic, B its second degree.
+    MelodyAnalysis tonic = evenMelody ({ 69 });
+    QuorvaneV2::analyseFunctions (tonic, 9, 0);
+    EXPECT_EQ (tonic.functionGroup[0], 1);
+    MelodyAnalysis second = evenMelody ({ 71 });
+    QuorvaneV2::analyseFunctions (second, 9, 0);
+    EXPECT_EQ (second.functionGroup[0], 3);
+}

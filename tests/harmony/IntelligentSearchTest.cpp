@@ -200,3 +200,22 @@ TEST (IntelligentSearch, SecondNoteFollowsTheMotionRules)
     // The voice rose one step: the next note may continue upward.
     EXPECT_EQ (e.getLastStep(), 2);
 }
+
+TEST (IntelligentSearch, AVoiceMovingASemitoneIsLedBetter)
+{
+    // Two voices, one above. E4 over C: C5 (a sixth, spread 8/12) beats G4 (a close third).
+    // Then D4 over G, from E4 and C5: B4 is one step down from C5 and a semitone away,
+    // 0.5 x 1.6; both notes move by the same class (6), a parallel sixth (1.4); sixth 1.0,
+    // spread 9/12. G4 is three steps down (0.125), a fourth (0.6), spread 5/12.
+    CQuorvane e;
+    setUp (e, 2, 1, 0.5f);
+    EXPECT_EQ (voice (e, 64, triad (0)), (ClassicVoicing { { 64, 72, -1, -1 } }));
+    EXPECT_EQ (voice (e, 62, triad (7)), (ClassicVoicing { { 62, 71, -1, -1 } }));
+    const int g4 = 1, b4 = 2;
+    ASSERT_EQ (e.getCandidates()[g4], 67);
+    ASSERT_EQ (e.getCandidates()[b4], 71);
+    const float b4Score = 1.0f * 0.5f * 1.6f * spreadFactor (9, 12, 0.5f, 0.3f) * 1.4f;
+    const float g4Score = 0.6f * 0.125f * spreadFactor (5, 12, 0.5f, 0.3f);
+    EXPECT_NEAR (cubeAt (e, b4, 0, 0), b4Score, b4Score * 1e-5f);
+    EXPECT_NEAR (cubeAt (e, g4, 0, 0), g4Score, g4Score * 1e-5f);
+}

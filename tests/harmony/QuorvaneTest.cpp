@@ -78,6 +78,11 @@ TEST (PerStyleEngine, MelodyQuantization)
         { 0, 11, 1, 1, 65, 64 }, { 0, 11, 1, 1, 71, 72 }, { 0, 11, 1, 1, 77, 76 },
         { 0, 11, 1, 1, 60, 60 }, { 0, 11, 1, 1, 62, 62 }, { 0, 11, 1, 1, 64, 64 },
         { 0, 11, 1, 1, 67, 67 }, { 0, 11, 1, 1, 69, 69 },
+        // Between two output notes at the same distance the one above wins: C major into
+        // whole tone raises F, G, A and B; into C minor pentatonic E goes to F, not E flat,
+        // and B to C, not B flat.
+        { 0, 10, 1, 1, 65, 66 }, { 0, 10, 1, 1, 67, 68 }, { 0, 10, 1, 1, 69, 70 }, { 0, 10, 1, 1, 71, 72 },
+        { 0, 12, 1, 1, 64, 65 }, { 0, 12, 1, 1, 71, 72 }, { 0, 12, 1, 1, 62, 63 },
         // Equal note counts map degree to degree: major into dorian lowers E and B.
         { 0, 1, 1, 1, 64, 63 }, { 0, 1, 1, 1, 71, 70 }, { 0, 1, 1, 1, 62, 62 },
         // A note outside the input scale goes to the nearer neighbour, down on a tie.

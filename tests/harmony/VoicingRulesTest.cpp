@@ -246,3 +246,45 @@ TEST (VoicingRules, NoRuleExceedsItsCeiling)
                 }
             }
 }
+
+TEST (VoicingRules, SpacingByOptionAndTheLowestGap)
+{
+    // C major. Sizes are 7 x octaves + scale steps between neighbouring rows, taken over the
+    // pairs (1,2), (2,3), (0,1). Each wide pair gives 0.5 x 0.8^|4 - size|, any wide pair a
+    // further 0.5, and a lowest gap under a third of the two upper ones 0.3.
+    const struct
+    {
+        int option;
+        std::array<std::int32_t, 4> voices;
+        float expected;
+    } cases[] = {
+        // Option 0, wide above a fourth: sizes 2, 3, 2 are all close.
+        { 0, { { 48, 52, 55, 60 } }, 1.0f },
+        // A fifth at the bottom (sizes 3, 2, 4) is wide at |4 - 4| = 0.
+        { 0, { { 48, 55, 60, 64 } }, 0.5f * 0.5f },
+        // An octave at the bottom (size 7) under two thirds.
+        { 0, { { 48, 60, 64, 67 } }, 0.5f * 0.8f * 0.8f * 0.8f * 0.5f },
+        // A unison at the bottom under two thirds: 0 + 1 < (3 + 3) / 3.
+        { 0, { { 60, 60, 64, 67 } }, 0.3f },
+        // A second under two thirds: 1 + 1 is not below (3 + 3) / 3.
+        { 0, { { 60, 62, 65, 69 } }, 1.0f },
+        // Option 1, wide below a fourth and when compound: sizes 3, 2, 4 make (2,3) wide.
+        { 1, { { 48, 55, 60, 64 } }, 0.5f * 0.8f * 0.8f * 0.5f },
+        // Sixths above a fifth (sizes 5, 5, 4) are all fine.
+        { 1, { { 48, 55, 64, 72 } }, 1.0f },
+        // An exact octave (size 7, no steps beyond it) is not compound.
+        { 1, { { 48, 55, 64, 76 } }, 1.0f },
+        // A tenth at the bottom (size 9) and a third above it are both wide.
+        { 1, { { 48, 64, 67, 72 } }, 0.5f * std::pow (0.8f, 5.0f) * 0.5f * 0.8f * 0.8f * 0.5f },
+        // Any other option: every pair within an octave is wide (sizes 5 and 4 here).
+        { 2, { { 48, 55, 64, 76 } }, 0.5f * 0.8f * 0.5f * 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        const CVoicingRules r = rulesOf (0, c.option);
+        const VoicingCandidate v = candidate (tonicTriad, 0, c.voices, 0);
+        const VoicingCandidate* s[1] = { &v };
+        EXPECT_FLOAT_EQ (r.ruleValue (4, s), c.expected)
+            << "option " << c.option << ": " << c.voices[0] << " " << c.voices[1] << " " << c.voices[2] << " " << c.voices[3];
+    }
+}
