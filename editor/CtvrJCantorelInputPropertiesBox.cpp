@@ -1,5 +1,6 @@
 #include "editor/CtvrJCantorelInputPropertiesBox.h"
 
+#include "editor/CtvrJIdleCaret.h"
 #include "editor/LookHelpers.h"
 #include "editor/PanelDrawing.h"
 #include "engine/CtvrJHarmonizerMainControllerBase.h"
@@ -40,6 +41,11 @@ void CtvrJCantorelInputPropertiesBox::EditorLookAndFeel::drawTextEditorOutline (
 }
 
 // Drawn on a 9 x 9 grid scaled onto the area JUCE gives.
+juce::CaretComponent* CtvrJCantorelInputPropertiesBox::EditorLookAndFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new CtvrJIdleCaret (keyFocusOwner);
+}
+
 void CtvrJCantorelInputPropertiesBox::EditorLookAndFeel::drawTickBox (juce::Graphics& g, juce::Component&, float x, float y,
                                                                       float w, float h, bool ticked, bool, bool, bool)
 {

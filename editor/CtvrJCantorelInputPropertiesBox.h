@@ -24,6 +24,7 @@ public:
         void drawTextEditorOutline (juce::Graphics&, int width, int height, juce::TextEditor&) override;
         void drawTickBox (juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
                           bool isEnabled, bool shouldDrawButtonAsHighlighted, bool shouldDrawButtonAsDown) override;
+        juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
     };
 
     // The controller settings the fields show.

@@ -1,5 +1,7 @@
 #include "editor/CtvrJCantorelLookandFeel.h"
 
+#include "editor/CtvrJIdleCaret.h"
+
 #include "editor/LookHelpers.h"
 #include "editor/PanelDrawing.h"
 #include "resources/CtvrJLockedSingleton.h"
@@ -278,6 +280,11 @@ juce::Font CtvrJCantorelLookandFeel::getPopupMenuFont()
 juce::Button* CtvrJCantorelLookandFeel::createSliderButton (juce::Slider&, bool isIncrement)
 {
     return new juce::TextButton (isIncrement ? "+" : "-", juce::String());
+}
+
+juce::CaretComponent* CtvrJCantorelLookandFeel::createCaretComponent (juce::Component* keyFocusOwner)
+{
+    return new CtvrJIdleCaret (keyFocusOwner);
 }
 
 void CtvrJCantorelLookandFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar&, int width, int height,

@@ -65,6 +65,9 @@ public:
     // Slider
     juce::Button* createSliderButton (juce::Slider&, bool isIncrement) override;
 
+    // Text field: its caret blinks only while it has the focus.
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override;
+
     // Progress bar
     void drawProgressBar (juce::Graphics&, juce::ProgressBar&, int width, int height, double progress,
                           const juce::String& textToShow) override;
