@@ -559,11 +559,7 @@ bool CtvrJPitchDisplay::isTrackVisible (int track) const
 //==============================================================================
 bool CtvrJPitchDisplay::isGroupStepCurrent() const
 {
-    if (undoManager == nullptr || groupStep.isEmpty())
-        return false;
-    ActionList open;
-    undoManager->getActionsInCurrentTransaction (open);
-    return open == groupStep;
+    return groupStep.isCurrent (undoManager, true);
 }
 
 void CtvrJPitchDisplay::openGroupStep (CtvrJPitchDisplayObject*)
@@ -582,15 +578,12 @@ void CtvrJPitchDisplay::openGroupStep (CtvrJPitchDisplayObject*)
     selection.replaceWith (order);
     for (auto* n : notes)
         undoManager->perform (new CtvrJPitchObjectGatherAction (this, n));
-    groupStep.clear();
-    undoManager->getActionsInCurrentTransaction (groupStep);
+    groupStep.capture (*undoManager);
 }
 
 void CtvrJPitchDisplay::rollBackGroupStep()
 {
-    if (isGroupStepCurrent())
-        undoManager->undoCurrentTransactionOnly();
-    groupStep.clear();
+    groupStep.rollBack (undoManager);
 }
 
 void CtvrJPitchDisplay::applyGroupEdit (CtvrJPitchDisplayObject* source, float a, float b, bool stop)

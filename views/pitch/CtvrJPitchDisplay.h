@@ -6,6 +6,7 @@
 
 #include "engine/CtvrJMessageBroadcaster.h"
 #include "views/arrangement/CtvrJMainDisplay.h"
+#include "views/pitch/PitchGestureStep.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -105,9 +106,8 @@ protected:
     bool isTrackVisible (int track) const;
     float sampledPitchRange (int track, double from, double to, float& lowest, float& highest) const;
 
-    // The group step a gesture over several notes opened, by its actions, so that its end goes
-    // into it and no other transaction is ever undone in its name.
-    using ActionList = juce::Array<const juce::UndoableAction*>;
+    // The group step a gesture over several notes opened, so that its end goes into it and no
+    // other transaction is ever undone in its name.
     bool isGroupStepCurrent() const;
     void openGroupStep (CtvrJPitchDisplayObject* source);
     void rollBackGroupStep();
@@ -116,7 +116,7 @@ protected:
     void zoomToNote (CtvrJPitchDisplayObject* note);
     void zoomBackFromNote();
 
-    ActionList groupStep;
+    PitchGestureStep groupStep;
     juce::Rectangle<int> savedBounds;
     int zoomedToNote = 0;
     int currentKey = 0;

@@ -768,7 +768,7 @@ void CtvrJPitchDisplayObject::startTextEntry (int kind)
     }
 
     // The field belongs to the press that opened it: its step stays open until the field closes.
-    textEntryActions = pressActions;
+    textEntryStep = pressStep;
 
     const float w = (float) getWidth(), rh = display->getRowHeight();
     editor->setText (text, true);
@@ -786,8 +786,8 @@ void CtvrJPitchDisplayObject::finishTextEntry (const juce::String& text)
         return;
 
     const int kind = textEntryKind;
-    auto step = textEntryActions;
-    textEntryActions.clear();
+    auto step = textEntryStep;
+    textEntryStep.clear();
     // Hidden first: hiding takes the focus away, which calls back here.
     editor->setVisible (false);
     textEntryKind = 0;
@@ -840,33 +840,18 @@ void CtvrJPitchDisplayObject::textEditorFocusLost (juce::TextEditor& editor)
 //==============================================================================
 // Gesture steps.
 
-bool CtvrJPitchDisplayObject::isStepCurrent (const ActionList& step, bool exactly) const
+juce::UndoManager* CtvrJPitchDisplayObject::getUndoManager() const
 {
     auto* display = getOwnerDisplay();
-    auto* undo = display != nullptr ? display->getUndoManager() : nullptr;
-    if (undo == nullptr || step.isEmpty())
-        return false;
-
-    ActionList open;
-    undo->getActionsInCurrentTransaction (open);
-    if (open.size() < step.size() || (exactly && open.size() != step.size()))
-        return false;
-    for (int i = 0; i < step.size(); ++i)
-        if (open.getUnchecked (i) != step.getUnchecked (i))
-            return false;
-    return true;
+    return display != nullptr ? display->getUndoManager() : nullptr;
 }
 
-void CtvrJPitchDisplayObject::rollBack (ActionList& step)
+void CtvrJPitchDisplayObject::rollBack (PitchGestureStep& step)
 {
-    auto* display = getOwnerDisplay();
-    auto* undo = display != nullptr ? display->getUndoManager() : nullptr;
-    if (undo != nullptr && isStepCurrent (step, true))
-        undo->undoCurrentTransactionOnly();
-    step.clear();
+    step.rollBack (getUndoManager());
 }
 
-void CtvrJPitchDisplayObject::openStep (ActionList& step)
+void CtvrJPitchDisplayObject::openStep (PitchGestureStep& step)
 {
     step.clear();
     auto* display = getOwnerDisplay();
@@ -875,27 +860,12 @@ void CtvrJPitchDisplayObject::openStep (ActionList& step)
         return;
     undo->beginNewTransaction ("edit pitch");
     undo->perform (new CtvrJPitchObjectGatherAction (display, this));
-    undo->getActionsInCurrentTransaction (step);
+    step.capture (*undo);
 }
 
-void CtvrJPitchDisplayObject::record (juce::UndoableAction* action, ActionList& step, const juce::String& stepName)
+void CtvrJPitchDisplayObject::record (juce::UndoableAction* action, PitchGestureStep& step, const juce::String& stepName)
 {
-    std::unique_ptr<juce::UndoableAction> owned (action);
-    auto* display = getOwnerDisplay();
-    auto* undo = display != nullptr ? display->getUndoManager() : nullptr;
-    if (undo == nullptr)
-    {
-        if (owned != nullptr)
-            owned->perform();
-        return;
-    }
-
-    if (isStepCurrent (step, false))
-        undo->setCurrentTransactionName (stepName);
-    else
-        undo->beginNewTransaction (stepName);
-    undo->perform (owned.release());
-    step.clear();
+    step.record (getUndoManager(), action, stepName);
 }
 
 //==============================================================================
@@ -1137,7 +1107,7 @@ void CtvrJPitchDisplayObject::mouseExit (const juce::MouseEvent&)
 
     // A wheel edit turned back to nothing leaves no step; a group's is the display's to drop.
     if (wheelHandleKind != 0)
-        rollBack (wheelActions);
+        rollBack (wheelStep);
     if (std::exchange (groupWheel, false))
         sendReleaseNotice();
     wheelValue = 0.0f;
@@ -1169,7 +1139,7 @@ void CtvrJPitchDisplayObject::commitWheelEdit()
     }
     if (display->isCutGlueMode())
         return;
-    record (new CtvrJPitchObjectHandleAction (display, this, kind, 0.0f, wheelValue), wheelActions, "edit pitch");
+    record (new CtvrJPitchObjectHandleAction (display, this, kind, 0.0f, wheelValue), wheelStep, "edit pitch");
 }
 
 void CtvrJPitchDisplayObject::mouseDown (const juce::MouseEvent& e)
@@ -1187,7 +1157,7 @@ void CtvrJPitchDisplayObject::mouseDown (const juce::MouseEvent& e)
         return;
     }
     if (wheelHandleKind != 0)
-        rollBack (wheelActions);
+        rollBack (wheelStep);
     if (std::exchange (groupWheel, false))
         sendReleaseNotice();
     wheelValue = 0.0f;
@@ -1200,9 +1170,9 @@ void CtvrJPitchDisplayObject::mouseDown (const juce::MouseEvent& e)
     if (! display->isTrackActive (trackIndex))
         display->activateTrack (trackIndex);
 
-    pressActions.clear();
+    pressStep.clear();
     if (display->getSelection().getNumSelected() <= 1 && ! display->isCutGlueMode())
-        openStep (pressActions);
+        openStep (pressStep);
 
     auto* looks = getLooks();
     const auto mods = CtvrJInputState::getCurrentModifiers();
@@ -1305,7 +1275,7 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
     auto* display = getOwnerDisplay();
     if (display == nullptr || getModel() == nullptr)
     {
-        pressActions.clear();
+        pressStep.clear();
         groupPress = false;
         return;
     }
@@ -1315,8 +1285,8 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
     const auto mods = CtvrJInputState::getCurrentModifiers();
     const bool one = isSingleNoteEdit();
     auto* undo = display->getUndoManager();
-    auto step = pressActions;
-    pressActions.clear();
+    auto step = pressStep;
+    pressStep.clear();
 
     const bool group = std::exchange (groupPress, false);
     const int stopsBefore = stopsSent;
@@ -1332,7 +1302,7 @@ void CtvrJPitchDisplayObject::mouseUp (const juce::MouseEvent& e)
     // waiting for its value.
     auto finish = [&]
     {
-        if (! isTextEntryOpen() || textEntryActions != step)
+        if (! isTextEntryOpen() || textEntryStep != step)
             rollBack (step);
     };
 
@@ -1440,7 +1410,7 @@ void CtvrJPitchDisplayObject::mouseWheelMove (const juce::MouseEvent& e, const j
             commitWheelEdit();
             return;
         }
-        rollBack (wheelActions);
+        rollBack (wheelStep);
         if (std::exchange (groupWheel, false))
             sendReleaseNotice();
         wheelValue = 0.0f;
@@ -1452,7 +1422,7 @@ void CtvrJPitchDisplayObject::mouseWheelMove (const juce::MouseEvent& e, const j
                 sendMessage ("PitchDisplayObj_StartDrag", this, 0.0f, packMessageFloat (0.0f));
             }
             else if (! display->isCutGlueMode())
-                openStep (wheelActions);
+                openStep (wheelStep);
         }
     }
 
