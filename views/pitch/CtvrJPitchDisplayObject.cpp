@@ -26,9 +26,6 @@
 
 namespace
 {
-const juce::Colour darkgreen (0xff006400), darkred (0xff8b0000), blue (0xff0000ff), darkblue (0xff00008b),
-    darkgrey (0xff555555), whitesmoke (0xfff5f5f5);
-
 void fillTriangle (juce::Graphics& g, float x1, float y1, float x2, float y2, float x3, float y3)
 {
     juce::Path p;
@@ -51,20 +48,20 @@ void caption (juce::Graphics& g, const juce::String& text, juce::Colour colour, 
 // end-side ones starting at fo, each with the arrows of its gain or transition amount.
 void drawEdgeHandles (juce::Graphics& g, float top, float rh, float w, float fi, float fo)
 {
-    g.setColour (darkgreen.withAlpha (0.3f));
+    g.setColour (juce::Colours::darkgreen.withAlpha (0.3f));
     g.fillRect (0.25f, top, fi - 0.5f, rh);
-    g.setColour (darkgreen);
+    g.setColour (juce::Colours::darkgreen);
     g.drawLine (fi + 0.5f, top, fi + 0.5f, top + rh, 3.0f);
-    g.setColour (darkgreen.withAlpha (0.1f));
+    g.setColour (juce::Colours::darkgreen.withAlpha (0.1f));
     arrow (g, fi / 2.0f, top + rh / 2.0f, fi / 2.0f, top, 3.0f, fi / 2.0f);
     arrow (g, fi / 2.0f, top + rh / 2.0f, fi / 2.0f, top + rh, 3.0f, fi / 2.0f);
 
-    g.setColour (darkred.withAlpha (0.3f));
+    g.setColour (juce::Colours::darkred.withAlpha (0.3f));
     g.fillRect (fo + 0.25f, top, w - fo - 0.5f, rh);
-    g.setColour (darkred);
+    g.setColour (juce::Colours::darkred);
     g.drawLine (fo - 0.5f, top, fo - 0.5f, top + rh, 3.0f);
     const float c = fo + (w - fo) / 2.0f;
-    g.setColour (darkred.withAlpha (0.1f));
+    g.setColour (juce::Colours::darkred.withAlpha (0.1f));
     arrow (g, c, top + rh / 2.0f, c, top, 3.0f, (w - fo) / 2.0f);
     arrow (g, c, top + rh / 2.0f, c, top + rh, 3.0f, (w - fo) / 2.0f);
 }
@@ -91,7 +88,7 @@ CtvrJPitchDisplayObject::CtvrJPitchDisplayObject (CtvrJPitchDisplay* owner, int 
     addChildComponent (editor);
     // The framework's label background id: it has no effect on a text editor, which keeps its
     // own look.
-    editor->setColour (0x1000280, whitesmoke);
+    editor->setColour (0x1000280, juce::Colours::whitesmoke);
     editor->setInterceptsMouseClicks (false, false);
     editor->addListener (this);
 
@@ -455,7 +452,7 @@ void CtvrJPitchDisplayObject::drawAdvancedEdit (juce::Graphics& g)
     if (looks != nullptr)
     {
         looks->drawAdvancedEditBackground (g, noteColour, 0.0f, 0.0f, w, 3.0f * rh);
-        looks->drawNoteBar (g, 0.0f, rh, std::floor (w - 1.0f), rh, whitesmoke.withAlpha (0.6f), 1.0f, 7.0f,
+        looks->drawNoteBar (g, 0.0f, rh, std::floor (w - 1.0f), rh, juce::Colours::whitesmoke.withAlpha (0.6f), 1.0f, 7.0f,
                             false, false, false, false);
     }
     g.setColour (noteColour.withAlpha (0.5f));
@@ -472,10 +469,10 @@ void CtvrJPitchDisplayObject::drawAdvancedEdit (juce::Graphics& g)
     const float mid = 1.5f * rh;
     const float w8 = (float) (int) (w / 8.0f);
     const float span = juce::jmin (w8 - 5.0f, rh / 2.0f);
-    g.setColour (darkgreen.withAlpha (0.4f));
+    g.setColour (juce::Colours::darkgreen.withAlpha (0.4f));
     arrow (g, w8, mid, w8 - span, mid, 1.0f, rh);
     arrow (g, w / 2.0f, mid, w / 2.0f, rh, 1.0f, rh);
-    g.setColour (darkred.withAlpha (0.4f));
+    g.setColour (juce::Colours::darkred.withAlpha (0.4f));
     arrow (g, w8, mid, w8 + span, mid, 1.0f, rh);
     arrow (g, w / 2.0f, mid, w / 2.0f, 2.0f * rh, 1.0f, rh);
 
@@ -483,17 +480,17 @@ void CtvrJPitchDisplayObject::drawAdvancedEdit (juce::Graphics& g)
     static const float reach[] = { 0.3f, 0.1f, 0.4f, 0.5f, 0.7f };
     const float upX[] = { x0 - span, x0 - span / 2.0f, x0, x0 + span / 2.0f, x0 + span };
     const float downX[] = { x0 - span, x0 - 0.75f * span, x0 - span / 2.0f, x0 - span / 4.0f, x0 };
-    g.setColour (darkgreen.withAlpha (0.6f));
+    g.setColour (juce::Colours::darkgreen.withAlpha (0.6f));
     g.drawLine (x0 - span, mid - 2.0f, x0 + span, mid - 2.0f, 2.0f);
     for (int i = 0; i < 5; ++i)
         g.drawLine (upX[i], mid - 2.0f, upX[i], rh + reach[i] * rh / 2.0f, 2.0f);
-    g.setColour (darkred.withAlpha (0.6f));
+    g.setColour (juce::Colours::darkred.withAlpha (0.6f));
     g.drawLine (x0 - span, mid + 2.0f, x0 + span, mid + 2.0f, 2.0f);
     for (int i = 0; i < 5; ++i)
         g.drawLine (downX[i], mid + 2.0f, downX[i], 2.0f * rh - reach[i] * rh / 2.0f, 2.0f);
-    g.setColour (darkgreen.withAlpha (0.2f));
+    g.setColour (juce::Colours::darkgreen.withAlpha (0.2f));
     arrow (g, x0, mid, x0, rh, 1.0f, rh / 2.0f);
-    g.setColour (darkred.withAlpha (0.2f));
+    g.setColour (juce::Colours::darkred.withAlpha (0.2f));
     arrow (g, x0, mid, x0, 2.0f * rh, 1.0f, rh / 2.0f);
 
     // Bottom row: transitions.
@@ -522,7 +519,7 @@ void CtvrJPitchDisplayObject::drawVibratoEdit (juce::Graphics& g)
     if (looks != nullptr)
     {
         looks->drawAdvancedEditBackground (g, noteColour, 0.0f, 0.0f, w, 3.0f * rh);
-        looks->drawNoteBar (g, 0.0f, rh, w - 1.0f, rh, whitesmoke.withAlpha (0.6f), 1.0f, 7.0f,
+        looks->drawNoteBar (g, 0.0f, rh, w - 1.0f, rh, juce::Colours::whitesmoke.withAlpha (0.6f), 1.0f, 7.0f,
                             false, false, false, false);
     }
     g.setColour (noteColour.withAlpha (0.5f));
@@ -530,17 +527,17 @@ void CtvrJPitchDisplayObject::drawVibratoEdit (juce::Graphics& g)
 
     const float h = 3.0f * rh;
     const float best = xOf (m->getBestVibratoFrequency());
-    g.setColour (darkgreen);
+    g.setColour (juce::Colours::darkgreen);
     g.drawLine (best - 0.5f, 0.0f, best - 0.5f, h, 3.0f);
 
     const float xv = xOf (m->getVibratoFrequency());
-    g.setColour (blue.withAlpha (0.3f));
+    g.setColour (juce::Colours::blue.withAlpha (0.3f));
     g.fillRect (xv + 0.25f, 0.0f, w - xv - 0.5f, h);
     fillTriangle (g, xv, rh, xv, 2.0f * rh, xv - 12.0f, 1.5f * rh);
-    g.setColour (blue);
+    g.setColour (juce::Colours::blue);
     g.drawLine (xv - 0.5f, 0.0f, xv - 0.5f, h, 3.0f);
 
-    g.setColour (darkblue.withAlpha (0.1f));
+    g.setColour (juce::Colours::darkblue.withAlpha (0.1f));
     const float right = xv + (w - xv) / 2.0f;
     arrow (g, right, 1.5f * rh, right, 0.0f, 3.0f, (w - xv) / 2.0f);
     arrow (g, right, 1.5f * rh, right, h, 3.0f, (w - xv) / 2.0f);
@@ -548,8 +545,8 @@ void CtvrJPitchDisplayObject::drawVibratoEdit (juce::Graphics& g)
     arrow (g, a, 1.5f * rh, a, 0.0f, 3.0f, a);
     arrow (g, a, 1.5f * rh, a, h, 3.0f, a);
 
-    caption (g, "vibrato/tremolo", darkgrey.withAlpha (0.75f), 0.0f, w, rh);
-    caption (g, "designer", darkgrey.withAlpha (0.75f), 2.0f * rh, w, rh);
+    caption (g, "vibrato/tremolo", juce::Colours::darkgrey.withAlpha (0.75f), 0.0f, w, rh);
+    caption (g, "designer", juce::Colours::darkgrey.withAlpha (0.75f), 2.0f * rh, w, rh);
 }
 
 //==============================================================================
