@@ -4,6 +4,9 @@
 // in an edit mode, the advanced-edit or vibrato handle view. Its handles edit the note: dragged,
 // turned with the wheel or typed into, each gesture one undo step; with several notes selected
 // it hands the gesture to its display instead.
+// The class is written in four files: this one's .cpp (binding to the model, cached values),
+// ...Drawing.cpp (the drawings), ...Handles.cpp (the hover map and what each handle does) and
+// ...Mouse.cpp (the gestures, the typed-value field and their undo steps).
 #pragma once
 
 #include "engine/CtvrJMessageBroadcaster.h"
