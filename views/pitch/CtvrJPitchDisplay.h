@@ -2,6 +2,9 @@
 // and whose display objects are the notes of the current mixer's voices, one note object per
 // note. It draws the piano-key rows under the notes, keeps the note objects bound to the
 // engine's notes, holds the edit modes and the pitch-curve overlay.
+// The class is written in three files: this one's .cpp (tracks and note objects, edit modes,
+// painting), ...Editing.cpp (edits of the selected notes, group gestures, selection commands)
+// and ...Zoom.cpp (the pitch-range, fit and note zooms).
 #pragma once
 
 #include "engine/CtvrJMessageBroadcaster.h"
