@@ -2,10 +2,14 @@
 // and whose display objects are the notes of the current mixer's voices, one note object per
 // note. It draws the piano-key rows under the notes, keeps the note objects bound to the
 // engine's notes, holds the edit modes and the pitch-curve overlay.
+// The class is written in three files: this one's .cpp (tracks and note objects, edit modes,
+// painting), ...Editing.cpp (edits of the selected notes, group gestures, selection commands)
+// and ...Zoom.cpp (the pitch-range, fit and note zooms).
 #pragma once
 
 #include "engine/CtvrJMessageBroadcaster.h"
 #include "views/arrangement/CtvrJMainDisplay.h"
+#include "views/pitch/PitchGestureStep.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -105,9 +109,8 @@ protected:
     bool isTrackVisible (int track) const;
     float sampledPitchRange (int track, double from, double to, float& lowest, float& highest) const;
 
-    // The group step a gesture over several notes opened, by its actions, so that its end goes
-    // into it and no other transaction is ever undone in its name.
-    using ActionList = juce::Array<const juce::UndoableAction*>;
+    // The group step a gesture over several notes opened, so that its end goes into it and no
+    // other transaction is ever undone in its name.
     bool isGroupStepCurrent() const;
     void openGroupStep (CtvrJPitchDisplayObject* source);
     void rollBackGroupStep();
@@ -116,7 +119,7 @@ protected:
     void zoomToNote (CtvrJPitchDisplayObject* note);
     void zoomBackFromNote();
 
-    ActionList groupStep;
+    PitchGestureStep groupStep;
     juce::Rectangle<int> savedBounds;
     int zoomedToNote = 0;
     int currentKey = 0;

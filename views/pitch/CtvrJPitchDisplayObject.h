@@ -4,15 +4,17 @@
 // in an edit mode, the advanced-edit or vibrato handle view. Its handles edit the note: dragged,
 // turned with the wheel or typed into, each gesture one undo step; with several notes selected
 // it hands the gesture to its display instead.
+// The class is written in four files: this one's .cpp (binding to the model, cached values),
+// ...Drawing.cpp (the drawings), ...Handles.cpp (the hover map and what each handle does) and
+// ...Mouse.cpp (the gestures, the typed-value field and their undo steps).
 #pragma once
 
 #include "engine/CtvrJMessageBroadcaster.h"
 #include "views/arrangement/CtvrJAudioDisplayObject.h"
+#include "views/pitch/PitchGestureStep.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_gui_extra/juce_gui_extra.h>
-
-#include <memory>
 
 #include <memory>
 
@@ -154,8 +156,6 @@ protected:
     juce::Component::SafePointer<juce::BubbleMessageComponent> bubble;
 
 private:
-    using ActionList = juce::Array<const juce::UndoableAction*>;
-
     bool isSingleNoteEdit();
     bool hasSeveralSelected();
     void chooseHandle (juce::Point<int> position);
@@ -165,15 +165,14 @@ private:
     void hideHelp();
     bool isWheelEditPending() const noexcept { return wheelHandleKind != 0 && wheelValue != 0.0f; }
     void commitWheelEdit();
-    // Gesture steps: the actions a press or wheel edit opened its step with, so that the
-    // gesture can add to that step while it is current and roll it back when nothing was
-    // recorded.
-    bool isStepCurrent (const ActionList& step, bool exactly) const;
-    void rollBack (ActionList& step);
-    void openStep (ActionList& step);
-    void record (juce::UndoableAction* action, ActionList& step, const juce::String& stepName);
+    // The steps a press, a wheel edit and a text field opened (a field belongs to the press
+    // that opened it), all in the owner display's undo manager.
+    juce::UndoManager* getUndoManager() const;
+    void rollBack (PitchGestureStep& step);
+    void openStep (PitchGestureStep& step);
+    void record (juce::UndoableAction* action, PitchGestureStep& step, const juce::String& stepName);
 
-    ActionList pressActions, wheelActions, textEntryActions;
+    PitchGestureStep pressStep, wheelStep, textEntryStep;
     // A group gesture's end: its final edit, or, when it has none, a release notice through the
     // same posted list, so that the display sees it after the gesture's start.
     void sendStop (float timeValue, float value);
