@@ -222,9 +222,9 @@ void CtvrJCantorelLookandFeel::drawButtonBackground (juce::Graphics& g, juce::Bu
                                                      bool isMouseOver, bool isDown)
 {
     const auto area = button.getLocalBounds().toFloat().reduced (2.0f, 4.0f);
-    g.setColour (isMouseOver ? juce::Colour (79, 95, 105) : isDown ? juce::Colour (119, 140, 156) : juce::Colour (20, 26, 26));
+    g.setColour (isMouseOver ? getLookColourMidSlate() : isDown ? getLookColourSlate() : juce::Colour (20, 26, 26));
     g.fillRoundedRectangle (area, 2.5f);
-    g.setColour (juce::Colour (54, 65, 73));
+    g.setColour (getLookColourNight());
     g.drawRoundedRectangle (area, 2.5f, 1.0f);
 }
 
@@ -249,7 +249,7 @@ void CtvrJCantorelLookandFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindo
     const auto box = alert.getLocalBounds().reduced (8).toFloat();
     g.setFillType (getLightNoiseFill().fill);
     g.fillRoundedRectangle (box, 6.0f);
-    g.setColour (juce::Colour (54, 65, 73));
+    g.setColour (getLookColourNight());
     g.drawRoundedRectangle (box, 6.0f, 1.0f);
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
     textLayout.draw (g, textArea.toFloat());

@@ -6,10 +6,10 @@
 
 namespace
 {
-const juce::Colour boxColour = juce::Colour (119, 140, 156);
-const juce::Colour darkColour = juce::Colour (66, 80, 89);
-const juce::Colour hoverColour = juce::Colour (79, 95, 105);
-const juce::Colour lineColour = juce::Colour (54, 65, 73);
+const juce::Colour boxColour = getLookColourSlate();
+const juce::Colour darkColour = getLookColourDeepSlate();
+const juce::Colour hoverColour = getLookColourMidSlate();
+const juce::Colour lineColour = getLookColourNight();
 
 constexpr int slideMilliseconds = 300;
 } // namespace

@@ -1,5 +1,7 @@
 #include "editor/CtvrJCantorelSliderLookAndFeel.h"
 
+#include "editor/LookHelpers.h"
+
 void CtvrJCantorelSliderLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x, int y, int width, int height,
                                                                  float, float, float, juce::Slider::SliderStyle,
                                                                  juce::Slider&)
@@ -24,6 +26,6 @@ void CtvrJCantorelSliderLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, i
     // The Voice Control tab gives each voice's sliders its colour through their parent.
     g.setColour (slider.findColour (juce::Slider::thumbColourId, true));
     g.fillEllipse (thumb);
-    g.setColour (juce::Colour (80, 81, 90));
+    g.setColour (getLookColourDarkRgb());
     g.drawEllipse (thumb, 1.1f);
 }

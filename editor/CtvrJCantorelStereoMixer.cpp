@@ -36,7 +36,7 @@ void CtvrJCantorelStereoMixer::SliderLookAndFeel::drawLinearSliderThumb (juce::G
         left = (float) x + 1.0f + (float) (width - 2) * (sliderPos - (float) x) / (float) width - d / 2.0f;
         top = (float) y + ((float) height - d) / 2.0f;
     }
-    g.setColour (juce::Colour (80, 81, 90));
+    g.setColour (getLookColourDarkRgb());
     g.fillEllipse (left, top, d, d);
 }
 
@@ -49,7 +49,7 @@ constexpr float angle121 = 2.1118484f;
 constexpr float angle239 = 4.171337f;
 constexpr float pi = juce::MathConstants<float>::pi;
 
-const juce::Colour lineColour = juce::Colour (54, 65, 73);
+const juce::Colour lineColour = getLookColourNight();
 } // namespace
 
 CtvrJCantorelStereoMixer::CtvrJCantorelStereoMixer (int voiceIndex) : voice (voiceIndex)
@@ -170,7 +170,7 @@ void CtvrJCantorelStereoMixer::paint (juce::Graphics& g)
 
     fillBoxBackground (g, getLocalBounds());
 
-    g.setColour (juce::Colour (188, 198, 207));
+    g.setColour (getLookColourPale());
     if (leftLevel > 0.0f)
         wedge (pi, angle239, 1.0f - leftLevel);
     if (rightLevel > 0.0f)
@@ -193,7 +193,7 @@ void CtvrJCantorelStereoMixer::paint (juce::Graphics& g)
     juce::PathStrokeType (1.0f).createDashedStroke (dashedStroke, dashed, dashes, 2);
     g.fillPath (dashedStroke);
 
-    g.setColour (juce::Colour (93, 94, 104));
+    g.setColour (getLookColourGraphite());
     wedge (angle121, angle239, 0.95f);
 
     const auto centre = getNupsiCentre();

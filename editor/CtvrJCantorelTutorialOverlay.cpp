@@ -233,7 +233,7 @@ void CtvrJCantorelTutorialOverlay::paintOverChildren (juce::Graphics& g)
         return;
 
     const auto tag = getTagBounds (hoveredDot);
-    g.setColour (juce::Colour (119, 140, 156));
+    g.setColour (getLookColourSlate());
     g.fillRoundedRectangle (tag.toFloat(), 5.0f);
     g.setColour (juce::Colours::white);
     g.setFont (getComfortaaBoldFont (20));

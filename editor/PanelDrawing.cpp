@@ -39,13 +39,13 @@ void drawCentredMessage (juce::Graphics& g, juce::Rectangle<int> area, const juc
 
 void fillBoxBackground (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    g.setColour (juce::Colour (119, 140, 156));
+    g.setColour (getLookColourSlate());
     g.fillRoundedRectangle (area.toFloat(), 4.0f);
 }
 
 void drawBoxOutline (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    g.setColour (juce::Colour (54, 65, 73));
+    g.setColour (getLookColourNight());
     g.drawRoundedRectangle (area.toFloat().reduced (0.5f), 4.0f, 1.0f);
 }
 
@@ -81,9 +81,9 @@ void drawPageDots (juce::Graphics& g, const juce::Array<juce::Rectangle<int>>& d
     for (int i = 0; i < dotAreas.size(); ++i)
     {
         const auto dot = dotAreas.getReference (i).toFloat();
-        g.setColour (i == currentPage || i == hoveredPage ? juce::Colour (66, 80, 89) : juce::Colour (119, 140, 156));
+        g.setColour (i == currentPage || i == hoveredPage ? getLookColourDeepSlate() : getLookColourSlate());
         g.fillEllipse (dot);
-        g.setColour (juce::Colour (54, 65, 73));
+        g.setColour (getLookColourNight());
         g.drawEllipse (dot, 1.0f);
     }
 }
