@@ -142,12 +142,9 @@ public:
     // The processor's content factory.
     static std::unique_ptr<CtvrJEditorServices> createFor (CtvrJCantorelAudioProcessor& processor);
 
-    // The global settings file, under $XDG_CONFIG_HOME (~/.config when unset or empty).
+    // The global settings file and its welcome flag, as CtvrJCantorelGlobalSettings keeps them.
     static juce::File getGlobalSettingsFile();
     static juce::PropertiesFile::Options getGlobalSettingsOptions();
-    // Reads "say-welcome" (true when absent or unreadable) and clears it once it read true. A
-    // file that is no regular file, or too large stored or expanded, reads as unreadable and is
-    // left as it is.
     static bool checkWelcomeFlag();
 
     // Host tempo and time signature, handed to the piano-roll, hybrid and arranger views.
