@@ -3,6 +3,7 @@
 #include "editor/CtvrJCantorelAudioViewLooks.h"
 #include "editor/CtvrJCantorelBorderOverlayComponent.h"
 #include "editor/CtvrJCantorelImportOverlay.h"
+#include "editor/CtvrJCantorelPlayButtonHoverListener.h"
 #include "editor/CtvrJCantorelPreferencesOverlay.h"
 #include "editor/CtvrJCantorelSettingsTabContainer.h"
 #include "editor/CtvrJCantorelTopToolbar.h"
@@ -48,29 +49,6 @@ CtvrJTrackHarmonizationLink& sharedHarmonyLink()
 const juce::Colour tabColour = juce::Colours::white.withAlpha (0.5f);
 } // namespace
 
-CtvrJCantorelUIComponent::PlayButtonHoverListener::PlayButtonHoverListener (juce::Button& b, const juce::String& enabled,
-                                                                             const juce::String& disabled)
-    : button (b), enabledText (enabled), disabledText (disabled)
-{
-    button.addMouseListener (this, true);
-}
-
-CtvrJCantorelUIComponent::PlayButtonHoverListener::~PlayButtonHoverListener()
-{
-    button.removeMouseListener (this);
-}
-
-void CtvrJCantorelUIComponent::PlayButtonHoverListener::mouseEnter (const juce::MouseEvent&)
-{
-    CtvrJContextInfo::showInfo (&button, button.isEnabled() ? enabledText : disabledText, -1);
-}
-
-void CtvrJCantorelUIComponent::PlayButtonHoverListener::mouseExit (const juce::MouseEvent&)
-{
-    if (auto* info = CtvrJContextInfo::findInfoComponent (&button))
-        info->hideInfo (&button);
-}
-
 CtvrJCantorelUIComponent::CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor& owner, CtvrJMixerManager& mixers,
                                                     juce::UndoManager& undo, CtvrJAudioClipboard& clipboard,
                                                     juce::ApplicationCommandManager& commands)
@@ -105,7 +83,7 @@ CtvrJCantorelUIComponent::CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor&
     }
     playButton->setColour (juce::DrawableButton::backgroundColourId, juce::Colours::white);
     playButton->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::white);
-    playHoverListener = std::make_unique<PlayButtonHoverListener> (*playButton, tipPlay, tipPlayDisabled);
+    playHoverListener = std::make_unique<CtvrJCantorelPlayButtonHoverListener> (*playButton, tipPlay, tipPlayDisabled);
     addAndMakeVisible (*playButton);
 
     // The arranger shows the first track only, on one lane without headers or scroll bars.

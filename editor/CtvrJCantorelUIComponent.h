@@ -28,6 +28,7 @@ class CtvrJCantorelDetailSettingsTab;
 class CtvrJCantorelHarmonizationSettingsTab;
 class CtvrJCantorelImportOverlay;
 class CtvrJCantorelOverlay;
+class CtvrJCantorelPlayButtonHoverListener;
 class CtvrJCantorelPreferencesOverlay;
 class CtvrJCantorelPropertiesTab;
 class CtvrJCantorelSettingsTabContainer;
@@ -102,24 +103,6 @@ public:
 
         firstCommand = loadFileCommand,
         lastCommand = midiTriggerModeCommand
-    };
-
-    // Shows its hover text for the play button through the hover-text area: one text while the
-    // button is enabled, the other while it is not (playback follows the host).
-    class PlayButtonHoverListener : public juce::MouseListener
-    {
-    public:
-        PlayButtonHoverListener (juce::Button& button, const juce::String& enabledText, const juce::String& disabledText);
-        ~PlayButtonHoverListener() override;
-
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-
-    private:
-        juce::Button& button;
-        const juce::String enabledText, disabledText;
-
-        JUCE_DECLARE_NON_COPYABLE (PlayButtonHoverListener)
     };
 
     // Shows the chooser of the load and collect dialogs and hands over the choice (an empty File
@@ -294,7 +277,7 @@ private:
     CtvrJCantorelPropertiesTab* propertiesTab = nullptr;
 
     // Declared in reverse order of destruction; the destructor spells the order out anyway.
-    std::unique_ptr<PlayButtonHoverListener> playHoverListener;
+    std::unique_ptr<CtvrJCantorelPlayButtonHoverListener> playHoverListener;
     std::unique_ptr<CtvrJCantorelImportOverlay> importOverlay;
     std::unique_ptr<CtvrJCantorelPreferencesOverlay> preferencesOverlay;
     std::unique_ptr<CtvrJCantorelWelcomeOverlay> welcomeOverlay;
