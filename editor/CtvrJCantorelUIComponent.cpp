@@ -146,9 +146,6 @@ void CtvrJCantorelUIComponent::buildViews()
     getProperties().set ("overview_handle_color", juce::Colour (242, 242, 242).toString());
     getProperties().set ("overview_handle_stroke_color", juce::Colour (142, 142, 142).toString());
 
-    // Where the dialogs start; the process's working directory stays the host's.
-    rememberedFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-
     // Objects in the arranger move but keep their length.
     arrangerView->getTrackDisplay()->setResizeEnabled (false);
     arrangerView->setSnapToGrid (true);

@@ -5,6 +5,7 @@
 // application's commands.
 #pragma once
 
+#include "editor/CtvrJCantorelDialogLauncher.h"
 #include "editor/CtvrJCantorelOverlayHost.h"
 #include "editor/CtvrJCantorelWidgetHost.h"
 #include "editor/snapshots/CtvrJCantorelSelectionCopier.h"
@@ -105,12 +106,10 @@ public:
         lastCommand = midiTriggerModeCommand
     };
 
-    // Shows the chooser of the load and collect dialogs and hands over the choice (an empty File
-    // when cancelled); tests answer in the user's place.
-    using FileChooserLauncher = std::function<void (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                                                    int flags, std::function<void (const juce::File&)> chosen)>;
+    // Shows the chooser of the load and collect dialogs; tests answer in the user's place.
+    using FileChooserLauncher = CtvrJCantorelDialogLauncher::FileChooserLauncher;
     // Opens the online manual; tests count the calls instead.
-    using ManualLauncher = std::function<bool (const juce::URL&)>;
+    using ManualLauncher = CtvrJCantorelDialogLauncher::ManualLauncher;
 
     static constexpr const char* productVersion = "2.02.00";
     static constexpr int buildNumber = 1109;
@@ -206,10 +205,10 @@ public:
     juce::PopupMenu createHelpMenu();
     juce::PopupMenu createExportMenu();
 
-    void setFileChooserLauncher (FileChooserLauncher launcher) { chooserLauncher = std::move (launcher); }
-    void setManualLauncher (ManualLauncher launcher) { manualLauncher = std::move (launcher); }
+    void setFileChooserLauncher (FileChooserLauncher launcher) { dialogs.setFileChooserLauncher (std::move (launcher)); }
+    void setManualLauncher (ManualLauncher launcher) { dialogs.setManualLauncher (std::move (launcher)); }
     // Where the load and collect dialogs start: the documents folder, then the last loaded file's folder.
-    const juce::File& getRememberedFolder() const noexcept { return rememberedFolder; }
+    const juce::File& getRememberedFolder() const noexcept { return dialogs.getRememberedFolder(); }
 
     CtvrJCantorelAudioProcessor& getProcessor() noexcept { return processor; }
     CtvrJTrackView* getArrangerView() const noexcept { return arrangerView.get(); }
@@ -248,8 +247,6 @@ private:
     void showCollectDialog();
     void openManual();
     void togglePlayback();
-    void launchFileChooser (const juce::String& title, const juce::String& patterns, int flags,
-                            std::function<void (const juce::File&)> chosen);
 
     CtvrJAudioViewBase* viewAt (int tabIndex) const;
     // The views that exist: arranger, piano roll, hybrid; or piano roll, hybrid, arranger.
@@ -299,11 +296,7 @@ private:
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> settingsBorder;
 
     // Commands.
-    FileChooserLauncher chooserLauncher;
-    std::unique_ptr<juce::FileChooser> fileChooser;
-    ManualLauncher manualLauncher;
-    // The process's working directory belongs to the host: the dialogs start here instead.
-    juce::File rememberedFolder;
+    CtvrJCantorelDialogLauncher dialogs;
     // The piano roll's advanced edit before vibrato edit switched it on; off at first.
     int rememberedAdvancedEdit = 0;
     // The host link before MIDI trigger mode switched it off; on at first, as the processor starts linked.

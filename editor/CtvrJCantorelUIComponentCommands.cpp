@@ -250,52 +250,30 @@ void CtvrJCantorelUIComponent::showExportMenu()
 
 void CtvrJCantorelUIComponent::showLoadDialog()
 {
-    launchFileChooser (loadTitle, loadPatterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                       [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& file)
-                       {
-                           if (safe == nullptr || file == juce::File())
-                               return;
-                           safe->rememberedFolder = file.getParentDirectory();
-                           safe->processor.loadFile (file.getFullPathName(), -1);
-                       });
+    dialogs.launchFileChooser (loadTitle, loadPatterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                               [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& file)
+                               {
+                                   if (safe == nullptr || file == juce::File())
+                                       return;
+                                   safe->dialogs.setRememberedFolder (file.getParentDirectory());
+                                   safe->processor.loadFile (file.getFullPathName(), -1);
+                               });
 }
 
 void CtvrJCantorelUIComponent::showCollectDialog()
 {
-    launchFileChooser (collectTitle, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                       [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& folder)
-                       {
-                           if (safe == nullptr || folder == juce::File())
-                               return;
-                           safe->processor.getProjectManager().collectAudioFiles (folder.getFullPathName());
-                       });
-}
-
-void CtvrJCantorelUIComponent::launchFileChooser (const juce::String& title, const juce::String& patterns, int flags,
-                                                  std::function<void (const juce::File&)> chosen)
-{
-    // A folder that went away since it was remembered falls back to the documents folder.
-    const auto start = rememberedFolder.isDirectory() ? rememberedFolder
-                                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    if (chooserLauncher)
-    {
-        chooserLauncher (title, start, patterns, flags, std::move (chosen));
-        return;
-    }
-
-    // The chooser must outlive its asynchronous run; a new dialog replaces a pending one.
-    fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns);
-    fileChooser->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& chooser)
-                              { chosen (chooser.getResult()); });
+    dialogs.launchFileChooser (collectTitle, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                               [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& folder)
+                               {
+                                   if (safe == nullptr || folder == juce::File())
+                                       return;
+                                   safe->processor.getProjectManager().collectAudioFiles (folder.getFullPathName());
+                               });
 }
 
 void CtvrJCantorelUIComponent::openManual()
 {
-    const juce::URL address (manualAddress);
-    if (manualLauncher)
-        manualLauncher (address);
-    else
-        address.launchInDefaultBrowser();
+    dialogs.openManual (juce::URL (manualAddress));
 }
 
 void CtvrJCantorelUIComponent::togglePlayback()
