@@ -6,6 +6,7 @@
 #pragma once
 
 #include "editor/CtvrJCantorelDialogLauncher.h"
+#include "editor/CtvrJCantorelModeToggles.h"
 #include "editor/CtvrJCantorelOverlayHost.h"
 #include "editor/CtvrJCantorelWidgetHost.h"
 #include "editor/snapshots/CtvrJCantorelSelectionCopier.h"
@@ -231,8 +232,8 @@ public:
     CtvrJCantorelPreferencesOverlay* getPreferencesOverlay() const noexcept { return preferencesOverlay.get(); }
     CtvrJCantorelTutorialOverlay* getTutorialOverlay() const noexcept { return tutorialOverlay.get(); }
     CtvrJCantorelOverlay* getAboutOverlay() const noexcept { return aboutOverlay.get(); }
-    int getRememberedAdvancedEdit() const noexcept { return rememberedAdvancedEdit; }
-    int getRememberedHostLink() const noexcept { return rememberedHostLink; }
+    int getRememberedAdvancedEdit() const noexcept { return modeToggles.getRememberedAdvancedEdit(); }
+    int getRememberedHostLink() const noexcept { return modeToggles.getRememberedHostLink(); }
 
 private:
     // Commands 8212 and 8213.
@@ -297,10 +298,7 @@ private:
 
     // Commands.
     CtvrJCantorelDialogLauncher dialogs;
-    // The piano roll's advanced edit before vibrato edit switched it on; off at first.
-    int rememberedAdvancedEdit = 0;
-    // The host link before MIDI trigger mode switched it off; on at first, as the processor starts linked.
-    int rememberedHostLink = 1;
+    CtvrJCantorelModeToggles modeToggles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJCantorelUIComponent)
 };

@@ -129,19 +129,7 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
 
         case toggleVibratoEditCommand:
             if (pianoRollView != nullptr)
-            {
-                const bool vibratoOn = ! pianoRollView->isVibratoEditMode();
-                pianoRollView->setVibratoEditMode (vibratoOn);
-                if (vibratoOn)
-                {
-                    rememberedAdvancedEdit = pianoRollView->isAdvancedEditMode() ? 1 : 0;
-                    pianoRollView->setAdvancedEditMode (true);
-                }
-                else
-                {
-                    pianoRollView->setAdvancedEditMode (rememberedAdvancedEdit != 0);
-                }
-            }
+                modeToggles.toggleVibratoEdit (*pianoRollView);
             break;
 
         case toggleCutGlueCommand:
@@ -152,11 +140,7 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
         case linkPlaybackToHostCommand:
             if (! processor.getTransport().isPlaying())
             {
-                const int link = processor.getFollowHost() != 0 ? 0 : 1;
-                processor.setFollowHost (link);
-                rememberedHostLink = link;
-                if (link != 0)
-                    processor.setMidiTriggerMode (0);
+                modeToggles.toggleHostLink (processor);
                 commandManager.commandStatusChanged();
             }
             break;
@@ -164,9 +148,7 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
         case midiTriggerModeCommand:
             if (! processor.getTransport().isPlaying())
             {
-                const int trigger = processor.getMidiTriggerMode() != 0 ? 0 : 1;
-                processor.setMidiTriggerMode (trigger);
-                processor.setFollowHost (trigger != 0 ? 0 : rememberedHostLink);
+                modeToggles.toggleMidiTrigger (processor);
                 commandManager.commandStatusChanged();
             }
             break;
