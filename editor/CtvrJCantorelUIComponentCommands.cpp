@@ -1,6 +1,7 @@
 // The main interface component as command target: the command table, the menus and the dialogs.
 #include "editor/CtvrJCantorelUIComponent.h"
 
+#include "editor/CtvrJCantorelCommandMenus.h"
 #include "editor/CtvrJCantorelCommandTable.h"
 #include "editor/CtvrJCantorelPreferencesOverlay.h"
 #include "editor/CtvrJCantorelTopToolbar.h"
@@ -163,71 +164,32 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
 
 juce::PopupMenu CtvrJCantorelUIComponent::createEditMenu()
 {
-    juce::PopupMenu menu;
-    menu.addCommandItem (&commandManager, undoCommand);
-    menu.addCommandItem (&commandManager, redoCommand);
-    menu.addSeparator();
-    menu.addCommandItem (&commandManager, viewsFollowTransportCommand);
-    menu.addSeparator();
-    menu.addCommandItem (&commandManager, selectAllCommand);
-    menu.addCommandItem (&commandManager, copyCommand);
-    menu.addCommandItem (&commandManager, cutCommand);
-    menu.addCommandItem (&commandManager, pasteCommand);
-    return menu;
+    return CtvrJCantorelCommandMenus::createEditMenu (commandManager);
 }
 
-// The toolbar's export button: the audio exports, the MIDI exports and the chords, then
-// collect, each entry with its command's name and active state.
 juce::PopupMenu CtvrJCantorelUIComponent::createExportMenu()
 {
-    juce::PopupMenu menu;
-    for (int id = exportAllVoicesCommand; id <= exportGreenVoiceCommand; ++id)
-        menu.addCommandItem (&commandManager, id);
-    menu.addSeparator();
-    for (int id = exportMidiAllVoicesCommand; id <= exportChordsCommand; ++id)
-        menu.addCommandItem (&commandManager, id);
-    menu.addSeparator();
-    menu.addCommandItem (&commandManager, collectCommand);
-    return menu;
+    return CtvrJCantorelCommandMenus::createExportMenu (commandManager);
 }
 
 juce::PopupMenu CtvrJCantorelUIComponent::createHelpMenu()
 {
-    juce::PopupMenu menu;
-    menu.addCommandItem (&commandManager, tutorialCommand);
-    menu.addCommandItem (&commandManager, manualCommand);
-    menu.addCommandItem (&commandManager, aboutCommand);
-    return menu;
+    return CtvrJCantorelCommandMenus::createHelpMenu (commandManager);
 }
-
-namespace
-{
-// Opens under the toolbar button; the chosen entry runs through the command manager, which the
-// items carry.
-void showMenuAt (juce::PopupMenu menu, juce::Component* button, juce::Component& fallback)
-{
-    auto options = juce::PopupMenu::Options();
-    if (button != nullptr)
-        options = options.withTargetScreenArea (button->getScreenBounds());
-    else
-        options = options.withTargetComponent (&fallback);
-    menu.showMenuAsync (options);
-}
-} // namespace
 
 void CtvrJCantorelUIComponent::showEditMenu()
 {
-    showMenuAt (createEditMenu(), toolbar != nullptr ? toolbar->findImageButton ("edit") : nullptr, *this);
+    CtvrJCantorelCommandMenus::showAt (createEditMenu(), toolbar != nullptr ? toolbar->findImageButton ("edit") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showHelpMenu()
 {
-    showMenuAt (createHelpMenu(), toolbar != nullptr ? toolbar->findImageButton ("help") : nullptr, *this);
+    CtvrJCantorelCommandMenus::showAt (createHelpMenu(), toolbar != nullptr ? toolbar->findImageButton ("help") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showExportMenu()
 {
-    showMenuAt (createExportMenu(), toolbar != nullptr ? toolbar->findImageButton ("save") : nullptr, *this);
+    CtvrJCantorelCommandMenus::showAt (createExportMenu(), toolbar != nullptr ? toolbar->findImageButton ("save") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showLoadDialog()
