@@ -26,7 +26,7 @@ CtvrJCantorelDetailSettingsTab::CSliderContainer::CSliderContainer (const juce::
     : caption ("caption", captionText), valueField (parameterName), slider (parameterName)
 {
     caption.setFont (getArialFont (10));
-    caption.setColour (juce::Label::textColourId, juce::Colour (80, 81, 90).darker (0.2f));
+    caption.setColour (juce::Label::textColourId, getLookColourDarkShadow());
     caption.setBorderSize ({});
     caption.setJustificationType (juce::Justification::topLeft);
     addAndMakeVisible (caption);
@@ -44,7 +44,7 @@ CtvrJCantorelDetailSettingsTab::CSliderContainer::CSliderContainer (const juce::
 
     slider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
     slider.setColour (juce::Slider::thumbColourId, voiceColour);
-    slider.setColour (juce::Slider::trackColourId, juce::Colour (80, 81, 90));
+    slider.setColour (juce::Slider::trackColourId, getLookColourDarkRgb());
     addAndMakeVisible (slider);
     slider.setWantsKeyboardFocus (true);
 }

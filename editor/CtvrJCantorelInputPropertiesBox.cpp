@@ -7,11 +7,9 @@
 
 namespace
 {
-juce::Colour rgb (int r, int g, int b) { return juce::Colour::fromRGB ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b); }
-
-const juce::Colour boxColour = rgb (119, 140, 156);
-const juce::Colour darkColour = rgb (66, 80, 89);
-const juce::Colour lineColour = rgb (54, 65, 73);
+const juce::Colour boxColour = getLookColourSlate();
+const juce::Colour darkColour = getLookColourDeepSlate();
+const juce::Colour lineColour = getLookColourNight();
 } // namespace
 
 //==============================================================================

@@ -9,11 +9,6 @@
 
 namespace
 {
-juce::Colour rgb (int r, int g, int b)
-{
-    return juce::Colour ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b);
-}
-
 CtvrJLockedSingleton<CtvrJCantorelLookandFeel>& sharedLook()
 {
     static CtvrJLockedSingleton<CtvrJCantorelLookandFeel> singleton (lookAndFeelSingletonLock);
@@ -30,14 +25,14 @@ struct OwnedAlertShadow : juce::ReferenceCountedObject
 
 CtvrJCantorelLookandFeel::CtvrJCantorelLookandFeel()
 {
-    setColour (juce::LassoComponent<int>::lassoFillColourId, rgb (255, 184, 112).withAlpha (0.25f));
-    setColour (juce::LassoComponent<int>::lassoOutlineColourId, rgb (255, 184, 112));
-    setColour (juce::AlertWindow::backgroundColourId, rgb (61, 70, 75));
-    setColour (juce::AlertWindow::textColourId, rgb (245, 245, 245));
+    setColour (juce::LassoComponent<int>::lassoFillColourId, juce::Colour (255, 184, 112).withAlpha (0.25f));
+    setColour (juce::LassoComponent<int>::lassoOutlineColourId, juce::Colour (255, 184, 112));
+    setColour (juce::AlertWindow::backgroundColourId, juce::Colour (61, 70, 75));
+    setColour (juce::AlertWindow::textColourId, juce::Colour (245, 245, 245));
     setColour (juce::AlertWindow::outlineColourId, juce::Colours::black);
     setColour (juce::TextButton::textColourOnId, juce::Colours::white);
     setColour (juce::TextButton::textColourOffId, juce::Colours::white);
-    setColour (juce::PopupMenu::textColourId, rgb (179, 179, 179));
+    setColour (juce::PopupMenu::textColourId, juce::Colour (179, 179, 179));
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colours::white);
     setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colours::black);
 
@@ -116,8 +111,8 @@ void CtvrJCantorelLookandFeel::drawCtvrScrollBarButton (juce::Graphics&, CtvrScr
 void CtvrJCantorelLookandFeel::paintScrollbar (juce::Graphics& g, int x, int y, int width, int height, bool vertical,
                                                int thumbStart, int thumbSize)
 {
-    const auto track = rgb (80, 80, 90);
-    const auto trackLight = rgb (130, 130, 140);
+    const auto track = juce::Colour (80, 80, 90);
+    const auto trackLight = juce::Colour (130, 130, 140);
 
     if (vertical)
     {
@@ -145,9 +140,9 @@ void CtvrJCantorelLookandFeel::paintScrollbar (juce::Graphics& g, int x, int y, 
     if (thumbSize <= 0)
         return;
 
-    const auto thumbFill = rgb (242, 242, 242);
-    const auto frame = rgb (142, 142, 142);
-    const auto panelFill = rgb (219, 224, 228);
+    const auto thumbFill = juce::Colour (242, 242, 242);
+    const auto frame = juce::Colour (142, 142, 142);
+    const auto panelFill = juce::Colour (219, 224, 228);
 
     juce::Rectangle<int> thumb = vertical ? juce::Rectangle<int> (x + 1, thumbStart + 1, width - 2, thumbSize - 2)
                                           : juce::Rectangle<int> (thumbStart + 1, y + 1, thumbSize - 2, height - 2);
@@ -227,9 +222,9 @@ void CtvrJCantorelLookandFeel::drawButtonBackground (juce::Graphics& g, juce::Bu
                                                      bool isMouseOver, bool isDown)
 {
     const auto area = button.getLocalBounds().toFloat().reduced (2.0f, 4.0f);
-    g.setColour (isMouseOver ? rgb (79, 95, 105) : isDown ? rgb (119, 140, 156) : rgb (20, 26, 26));
+    g.setColour (isMouseOver ? getLookColourMidSlate() : isDown ? getLookColourSlate() : juce::Colour (20, 26, 26));
     g.fillRoundedRectangle (area, 2.5f);
-    g.setColour (rgb (54, 65, 73));
+    g.setColour (getLookColourNight());
     g.drawRoundedRectangle (area, 2.5f, 1.0f);
 }
 
@@ -254,7 +249,7 @@ void CtvrJCantorelLookandFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindo
     const auto box = alert.getLocalBounds().reduced (8).toFloat();
     g.setFillType (getLightNoiseFill().fill);
     g.fillRoundedRectangle (box, 6.0f);
-    g.setColour (rgb (54, 65, 73));
+    g.setColour (getLookColourNight());
     g.drawRoundedRectangle (box, 6.0f, 1.0f);
     g.setColour (alert.findColour (juce::AlertWindow::textColourId));
     textLayout.draw (g, textArea.toFloat());

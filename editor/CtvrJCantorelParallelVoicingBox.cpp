@@ -7,7 +7,7 @@
 namespace
 {
 const juce::Colour edgeColour (26, 31, 35);
-const juce::Colour centreColour (66, 80, 89);
+const juce::Colour centreColour = getLookColourDeepSlate();
 
 const char* const numerals[] = { "VIII", "VII", "VI", "V", "IV", "III", "II", "I",
                                  "II", "III", "IV", "V", "VI", "VII", "VIII" };

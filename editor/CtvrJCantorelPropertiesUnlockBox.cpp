@@ -14,7 +14,7 @@ CtvrJCantorelPropertiesUnlockBox::CtvrJCantorelPropertiesUnlockBox()
 
     label.setText (explanation, juce::dontSendNotification);
     label.setFont (getArialFont (11));
-    label.setColour (juce::Label::textColourId, juce::Colour ((juce::uint8) 54, (juce::uint8) 65, (juce::uint8) 73));
+    label.setColour (juce::Label::textColourId, getLookColourNight());
     label.setJustificationType (juce::Justification::centredTop);
     addAndMakeVisible (label);
     juce::RelativeRectangle ("10, 10, parent.width-10, parent.height/2 + 16").applyToComponent (label);

@@ -3,14 +3,6 @@
 #include "editor/EmbeddedPictures.h"
 #include "editor/LookHelpers.h"
 
-namespace
-{
-juce::Colour rgb (int r, int g, int b)
-{
-    return juce::Colour ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b);
-}
-} // namespace
-
 CtvrJCantorelSettingsTabContainer::CtvrJCantorelSettingsTabContainer()
 {
     setOpaque (true);
@@ -94,7 +86,7 @@ void CtvrJCantorelSettingsTabContainer::TabButton::mouseExit (const juce::MouseE
 void CtvrJCantorelSettingsTabContainer::TabButton::paint (juce::Graphics& g)
 {
     const bool lit = mouseIsOver || container.getCurrentIndex() == index;
-    g.setColour (lit ? juce::Colours::white : rgb (211, 211, 211));
+    g.setColour (lit ? juce::Colours::white : juce::Colour (211, 211, 211));
 
     if (index == container.getNumTabs() - 1)
     {
@@ -111,6 +103,6 @@ void CtvrJCantorelSettingsTabContainer::TabButton::paint (juce::Graphics& g)
         g.drawFittedText (getName(), getLocalBounds(), juce::Justification::centred, 1, 0.7f);
     }
 
-    g.setColour (rgb (116, 116, 124));
+    g.setColour (juce::Colour (116, 116, 124));
     g.drawVerticalLine (getWidth() - 1, 2.0f, (float) (getHeight() - 2));
 }

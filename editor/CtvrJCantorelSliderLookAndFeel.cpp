@@ -1,19 +1,16 @@
 #include "editor/CtvrJCantorelSliderLookAndFeel.h"
 
-namespace
-{
-juce::Colour rgb (int r, int g, int b) { return juce::Colour::fromRGB ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b); }
-} // namespace
+#include "editor/LookHelpers.h"
 
 void CtvrJCantorelSliderLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int x, int y, int width, int height,
                                                                  float, float, float, juce::Slider::SliderStyle,
                                                                  juce::Slider&)
 {
     const juce::Rectangle<float> track ((float) x, (float) (y + 4), (float) width, (float) (height - 9));
-    g.setColour (rgb (146, 162, 177));
+    g.setColour (juce::Colour (146, 162, 177));
     g.drawRoundedRectangle (track.reduced (0.5f), 4.0f, 1.0f);
 
-    g.setGradientFill (juce::ColourGradient (rgb (88, 90, 103), 0.0f, (float) (y + 4), rgb (103, 105, 120), 0.0f,
+    g.setGradientFill (juce::ColourGradient (juce::Colour (88, 90, 103), 0.0f, (float) (y + 4), juce::Colour (103, 105, 120), 0.0f,
                                              (float) (y + height - 5), false));
     g.fillRoundedRectangle ((float) x, (float) (y + 4), (float) width, (float) (height - 10), 4.0f);
 }
@@ -29,6 +26,6 @@ void CtvrJCantorelSliderLookAndFeel::drawLinearSliderThumb (juce::Graphics& g, i
     // The Voice Control tab gives each voice's sliders its colour through their parent.
     g.setColour (slider.findColour (juce::Slider::thumbColourId, true));
     g.fillEllipse (thumb);
-    g.setColour (rgb (80, 81, 90));
+    g.setColour (getLookColourDarkRgb());
     g.drawEllipse (thumb, 1.1f);
 }

@@ -5,8 +5,6 @@
 
 namespace
 {
-juce::Colour rgb (int r, int g, int b) { return juce::Colour::fromRGB ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b); }
-
 constexpr float thumbDiameter = 2.2f * 5.0f;
 } // namespace
 
@@ -18,7 +16,7 @@ void CtvrJCantorelStereoMixer::SliderLookAndFeel::drawLinearSliderBackground (ju
     // An 8-pixel bar along the whole slider, whatever track area JUCE works out.
     auto bar = slider.getLocalBounds().toFloat();
     bar = style == juce::Slider::LinearVertical ? bar.reduced (9.0f, 1.5f) : bar.reduced (1.5f, 9.0f);
-    g.setColour (rgb (168, 171, 176));
+    g.setColour (juce::Colour (168, 171, 176));
     g.fillRoundedRectangle (bar, 4.0f);
 }
 
@@ -38,7 +36,7 @@ void CtvrJCantorelStereoMixer::SliderLookAndFeel::drawLinearSliderThumb (juce::G
         left = (float) x + 1.0f + (float) (width - 2) * (sliderPos - (float) x) / (float) width - d / 2.0f;
         top = (float) y + ((float) height - d) / 2.0f;
     }
-    g.setColour (rgb (80, 81, 90));
+    g.setColour (getLookColourDarkRgb());
     g.fillEllipse (left, top, d, d);
 }
 
@@ -51,7 +49,7 @@ constexpr float angle121 = 2.1118484f;
 constexpr float angle239 = 4.171337f;
 constexpr float pi = juce::MathConstants<float>::pi;
 
-const juce::Colour lineColour = rgb (54, 65, 73);
+const juce::Colour lineColour = getLookColourNight();
 } // namespace
 
 CtvrJCantorelStereoMixer::CtvrJCantorelStereoMixer (int voiceIndex) : voice (voiceIndex)
@@ -172,7 +170,7 @@ void CtvrJCantorelStereoMixer::paint (juce::Graphics& g)
 
     fillBoxBackground (g, getLocalBounds());
 
-    g.setColour (rgb (188, 198, 207));
+    g.setColour (getLookColourPale());
     if (leftLevel > 0.0f)
         wedge (pi, angle239, 1.0f - leftLevel);
     if (rightLevel > 0.0f)
@@ -195,7 +193,7 @@ void CtvrJCantorelStereoMixer::paint (juce::Graphics& g)
     juce::PathStrokeType (1.0f).createDashedStroke (dashedStroke, dashed, dashes, 2);
     g.fillPath (dashedStroke);
 
-    g.setColour (rgb (93, 94, 104));
+    g.setColour (getLookColourGraphite());
     wedge (angle121, angle239, 0.95f);
 
     const auto centre = getNupsiCentre();

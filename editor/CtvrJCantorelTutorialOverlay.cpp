@@ -6,8 +6,6 @@
 
 namespace
 {
-juce::Colour rgb (int r, int g, int b) { return juce::Colour ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b); }
-
 struct SlideSource
 {
     const char* name;
@@ -215,7 +213,7 @@ void CtvrJCantorelTutorialOverlay::timerCallback()
 
 void CtvrJCantorelTutorialOverlay::paint (juce::Graphics& g)
 {
-    g.fillAll (rgb (97, 98, 106));
+    g.fillAll (juce::Colour (97, 98, 106));
 }
 
 juce::Rectangle<int> CtvrJCantorelTutorialOverlay::getTagBounds (int dot) const
@@ -235,7 +233,7 @@ void CtvrJCantorelTutorialOverlay::paintOverChildren (juce::Graphics& g)
         return;
 
     const auto tag = getTagBounds (hoveredDot);
-    g.setColour (rgb (119, 140, 156));
+    g.setColour (getLookColourSlate());
     g.fillRoundedRectangle (tag.toFloat(), 5.0f);
     g.setColour (juce::Colours::white);
     g.setFont (getComfortaaBoldFont (20));

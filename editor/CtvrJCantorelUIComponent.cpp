@@ -3,6 +3,7 @@
 #include "editor/CtvrJCantorelAudioViewLooks.h"
 #include "editor/CtvrJCantorelBorderOverlayComponent.h"
 #include "editor/CtvrJCantorelImportOverlay.h"
+#include "editor/CtvrJCantorelPlayButtonHoverListener.h"
 #include "editor/CtvrJCantorelPreferencesOverlay.h"
 #include "editor/CtvrJCantorelSettingsTabContainer.h"
 #include "editor/CtvrJCantorelTopToolbar.h"
@@ -22,6 +23,7 @@
 #include "views/score/CtvrJScoreView.h"
 
 #include "editor/CtvrJCantorelDetailSettingsTab.h"
+#include "editor/CtvrJCantorelGlobalSettings.h"
 #include "editor/CtvrJCantorelHarmonizationSettingsTab.h"
 #include "editor/CtvrJCantorelPropertiesTab.h"
 #include "editor/CtvrJCantorelVolumeSettingsTab.h"
@@ -34,9 +36,6 @@
 #include "engine/CtvrJHarmonizationManager.h"
 #include "resources/TooltipTexts.h"
 
-#include <cstring>
-#include <filesystem>
-
 namespace
 {
 // Holds no state: one for the process, so that it outlives every undo step that keeps it, also
@@ -48,69 +47,7 @@ CtvrJTrackHarmonizationLink& sharedHarmonyLink()
 }
 
 const juce::Colour tabColour = juce::Colours::white.withAlpha (0.5f);
-
-// The settings file holds one short key. Anything far larger, stored or expanded, is none of
-// ours and would only keep the editor from showing.
-constexpr juce::int64 maxSettingsFileBytes = 64 * 1024;
-constexpr juce::int64 maxExpandedSettingsBytes = 256 * 1024;
-
-// Whether the settings file may be read: absent (nothing to read), or a regular file of bounded
-// size whose compressed content expands within bounds. A pipe or a device would block the read
-// or never end it.
-bool isReadableSettingsFile (const juce::File& file)
-{
-    std::error_code error;
-    const auto status = std::filesystem::status (file.getFullPathName().toStdString(), error);
-    if (status.type() == std::filesystem::file_type::not_found)
-        return true;
-    if (error || status.type() != std::filesystem::file_type::regular || file.getSize() > maxSettingsFileBytes)
-        return false;
-
-    juce::MemoryBlock bytes;
-    if (! file.loadFileAsData (bytes) || (juce::int64) bytes.getSize() > maxSettingsFileBytes)
-        return false;
-
-    // The framework's compressed form: "CPRP", then a zlib stream.
-    if (bytes.getSize() < 4 || std::memcmp (bytes.getData(), "CPRP", 4) != 0)
-        return true;
-    juce::MemoryInputStream compressed (static_cast<const char*> (bytes.getData()) + 4, bytes.getSize() - 4, false);
-    juce::GZIPDecompressorInputStream expanded (compressed);
-    char chunk[4096];
-    juce::int64 total = 0;
-    for (;;)
-    {
-        const int got = expanded.read (chunk, (int) sizeof (chunk));
-        if (got <= 0)
-            return true;
-        total += got;
-        if (total > maxExpandedSettingsBytes)
-            return false;
-    }
-}
 } // namespace
-
-CtvrJCantorelUIComponent::PlayButtonHoverListener::PlayButtonHoverListener (juce::Button& b, const juce::String& enabled,
-                                                                             const juce::String& disabled)
-    : button (b), enabledText (enabled), disabledText (disabled)
-{
-    button.addMouseListener (this, true);
-}
-
-CtvrJCantorelUIComponent::PlayButtonHoverListener::~PlayButtonHoverListener()
-{
-    button.removeMouseListener (this);
-}
-
-void CtvrJCantorelUIComponent::PlayButtonHoverListener::mouseEnter (const juce::MouseEvent&)
-{
-    CtvrJContextInfo::showInfo (&button, button.isEnabled() ? enabledText : disabledText, -1);
-}
-
-void CtvrJCantorelUIComponent::PlayButtonHoverListener::mouseExit (const juce::MouseEvent&)
-{
-    if (auto* info = CtvrJContextInfo::findInfoComponent (&button))
-        info->hideInfo (&button);
-}
 
 CtvrJCantorelUIComponent::CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor& owner, CtvrJMixerManager& mixers,
                                                     juce::UndoManager& undo, CtvrJAudioClipboard& clipboard,
@@ -146,7 +83,7 @@ CtvrJCantorelUIComponent::CtvrJCantorelUIComponent (CtvrJCantorelAudioProcessor&
     }
     playButton->setColour (juce::DrawableButton::backgroundColourId, juce::Colours::white);
     playButton->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::white);
-    playHoverListener = std::make_unique<PlayButtonHoverListener> (*playButton, tipPlay, tipPlayDisabled);
+    playHoverListener = std::make_unique<CtvrJCantorelPlayButtonHoverListener> (*playButton, tipPlay, tipPlayDisabled);
     addAndMakeVisible (*playButton);
 
     // The arranger shows the first track only, on one lane without headers or scroll bars.
@@ -208,9 +145,6 @@ void CtvrJCantorelUIComponent::buildViews()
     arrangerView->getProperties().set ("track_size_of_track_object", 0.5);
     getProperties().set ("overview_handle_color", juce::Colour (242, 242, 242).toString());
     getProperties().set ("overview_handle_stroke_color", juce::Colour (142, 142, 142).toString());
-
-    // Where the dialogs start; the process's working directory stays the host's.
-    rememberedFolder = juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
 
     // Objects in the arranger move but keep their length.
     arrangerView->getTrackDisplay()->setResizeEnabled (false);
@@ -337,48 +271,17 @@ std::unique_ptr<CtvrJEditorServices> CtvrJCantorelUIComponent::createFor (CtvrJC
 
 juce::File CtvrJCantorelUIComponent::getGlobalSettingsFile()
 {
-    // JUCE's own default on Linux would be ~/tavrune; the settings belong under the XDG folder.
-    // A relative XDG_CONFIG_HOME is invalid and ignored, as the XDG rules say.
-    const auto configHome = juce::SystemStats::getEnvironmentVariable ("XDG_CONFIG_HOME", {});
-    const auto base = configHome.isNotEmpty() && juce::File::isAbsolutePath (configHome)
-                          ? juce::File (configHome)
-                          : juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile (".config");
-    const auto options = getGlobalSettingsOptions();
-    return base.getChildFile (options.folderName).getChildFile (options.applicationName + "." + options.filenameSuffix);
+    return CtvrJCantorelGlobalSettings::getFile();
 }
 
 juce::PropertiesFile::Options CtvrJCantorelUIComponent::getGlobalSettingsOptions()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = "cantorel2";
-    options.filenameSuffix = "settings";
-    options.folderName = "tavrune";
-    options.osxLibrarySubFolder = "Application Support";
-    options.storageFormat = juce::PropertiesFile::storeAsCompressedBinary;
-    options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.millisecondsBeforeSaving = 3000;
-    return options;
+    return CtvrJCantorelGlobalSettings::getOptions();
 }
 
 bool CtvrJCantorelUIComponent::checkWelcomeFlag()
 {
-    const auto file = getGlobalSettingsFile();
-    // A file we must not read counts as unreadable, and is left as it is.
-    if (! isReadableSettingsFile (file))
-        return true;
-
-    juce::PropertiesFile settings (file, getGlobalSettingsOptions());
-    const bool sayWelcome = settings.getBoolValue ("say-welcome", true);
-    if (sayWelcome)
-    {
-        // An empty value reads as false. A folder we cannot write to means the welcome comes
-        // again next time; nobody needs to hear about it.
-        settings.setValue ("say-welcome", juce::var (juce::String()));
-        if (file.getParentDirectory().createDirectory())
-            settings.saveIfNeeded();
-    }
-    return sayWelcome;
+    return CtvrJCantorelGlobalSettings::checkWelcomeFlag();
 }
 
 void CtvrJCantorelUIComponent::setTempo (float bpm)

@@ -5,6 +5,8 @@
 // application's commands.
 #pragma once
 
+#include "editor/CtvrJCantorelDialogLauncher.h"
+#include "editor/CtvrJCantorelModeToggles.h"
 #include "editor/CtvrJCantorelOverlayHost.h"
 #include "editor/CtvrJCantorelWidgetHost.h"
 #include "editor/snapshots/CtvrJCantorelSelectionCopier.h"
@@ -28,6 +30,7 @@ class CtvrJCantorelDetailSettingsTab;
 class CtvrJCantorelHarmonizationSettingsTab;
 class CtvrJCantorelImportOverlay;
 class CtvrJCantorelOverlay;
+class CtvrJCantorelPlayButtonHoverListener;
 class CtvrJCantorelPreferencesOverlay;
 class CtvrJCantorelPropertiesTab;
 class CtvrJCantorelSettingsTabContainer;
@@ -104,30 +107,10 @@ public:
         lastCommand = midiTriggerModeCommand
     };
 
-    // Shows its hover text for the play button through the hover-text area: one text while the
-    // button is enabled, the other while it is not (playback follows the host).
-    class PlayButtonHoverListener : public juce::MouseListener
-    {
-    public:
-        PlayButtonHoverListener (juce::Button& button, const juce::String& enabledText, const juce::String& disabledText);
-        ~PlayButtonHoverListener() override;
-
-        void mouseEnter (const juce::MouseEvent&) override;
-        void mouseExit (const juce::MouseEvent&) override;
-
-    private:
-        juce::Button& button;
-        const juce::String enabledText, disabledText;
-
-        JUCE_DECLARE_NON_COPYABLE (PlayButtonHoverListener)
-    };
-
-    // Shows the chooser of the load and collect dialogs and hands over the choice (an empty File
-    // when cancelled); tests answer in the user's place.
-    using FileChooserLauncher = std::function<void (const juce::String& title, const juce::File& start, const juce::String& patterns,
-                                                    int flags, std::function<void (const juce::File&)> chosen)>;
+    // Shows the chooser of the load and collect dialogs; tests answer in the user's place.
+    using FileChooserLauncher = CtvrJCantorelDialogLauncher::FileChooserLauncher;
     // Opens the online manual; tests count the calls instead.
-    using ManualLauncher = std::function<bool (const juce::URL&)>;
+    using ManualLauncher = CtvrJCantorelDialogLauncher::ManualLauncher;
 
     static constexpr const char* productVersion = "2.02.00";
     static constexpr int buildNumber = 1109;
@@ -142,12 +125,9 @@ public:
     // The processor's content factory.
     static std::unique_ptr<CtvrJEditorServices> createFor (CtvrJCantorelAudioProcessor& processor);
 
-    // The global settings file, under $XDG_CONFIG_HOME (~/.config when unset or empty).
+    // The global settings file and its welcome flag, as CtvrJCantorelGlobalSettings keeps them.
     static juce::File getGlobalSettingsFile();
     static juce::PropertiesFile::Options getGlobalSettingsOptions();
-    // Reads "say-welcome" (true when absent or unreadable) and clears it once it read true. A
-    // file that is no regular file, or too large stored or expanded, reads as unreadable and is
-    // left as it is.
     static bool checkWelcomeFlag();
 
     // Host tempo and time signature, handed to the piano-roll, hybrid and arranger views.
@@ -226,10 +206,10 @@ public:
     juce::PopupMenu createHelpMenu();
     juce::PopupMenu createExportMenu();
 
-    void setFileChooserLauncher (FileChooserLauncher launcher) { chooserLauncher = std::move (launcher); }
-    void setManualLauncher (ManualLauncher launcher) { manualLauncher = std::move (launcher); }
+    void setFileChooserLauncher (FileChooserLauncher launcher) { dialogs.setFileChooserLauncher (std::move (launcher)); }
+    void setManualLauncher (ManualLauncher launcher) { dialogs.setManualLauncher (std::move (launcher)); }
     // Where the load and collect dialogs start: the documents folder, then the last loaded file's folder.
-    const juce::File& getRememberedFolder() const noexcept { return rememberedFolder; }
+    const juce::File& getRememberedFolder() const noexcept { return dialogs.getRememberedFolder(); }
 
     CtvrJCantorelAudioProcessor& getProcessor() noexcept { return processor; }
     CtvrJTrackView* getArrangerView() const noexcept { return arrangerView.get(); }
@@ -252,8 +232,8 @@ public:
     CtvrJCantorelPreferencesOverlay* getPreferencesOverlay() const noexcept { return preferencesOverlay.get(); }
     CtvrJCantorelTutorialOverlay* getTutorialOverlay() const noexcept { return tutorialOverlay.get(); }
     CtvrJCantorelOverlay* getAboutOverlay() const noexcept { return aboutOverlay.get(); }
-    int getRememberedAdvancedEdit() const noexcept { return rememberedAdvancedEdit; }
-    int getRememberedHostLink() const noexcept { return rememberedHostLink; }
+    int getRememberedAdvancedEdit() const noexcept { return modeToggles.getRememberedAdvancedEdit(); }
+    int getRememberedHostLink() const noexcept { return modeToggles.getRememberedHostLink(); }
 
 private:
     // Commands 8212 and 8213.
@@ -268,8 +248,6 @@ private:
     void showCollectDialog();
     void openManual();
     void togglePlayback();
-    void launchFileChooser (const juce::String& title, const juce::String& patterns, int flags,
-                            std::function<void (const juce::File&)> chosen);
 
     CtvrJAudioViewBase* viewAt (int tabIndex) const;
     // The views that exist: arranger, piano roll, hybrid; or piano roll, hybrid, arranger.
@@ -297,7 +275,7 @@ private:
     CtvrJCantorelPropertiesTab* propertiesTab = nullptr;
 
     // Declared in reverse order of destruction; the destructor spells the order out anyway.
-    std::unique_ptr<PlayButtonHoverListener> playHoverListener;
+    std::unique_ptr<CtvrJCantorelPlayButtonHoverListener> playHoverListener;
     std::unique_ptr<CtvrJCantorelImportOverlay> importOverlay;
     std::unique_ptr<CtvrJCantorelPreferencesOverlay> preferencesOverlay;
     std::unique_ptr<CtvrJCantorelWelcomeOverlay> welcomeOverlay;
@@ -319,15 +297,8 @@ private:
     std::unique_ptr<CtvrJCantorelBorderOverlayComponent> settingsBorder;
 
     // Commands.
-    FileChooserLauncher chooserLauncher;
-    std::unique_ptr<juce::FileChooser> fileChooser;
-    ManualLauncher manualLauncher;
-    // The process's working directory belongs to the host: the dialogs start here instead.
-    juce::File rememberedFolder;
-    // The piano roll's advanced edit before vibrato edit switched it on; off at first.
-    int rememberedAdvancedEdit = 0;
-    // The host link before MIDI trigger mode switched it off; on at first, as the processor starts linked.
-    int rememberedHostLink = 1;
+    CtvrJCantorelDialogLauncher dialogs;
+    CtvrJCantorelModeToggles modeToggles;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJCantorelUIComponent)
 };

@@ -1,6 +1,7 @@
 // The main interface component as command target: the command table, the menus and the dialogs.
 #include "editor/CtvrJCantorelUIComponent.h"
 
+#include "editor/CtvrJCantorelCommandMenus.h"
 #include "editor/CtvrJCantorelCommandTable.h"
 #include "editor/CtvrJCantorelPreferencesOverlay.h"
 #include "editor/CtvrJCantorelTopToolbar.h"
@@ -129,19 +130,7 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
 
         case toggleVibratoEditCommand:
             if (pianoRollView != nullptr)
-            {
-                const bool vibratoOn = ! pianoRollView->isVibratoEditMode();
-                pianoRollView->setVibratoEditMode (vibratoOn);
-                if (vibratoOn)
-                {
-                    rememberedAdvancedEdit = pianoRollView->isAdvancedEditMode() ? 1 : 0;
-                    pianoRollView->setAdvancedEditMode (true);
-                }
-                else
-                {
-                    pianoRollView->setAdvancedEditMode (rememberedAdvancedEdit != 0);
-                }
-            }
+                modeToggles.toggleVibratoEdit (*pianoRollView);
             break;
 
         case toggleCutGlueCommand:
@@ -152,11 +141,7 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
         case linkPlaybackToHostCommand:
             if (! processor.getTransport().isPlaying())
             {
-                const int link = processor.getFollowHost() != 0 ? 0 : 1;
-                processor.setFollowHost (link);
-                rememberedHostLink = link;
-                if (link != 0)
-                    processor.setMidiTriggerMode (0);
+                modeToggles.toggleHostLink (processor);
                 commandManager.commandStatusChanged();
             }
             break;
@@ -164,9 +149,7 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
         case midiTriggerModeCommand:
             if (! processor.getTransport().isPlaying())
             {
-                const int trigger = processor.getMidiTriggerMode() != 0 ? 0 : 1;
-                processor.setMidiTriggerMode (trigger);
-                processor.setFollowHost (trigger != 0 ? 0 : rememberedHostLink);
+                modeToggles.toggleMidiTrigger (processor);
                 commandManager.commandStatusChanged();
             }
             break;
@@ -181,121 +164,60 @@ bool CtvrJCantorelUIComponent::perform (const InvocationInfo& info)
 
 juce::PopupMenu CtvrJCantorelUIComponent::createEditMenu()
 {
-    juce::PopupMenu menu;
-    menu.addCommandItem (&commandManager, undoCommand);
-    menu.addCommandItem (&commandManager, redoCommand);
-    menu.addSeparator();
-    menu.addCommandItem (&commandManager, viewsFollowTransportCommand);
-    menu.addSeparator();
-    menu.addCommandItem (&commandManager, selectAllCommand);
-    menu.addCommandItem (&commandManager, copyCommand);
-    menu.addCommandItem (&commandManager, cutCommand);
-    menu.addCommandItem (&commandManager, pasteCommand);
-    return menu;
+    return CtvrJCantorelCommandMenus::createEditMenu (commandManager);
 }
 
-// The toolbar's export button: the audio exports, the MIDI exports and the chords, then
-// collect, each entry with its command's name and active state.
 juce::PopupMenu CtvrJCantorelUIComponent::createExportMenu()
 {
-    juce::PopupMenu menu;
-    for (int id = exportAllVoicesCommand; id <= exportGreenVoiceCommand; ++id)
-        menu.addCommandItem (&commandManager, id);
-    menu.addSeparator();
-    for (int id = exportMidiAllVoicesCommand; id <= exportChordsCommand; ++id)
-        menu.addCommandItem (&commandManager, id);
-    menu.addSeparator();
-    menu.addCommandItem (&commandManager, collectCommand);
-    return menu;
+    return CtvrJCantorelCommandMenus::createExportMenu (commandManager);
 }
 
 juce::PopupMenu CtvrJCantorelUIComponent::createHelpMenu()
 {
-    juce::PopupMenu menu;
-    menu.addCommandItem (&commandManager, tutorialCommand);
-    menu.addCommandItem (&commandManager, manualCommand);
-    menu.addCommandItem (&commandManager, aboutCommand);
-    return menu;
+    return CtvrJCantorelCommandMenus::createHelpMenu (commandManager);
 }
-
-namespace
-{
-// Opens under the toolbar button; the chosen entry runs through the command manager, which the
-// items carry.
-void showMenuAt (juce::PopupMenu menu, juce::Component* button, juce::Component& fallback)
-{
-    auto options = juce::PopupMenu::Options();
-    if (button != nullptr)
-        options = options.withTargetScreenArea (button->getScreenBounds());
-    else
-        options = options.withTargetComponent (&fallback);
-    menu.showMenuAsync (options);
-}
-} // namespace
 
 void CtvrJCantorelUIComponent::showEditMenu()
 {
-    showMenuAt (createEditMenu(), toolbar != nullptr ? toolbar->findImageButton ("edit") : nullptr, *this);
+    CtvrJCantorelCommandMenus::showAt (createEditMenu(), toolbar != nullptr ? toolbar->findImageButton ("edit") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showHelpMenu()
 {
-    showMenuAt (createHelpMenu(), toolbar != nullptr ? toolbar->findImageButton ("help") : nullptr, *this);
+    CtvrJCantorelCommandMenus::showAt (createHelpMenu(), toolbar != nullptr ? toolbar->findImageButton ("help") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showExportMenu()
 {
-    showMenuAt (createExportMenu(), toolbar != nullptr ? toolbar->findImageButton ("save") : nullptr, *this);
+    CtvrJCantorelCommandMenus::showAt (createExportMenu(), toolbar != nullptr ? toolbar->findImageButton ("save") : nullptr, *this);
 }
 
 void CtvrJCantorelUIComponent::showLoadDialog()
 {
-    launchFileChooser (loadTitle, loadPatterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                       [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& file)
-                       {
-                           if (safe == nullptr || file == juce::File())
-                               return;
-                           safe->rememberedFolder = file.getParentDirectory();
-                           safe->processor.loadFile (file.getFullPathName(), -1);
-                       });
+    dialogs.launchFileChooser (loadTitle, loadPatterns, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                               [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& file)
+                               {
+                                   if (safe == nullptr || file == juce::File())
+                                       return;
+                                   safe->dialogs.setRememberedFolder (file.getParentDirectory());
+                                   safe->processor.loadFile (file.getFullPathName(), -1);
+                               });
 }
 
 void CtvrJCantorelUIComponent::showCollectDialog()
 {
-    launchFileChooser (collectTitle, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
-                       [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& folder)
-                       {
-                           if (safe == nullptr || folder == juce::File())
-                               return;
-                           safe->processor.getProjectManager().collectAudioFiles (folder.getFullPathName());
-                       });
-}
-
-void CtvrJCantorelUIComponent::launchFileChooser (const juce::String& title, const juce::String& patterns, int flags,
-                                                  std::function<void (const juce::File&)> chosen)
-{
-    // A folder that went away since it was remembered falls back to the documents folder.
-    const auto start = rememberedFolder.isDirectory() ? rememberedFolder
-                                                      : juce::File::getSpecialLocation (juce::File::userDocumentsDirectory);
-    if (chooserLauncher)
-    {
-        chooserLauncher (title, start, patterns, flags, std::move (chosen));
-        return;
-    }
-
-    // The chooser must outlive its asynchronous run; a new dialog replaces a pending one.
-    fileChooser = std::make_unique<juce::FileChooser> (title, start, patterns);
-    fileChooser->launchAsync (flags, [chosen = std::move (chosen)] (const juce::FileChooser& chooser)
-                              { chosen (chooser.getResult()); });
+    dialogs.launchFileChooser (collectTitle, {}, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                               [safe = SafePointer<CtvrJCantorelUIComponent> (this)] (const juce::File& folder)
+                               {
+                                   if (safe == nullptr || folder == juce::File())
+                                       return;
+                                   safe->processor.getProjectManager().collectAudioFiles (folder.getFullPathName());
+                               });
 }
 
 void CtvrJCantorelUIComponent::openManual()
 {
-    const juce::URL address (manualAddress);
-    if (manualLauncher)
-        manualLauncher (address);
-    else
-        address.launchInDefaultBrowser();
+    dialogs.openManual (juce::URL (manualAddress));
 }
 
 void CtvrJCantorelUIComponent::togglePlayback()

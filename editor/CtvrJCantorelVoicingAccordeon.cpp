@@ -105,8 +105,8 @@ void CtvrJCantorelVoicingAccordeon::paint (juce::Graphics& g)
     g.setFillType (getDarkNoiseFill().fill);
     g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
 
-    const auto upper = juce::Colour (119, 140, 156).darker (ambitus * 0.05f);
-    const auto lower = juce::Colour (66, 80, 89).brighter (ambitus * 0.05f);
+    const auto upper = getLookColourSlate().darker (ambitus * 0.05f);
+    const auto lower = getLookColourDeepSlate().brighter (ambitus * 0.05f);
 
     for (auto* handle : voiceHandles)
     {
@@ -215,7 +215,7 @@ void CtvrJCantorelVoicingAccordeon::RangeHandle::paint (juce::Graphics& g)
     const juce::Rectangle<float> area (7.0f, 0.5f, (float) getWidth() - 14.0f, (float) getHeight());
     g.setColour (getLookColourLight());
     g.fillRoundedRectangle (area, 3.0f);
-    g.setColour (juce::Colour (93, 94, 104));
+    g.setColour (getLookColourGraphite());
     g.drawRoundedRectangle (area, 3.0f, 1.0f);
     drawGrip (g, getWidth(), 0, juce::Colour (172, 177, 180));
 }

@@ -3,20 +3,12 @@
 #include "editor/LookHelpers.h"
 #include "views/arrangement/WholeTextLabel.h"
 
-namespace
-{
-juce::Colour rgb (int r, int g, int b)
-{
-    return juce::Colour ((juce::uint8) r, (juce::uint8) g, (juce::uint8) b);
-}
-} // namespace
-
 void drawPanelBackground (juce::Graphics& g, juce::Rectangle<int> area)
 {
     g.setFillType (getLightNoiseFill().fill);
     g.fillRect (area);
 
-    const auto shade = rgb (128, 128, 128);
+    const auto shade = juce::Colour (128, 128, 128);
     const float x0 = (float) area.getX();
     const float x1 = (float) area.getRight();
     g.setGradientFill (juce::ColourGradient (shade.withAlpha (0.4f), x0, 0.0f, shade.withAlpha (0.0f), x0 + 150.0f, 0.0f, false));
@@ -37,23 +29,23 @@ juce::GlyphArrangement arrangeCentredMessage (juce::Rectangle<int> area, const j
 void drawCentredMessage (juce::Graphics& g, juce::Rectangle<int> area, const juce::String& text)
 {
     auto glyphs = arrangeCentredMessage (area, text);
-    g.setColour (rgb (158, 160, 159));
+    g.setColour (juce::Colour (158, 160, 159));
     glyphs.draw (g, juce::AffineTransform::translation (0.0f, -1.0f));
     g.setColour (juce::Colours::white);
     glyphs.draw (g, juce::AffineTransform::translation (0.0f, 1.0f));
-    g.setColour (rgb (185, 188, 193));
+    g.setColour (juce::Colour (185, 188, 193));
     glyphs.draw (g);
 }
 
 void fillBoxBackground (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    g.setColour (rgb (119, 140, 156));
+    g.setColour (getLookColourSlate());
     g.fillRoundedRectangle (area.toFloat(), 4.0f);
 }
 
 void drawBoxOutline (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    g.setColour (rgb (54, 65, 73));
+    g.setColour (getLookColourNight());
     g.drawRoundedRectangle (area.toFloat().reduced (0.5f), 4.0f, 1.0f);
 }
 
@@ -89,9 +81,9 @@ void drawPageDots (juce::Graphics& g, const juce::Array<juce::Rectangle<int>>& d
     for (int i = 0; i < dotAreas.size(); ++i)
     {
         const auto dot = dotAreas.getReference (i).toFloat();
-        g.setColour (i == currentPage || i == hoveredPage ? rgb (66, 80, 89) : rgb (119, 140, 156));
+        g.setColour (i == currentPage || i == hoveredPage ? getLookColourDeepSlate() : getLookColourSlate());
         g.fillEllipse (dot);
-        g.setColour (rgb (54, 65, 73));
+        g.setColour (getLookColourNight());
         g.drawEllipse (dot, 1.0f);
     }
 }

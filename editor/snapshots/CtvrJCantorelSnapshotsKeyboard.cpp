@@ -9,7 +9,7 @@
 
 namespace
 {
-const juce::Colour labelColour ((juce::uint8) 80, (juce::uint8) 81, (juce::uint8) 90);
+const juce::Colour labelColour = getLookColourDarkRgb();
 const juce::Colour mappedBlackKey ((juce::uint8) 70, (juce::uint8) 58, (juce::uint8) 0);
 const juce::Colour plainBlackKey ((juce::uint8) 56, (juce::uint8) 56, (juce::uint8) 56);
 const juce::Colour whiteKeyOutline ((juce::uint8) 181, (juce::uint8) 181, (juce::uint8) 181);

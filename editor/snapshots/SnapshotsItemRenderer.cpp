@@ -12,10 +12,10 @@
 
 namespace
 {
-const juce::Colour markColour ((juce::uint8) 80, (juce::uint8) 81, (juce::uint8) 90);
-const juce::Colour hoveredMarkColour ((juce::uint8) 119, (juce::uint8) 140, (juce::uint8) 156);
-const juce::Colour activeMarkColour ((juce::uint8) 54, (juce::uint8) 65, (juce::uint8) 73);
-const juce::Colour dragFillColour ((juce::uint8) 66, (juce::uint8) 80, (juce::uint8) 89);
+const juce::Colour markColour = getLookColourDarkRgb();
+const juce::Colour hoveredMarkColour = getLookColourSlate();
+const juce::Colour activeMarkColour = getLookColourNight();
+const juce::Colour dragFillColour = getLookColourDeepSlate();
 } // namespace
 
 SnapshotsItemRenderer::SnapshotsItemRenderer (CtvrJCantorelPageableListBox* l, CtvrJSnapshotManager* sm,
