@@ -2,6 +2,7 @@
 #include "dsp/analysis/CTRELLANPitchAnalysis.h"
 
 #include "dsp/analysis/CPitchMarksIf.h"
+#include "dsp/analysis/WindowPitchExtremes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -398,45 +399,16 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
         turns.maximaBefore.push_back (static_cast<int> (turns.at[1].size()));
     }
 
-    // Largest and smallest pitch of the window's frames, kept as the windows move on: the
-    // frames whose pitch no later frame of the window reaches, in order.
-    std::vector<int> highs, lows;
-    std::size_t highHead = 0, lowHead = 0;
-    int keptFirst = 0, keptEnd = -1;
-    auto extremesOf = [&] (int first, int end, float& highest, float& lowest)
-    {
-        if (first < keptFirst || end < keptEnd)
-        {
-            highs.clear();
-            lows.clear();
-            highHead = lowHead = 0;
-            keptEnd = first - 1;
-        }
-        while (keptEnd < end)
-        {
-            const int i = ++keptEnd;
-            while (highs.size() > highHead && ! (w[highs.back()].pitch > w[i].pitch))
-                highs.pop_back();
-            highs.push_back (i);
-            while (lows.size() > lowHead && ! (w[lows.back()].pitch < w[i].pitch))
-                lows.pop_back();
-            lows.push_back (i);
-        }
-        keptFirst = first;
-        while (highs[highHead] < first)
-            ++highHead;
-        while (lows[lowHead] < first)
-            ++lowHead;
-        highest = w[highs[highHead]].pitch;
-        lowest = w[lows[lowHead]].pitch;
-    };
+    // Largest and smallest pitch of the window's frames, kept as the windows move on.
+    WindowPitchExtremes<false> kept;
 
     for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
     {
         voicedWindow (w, s, e, time25, time200, f, g);
 
-        float highest = 0.0f, lowest = 0.0f;
-        extremesOf (f, g, highest, lowest);
+        kept.cover (w, f, g);
+        const float highest = w[kept.highestFrame()].pitch;
+        const float lowest = w[kept.lowestFrame()].pitch;
         if (highest - lowest >= 6.0f)
         {
             r = std::min (r + 1, last);
@@ -523,19 +495,9 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
 {
     AnalysisFrame* a = copyA.data();
     const int n = copyA.size();
-    // The window's voiced pitches (NaNs aside), kept as the windows move on: the frames whose
-    // pitch no later frame of the window reaches, in order. Taken in afresh when a window ends
-    // before the one before it did, or after frames changed.
-    std::vector<int> highs, lows;
-    std::size_t highHead = 0, lowHead = 0;
-    int keptEnd = -1;
-    auto forget = [&] (int lastKept)
-    {
-        highs.clear();
-        lows.clear();
-        highHead = lowHead = 0;
-        keptEnd = lastKept;
-    };
+    // The extremes of the window's voiced pitches (NaNs aside), kept as the windows move on;
+    // forgotten after frames changed.
+    WindowPitchExtremes<false> kept;
     for (int i = 0; i + 32 < n; ++i)
     {
         // An unvoiced start bridges nothing: every span below would be passed over.
@@ -549,26 +511,9 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
         // aside, which nothing below takes or moves), so when those are at most a semitone
         // apart no frame can stray from a mean by more: a steady note passes at this cost. (Far
         // from overflow only: there the sum behind a mean could round to infinity.)
-        if (i + span < keptEnd)
-            forget (i - 1);
-        while (keptEnd < i + span)
-        {
-            const int j = ++keptEnd;
-            if (a[j].voiced == 0 || std::isnan (a[j].pitch))
-                continue;
-            while (highs.size() > highHead && ! (a[highs.back()].pitch > a[j].pitch))
-                highs.pop_back();
-            highs.push_back (j);
-            while (lows.size() > lowHead && ! (a[lows.back()].pitch < a[j].pitch))
-                lows.pop_back();
-            lows.push_back (j);
-        }
-        while (highHead < highs.size() && highs[highHead] < i)
-            ++highHead;
-        while (lowHead < lows.size() && lows[lowHead] < i)
-            ++lowHead;
-        const float highest = highHead < highs.size() ? a[highs[highHead]].pitch : -std::numeric_limits<float>::infinity();
-        const float lowest = lowHead < lows.size() ? a[lows[lowHead]].pitch : std::numeric_limits<float>::infinity();
+        kept.cover (a, i, i + span, [] (const AnalysisFrame& x) { return x.voiced != 0 && ! std::isnan (x.pitch); });
+        const float highest = kept.hasHighest() ? a[kept.highestFrame()].pitch : -std::numeric_limits<float>::infinity();
+        const float lowest = kept.hasLowest() ? a[kept.lowestFrame()].pitch : std::numeric_limits<float>::infinity();
         if (! (highest - lowest > 1.0f) && highest < 1.0e37f && lowest > -1.0e37f)
             continue;
 
@@ -599,7 +544,7 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
             high = -low;
             for (int j = i + 1; j < i + k; ++j)
                 take (a[j]);
-            forget (i);
+            kept.forget (i);
         }
     }
     copyB.assign (copyA.data(), n);
@@ -665,40 +610,16 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
     int previousHigh = 0, previousLow = 0;
 
     // The window moves on a frame at a time, so its extremes are kept rather than scanned
-    // again: per kind, the frames that no later frame of the window beats, in order, so that
-    // the first of equal extremes leads as in the scan. Only cutting changes frames here, and
-    // it leaves the pitches alone. Pitches that do not compare (NaN) take the scan.
+    // again, the first of equal extremes leading as in the scan. Only cutting changes frames
+    // here, and it leaves the pitches alone. Pitches that do not compare (NaN) take the scan.
     const bool comparable = std::all_of (b, b + last + 1, [] (const AnalysisFrame& x) { return ! std::isnan (x.pitch); });
-    std::vector<int> highs, lows;
-    std::size_t highHead = 0, lowHead = 0;
-    int keptFirst = 0, keptEnd = -1;
+    WindowPitchExtremes<true> kept;
     auto windowExtremes = [&] (int first, int end)
     {
         if (! comparable || end < first)
             return extremes (b, first, end);
-        if (first < keptFirst || end < keptEnd)
-        {
-            highs.clear();
-            lows.clear();
-            highHead = lowHead = 0;
-            keptEnd = first - 1;
-        }
-        while (keptEnd < end)
-        {
-            const int i = ++keptEnd;
-            while (highs.size() > highHead && b[highs.back()].pitch < b[i].pitch)
-                highs.pop_back();
-            highs.push_back (i);
-            while (lows.size() > lowHead && b[lows.back()].pitch > b[i].pitch)
-                lows.pop_back();
-            lows.push_back (i);
-        }
-        keptFirst = first;
-        while (highs[highHead] < first)
-            ++highHead;
-        while (lows[lowHead] < first)
-            ++lowHead;
-        const int high = highs[highHead], low = lows[lowHead];
+        kept.cover (b, first, end);
+        const int high = kept.highestFrame(), low = kept.lowestFrame();
         return Extremes { b[high].pitch, b[low].pitch, high, low };
     };
 
