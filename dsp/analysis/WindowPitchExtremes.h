@@ -23,37 +23,20 @@ template <bool FirstOfEqualLeads>
 class WindowPitchExtremes
 {
 public:
-    // Moves the window to frames first to end (inclusive), taking in those past the last one
-    // taken in for which counts (frame) holds. A window that starts or ends before the last one
-    // did is taken in afresh. The frames' pitches must not have changed since they were taken
-    // in (else forget them).
+    // Moves the window to frames first to end (inclusive, first <= end), taking in those past
+    // the last one taken in for which counts (frame) holds. A window that starts or ends before
+    // the last one did is taken in afresh. The frames' pitches must not have changed since they
+    // were taken in (else forget them).
     template <typename Counts>
     void cover (const AnalysisFrame* f, int first, int end, Counts counts)
     {
-        if (first < keptFirst || end < keptEnd)
-            forget (first - 1);
-        while (keptEnd < end)
-        {
-            const int i = ++keptEnd;
-            if (! counts (f[i]))
-                continue;
-            while (highs.size() > highHead && displacesHighest (f[highs.back()].pitch, f[i].pitch))
-                highs.pop_back();
-            highs.push_back (i);
-            while (lows.size() > lowHead && displacesLowest (f[lows.back()].pitch, f[i].pitch))
-                lows.pop_back();
-            lows.push_back (i);
-        }
-        keptFirst = first;
-        while (highHead < highs.size() && highs[highHead] < first)
-            ++highHead;
-        while (lowHead < lows.size() && lows[lowHead] < first)
-            ++lowHead;
+        coverFrames<false> (f, first, end, counts);
     }
 
+    // Every frame counts: the window's end frame is always kept, so neither queue runs dry.
     void cover (const AnalysisFrame* f, int first, int end)
     {
-        cover (f, first, end, [] (const AnalysisFrame&) { return true; });
+        coverFrames<true> (f, first, end, [] (const AnalysisFrame&) { return true; });
     }
 
     // Forgets every frame taken in; the next one taken in is the one after lastKept.
@@ -74,6 +57,30 @@ public:
     int lowestFrame() const { return lows[lowHead]; }
 
 private:
+    template <bool EveryFrameCounts, typename Counts>
+    void coverFrames (const AnalysisFrame* f, int first, int end, Counts counts)
+    {
+        if (first < keptFirst || end < keptEnd)
+            forget (first - 1);
+        while (keptEnd < end)
+        {
+            const int i = ++keptEnd;
+            if (! counts (f[i]))
+                continue;
+            while (highs.size() > highHead && displacesHighest (f[highs.back()].pitch, f[i].pitch))
+                highs.pop_back();
+            highs.push_back (i);
+            while (lows.size() > lowHead && displacesLowest (f[lows.back()].pitch, f[i].pitch))
+                lows.pop_back();
+            lows.push_back (i);
+        }
+        keptFirst = first;
+        while ((EveryFrameCounts || highHead < highs.size()) && highs[highHead] < first)
+            ++highHead;
+        while ((EveryFrameCounts || lowHead < lows.size()) && lows[lowHead] < first)
+            ++lowHead;
+    }
+
     static bool displacesHighest (float kept, float later)
     {
         if constexpr (FirstOfEqualLeads)
