@@ -2,6 +2,7 @@
 #include "dsp/analysis/CTRELLANPitchAnalysis.h"
 
 #include "dsp/analysis/CPitchMarksIf.h"
+#include "dsp/analysis/WindowPitchExtremes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,6 +22,18 @@ int walkLimit (int numFrames)
 }
 
 bool above (float pitch, float reference) { return pitch > reference; }
+
+// Two frames agree when both are voiced and their pitches lie less than half a semitone apart.
+bool agree (const AnalysisFrame& x, const AnalysisFrame& y)
+{
+    return x.voiced != 0 && y.voiced != 0 && std::fabs (x.pitch - y.pitch) < 0.5f;
+}
+
+// A frame strays from a pitch when it is voiced and more than a semitone away from it.
+bool strays (const AnalysisFrame& x, float pitch)
+{
+    return x.voiced != 0 && std::fabs (x.pitch - pitch) > 1.0f;
+}
 
 // Positions rise frame by frame, so the searches below are binary. Both look at frames
 // 0 .. last-1 and give last when none qualifies.
@@ -301,6 +314,10 @@ int CTRELLANPitchAnalysis::normaliseLevels()
     return tvrfOk;
 }
 
+// A jump of more than six semitones within a 25 ms window splits the note: the first frame
+// after the window's first that lies on the other side of the middle of the window's extremes
+// goes unvoiced (the lowest frame, when none does), and the search goes on 50 ms later.
+// Otherwise the window moves on by an eighth of 50 ms.
 int CTRELLANPitchAnalysis::stageSplitAtJumps()
 {
     AnalysisFrame* w = frames.data();
@@ -328,6 +345,7 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
         }
         else
         {
+            // On to the first frame at or after the new start (it stays when there is none).
             s += time50 / 8;
             s = std::max<std::int64_t> (s, w[firstAtOrAfter (w, last, s)].position);
         }
@@ -338,6 +356,14 @@ int CTRELLANPitchAnalysis::stageSplitAtJumps()
     return tvrfOk;
 }
 
+// A window of up to 200 ms that spans less than six semitones is vibrato when its pitch swings
+// slowly around a note that holds still: it has two maxima and two minima or more;
+// at least 40 % of the neighbouring pairs of maxima and of minima lie 50 ms or more apart (a
+// swing of 20 Hz or slower); the curve crosses its centre, the mean of the maxima's mean and
+// the minima's mean, more than three times (crossings within 11.6 ms of the last one counted
+// count once); and its mean pitch lies within a quarter semitone of the middle of its extremes
+// and within half a semitone of the mean of the 200 ms around its end. A vibrato window's
+// frames take its centre in copy A; the windows read the curve as it was.
 int CTRELLANPitchAnalysis::stageFlattenVibrato()
 {
     const AnalysisFrame* w = frames.data();
@@ -398,45 +424,16 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
         turns.maximaBefore.push_back (static_cast<int> (turns.at[1].size()));
     }
 
-    // Largest and smallest pitch of the window's frames, kept as the windows move on: the
-    // frames whose pitch no later frame of the window reaches, in order.
-    std::vector<int> highs, lows;
-    std::size_t highHead = 0, lowHead = 0;
-    int keptFirst = 0, keptEnd = -1;
-    auto extremesOf = [&] (int first, int end, float& highest, float& lowest)
-    {
-        if (first < keptFirst || end < keptEnd)
-        {
-            highs.clear();
-            lows.clear();
-            highHead = lowHead = 0;
-            keptEnd = first - 1;
-        }
-        while (keptEnd < end)
-        {
-            const int i = ++keptEnd;
-            while (highs.size() > highHead && ! (w[highs.back()].pitch > w[i].pitch))
-                highs.pop_back();
-            highs.push_back (i);
-            while (lows.size() > lowHead && ! (w[lows.back()].pitch < w[i].pitch))
-                lows.pop_back();
-            lows.push_back (i);
-        }
-        keptFirst = first;
-        while (highs[highHead] < first)
-            ++highHead;
-        while (lows[lowHead] < first)
-            ++lowHead;
-        highest = w[highs[highHead]].pitch;
-        lowest = w[lows[lowHead]].pitch;
-    };
+    // Largest and smallest pitch of the window's frames, kept as the windows move on.
+    WindowPitchExtremes<false> kept;
 
     for (int guard = walkLimit (frames.size()); g < last && guard > 0; --guard)
     {
         voicedWindow (w, s, e, time25, time200, f, g);
 
-        float highest = 0.0f, lowest = 0.0f;
-        extremesOf (f, g, highest, lowest);
+        kept.cover (w, f, g);
+        const float highest = w[kept.highestFrame()].pitch;
+        const float lowest = w[kept.lowestFrame()].pitch;
         if (highest - lowest >= 6.0f)
         {
             r = std::min (r + 1, last);
@@ -463,7 +460,7 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
                 sum += w[turns.at[kind][static_cast<std::size_t> (k)]].pitch;
             return sum / static_cast<float> (b[kind] - a[kind]);
         };
-        // Consecutive points of a kind less than 20 Hz apart.
+        // Neighbouring points of a kind 20 Hz or slower apart, from the running counts.
         auto slowPairs = [&] (int kind)
         {
             return turns.slowBefore[kind][static_cast<std::size_t> (b[kind] - 1)] - turns.slowBefore[kind][static_cast<std::size_t> (a[kind])];
@@ -492,6 +489,7 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
             voicedWindow (w, s2, e2, time25, time200, f2, g2);
             return std::fabs (meanPitch (w, f2, g2) - mean) <= 0.5f;
         };
+        // At least 40 % of the neighbouring pairs of a kind (points - 2 of them) are slow.
         const int pairs = slowPairs (1) + slowPairs (0);
         const int points = b[1] - a[1] + b[0] - a[0];
         const bool vibrato = static_cast<float> (pairs) >= 0.4f * static_cast<float> (points - 2)
@@ -519,23 +517,16 @@ int CTRELLANPitchAnalysis::stageFlattenVibrato()
     return tvrfOk;
 }
 
+// A frame is bridged when it lies between two frames that agree, up to about 75 ms apart
+// (2 to 32 frames, counted at the spacing after the first), and strays from their mean: it
+// takes the mean. Nearer pairs come first, and a bridged frame counts with its new pitch.
 int CTRELLANPitchAnalysis::stageBridgeDeviations()
 {
     AnalysisFrame* a = copyA.data();
     const int n = copyA.size();
-    // The window's voiced pitches (NaNs aside), kept as the windows move on: the frames whose
-    // pitch no later frame of the window reaches, in order. Taken in afresh when a window ends
-    // before the one before it did, or after frames changed.
-    std::vector<int> highs, lows;
-    std::size_t highHead = 0, lowHead = 0;
-    int keptEnd = -1;
-    auto forget = [&] (int lastKept)
-    {
-        highs.clear();
-        lows.clear();
-        highHead = lowHead = 0;
-        keptEnd = lastKept;
-    };
+    // The extremes of the window's voiced pitches (NaNs aside), kept as the windows move on;
+    // forgotten after frames changed.
+    WindowPitchExtremes<false> kept;
     for (int i = 0; i + 32 < n; ++i)
     {
         // An unvoiced start bridges nothing: every span below would be passed over.
@@ -549,26 +540,9 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
         // aside, which nothing below takes or moves), so when those are at most a semitone
         // apart no frame can stray from a mean by more: a steady note passes at this cost. (Far
         // from overflow only: there the sum behind a mean could round to infinity.)
-        if (i + span < keptEnd)
-            forget (i - 1);
-        while (keptEnd < i + span)
-        {
-            const int j = ++keptEnd;
-            if (a[j].voiced == 0 || std::isnan (a[j].pitch))
-                continue;
-            while (highs.size() > highHead && ! (a[highs.back()].pitch > a[j].pitch))
-                highs.pop_back();
-            highs.push_back (j);
-            while (lows.size() > lowHead && ! (a[lows.back()].pitch < a[j].pitch))
-                lows.pop_back();
-            lows.push_back (j);
-        }
-        while (highHead < highs.size() && highs[highHead] < i)
-            ++highHead;
-        while (lowHead < lows.size() && lows[lowHead] < i)
-            ++lowHead;
-        const float highest = highHead < highs.size() ? a[highs[highHead]].pitch : -std::numeric_limits<float>::infinity();
-        const float lowest = lowHead < lows.size() ? a[lows[lowHead]].pitch : std::numeric_limits<float>::infinity();
+        kept.cover (a, i, i + span, [] (const AnalysisFrame& x) { return x.voiced != 0 && ! std::isnan (x.pitch); });
+        const float highest = kept.hasHighest() ? a[kept.highestFrame()].pitch : -std::numeric_limits<float>::infinity();
+        const float lowest = kept.hasLowest() ? a[kept.lowestFrame()].pitch : std::numeric_limits<float>::infinity();
         if (! (highest - lowest > 1.0f) && highest < 1.0e37f && lowest > -1.0e37f)
             continue;
 
@@ -587,25 +561,29 @@ int CTRELLANPitchAnalysis::stageBridgeDeviations()
         for (int k = 2; k <= span; ++k)
         {
             take (a[i + k - 1]);
-            if (a[i].voiced == 0 || a[i + k].voiced == 0 || ! (std::fabs (a[i].pitch - a[i + k].pitch) < 0.5f))
+            if (! agree (a[i], a[i + k]))
                 continue;
             const float mean = 0.5f * (a[i].pitch + a[i + k].pitch);
             if (! (high - mean > 1.0f) && ! (mean - low > 1.0f))
                 continue;
             for (int j = i + 1; j < i + k; ++j)
-                if (a[j].voiced != 0 && std::fabs (a[j].pitch - mean) > 1.0f)
+                if (strays (a[j], mean))
                     a[j].pitch = mean;
             low = std::numeric_limits<float>::infinity();
             high = -low;
             for (int j = i + 1; j < i + k; ++j)
                 take (a[j]);
-            forget (i);
+            kept.forget (i);
         }
     }
     copyB.assign (copyA.data(), n);
     return tvrfOk;
 }
 
+// A window of 100 ms is steady when its mean pitch and that of the 50 ms around its end agree
+// within half a semitone: its frames (the end frame aside) take its median in copy B, and the
+// window reaches 100 ms further. A window that is not steady starts again one frame past the
+// last steady window's end, one frame further on for each refusal in a row.
 int CTRELLANPitchAnalysis::stageSteadyMedians()
 {
     const AnalysisFrame* a = copyA.data();
@@ -652,6 +630,12 @@ int CTRELLANPitchAnalysis::stageSteadyMedians()
     return tvrfOk;
 }
 
+// A pitch that keeps moving one way is a glide: while a 50 ms window ranges over more than
+// half a semitone, wider than the window before and with its extremes in the same order, the
+// window reaches four frames further. Once it stops widening, the glide is cut: the first
+// frame past the window's start on the other side of the window's mean goes unvoiced, and the
+// next window starts after the previous window's later extreme. A window within half a
+// semitone moves on by a frame.
 int CTRELLANPitchAnalysis::stageSplitAtGlides()
 {
     AnalysisFrame* b = copyB.data();
@@ -665,40 +649,16 @@ int CTRELLANPitchAnalysis::stageSplitAtGlides()
     int previousHigh = 0, previousLow = 0;
 
     // The window moves on a frame at a time, so its extremes are kept rather than scanned
-    // again: per kind, the frames that no later frame of the window beats, in order, so that
-    // the first of equal extremes leads as in the scan. Only cutting changes frames here, and
-    // it leaves the pitches alone. Pitches that do not compare (NaN) take the scan.
+    // again, the first of equal extremes leading as in the scan. Only cutting changes frames
+    // here, and it leaves the pitches alone. Pitches that do not compare (NaN) take the scan.
     const bool comparable = std::all_of (b, b + last + 1, [] (const AnalysisFrame& x) { return ! std::isnan (x.pitch); });
-    std::vector<int> highs, lows;
-    std::size_t highHead = 0, lowHead = 0;
-    int keptFirst = 0, keptEnd = -1;
+    WindowPitchExtremes<true> kept;
     auto windowExtremes = [&] (int first, int end)
     {
         if (! comparable || end < first)
             return extremes (b, first, end);
-        if (first < keptFirst || end < keptEnd)
-        {
-            highs.clear();
-            lows.clear();
-            highHead = lowHead = 0;
-            keptEnd = first - 1;
-        }
-        while (keptEnd < end)
-        {
-            const int i = ++keptEnd;
-            while (highs.size() > highHead && b[highs.back()].pitch < b[i].pitch)
-                highs.pop_back();
-            highs.push_back (i);
-            while (lows.size() > lowHead && b[lows.back()].pitch > b[i].pitch)
-                lows.pop_back();
-            lows.push_back (i);
-        }
-        keptFirst = first;
-        while (highs[highHead] < first)
-            ++highHead;
-        while (lows[lowHead] < first)
-            ++lowHead;
-        const int high = highs[highHead], low = lows[lowHead];
+        kept.cover (b, first, end);
+        const int high = kept.highestFrame(), low = kept.lowestFrame();
         return Extremes { b[high].pitch, b[low].pitch, high, low };
     };
 

@@ -16,3 +16,15 @@ inline void touch (const Byte* p)
 {
     static_cast<void> (*static_cast<const volatile Byte*> (p));
 }
+
+// 64 bytes to an aligned destination: the four 16-byte loads, as the source allows them,
+// then the four stores.
+template <__m128i (*Load) (const Byte*)>
+inline void copy64 (const Byte* s, Byte* d)
+{
+    const __m128i a = Load (s), b = Load (s + 16), c = Load (s + 32), e = Load (s + 48);
+    store (d, a);
+    store (d + 16, b);
+    store (d + 32, c);
+    store (d + 48, e);
+}

@@ -62,13 +62,7 @@ void copyAligned (const Byte* s, Byte* d, std::size_t len)
 {
     std::size_t at = 0;
     for (; len - at >= 64; at += 64)
-    {
-        const __m128i a = load (s + at), b = load (s + at + 16), c = load (s + at + 32), e = load (s + at + 48);
-        store (d + at, a);
-        store (d + at + 16, b);
-        store (d + at + 32, c);
-        store (d + at + 48, e);
-    }
+        copy64<load> (s + at, d + at);
     for (; len - at >= 16; at += 16)
         store (d + at, load (s + at));
     copySmall (s + at, d + at, len - at);

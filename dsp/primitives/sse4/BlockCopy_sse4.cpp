@@ -68,25 +68,13 @@ void copyAligned (const Byte* s, Byte* d, std::size_t len)
     if ((dist > 0 && dist <= 160) || dist < -3936)
     {
         for (std::size_t i = 0; i < body; i += 64)
-        {
-            const __m128i a = load (s + i), b = load (s + i + 16), c = load (s + i + 32), e = load (s + i + 48);
-            store (d + i, a);
-            store (d + i + 16, b);
-            store (d + i + 32, c);
-            store (d + i + 48, e);
-        }
+            copy64<load> (s + i, d + i);
         copySmall (s + body, d + body, len - body);
         return;
     }
     copySmall (s + body, d + body, len - body);
     for (std::size_t i = body; i > 0; i -= 64)
-    {
-        const __m128i a = load (s + i - 64), b = load (s + i - 48), c = load (s + i - 32), e = load (s + i - 16);
-        store (d + i - 64, a);
-        store (d + i - 48, b);
-        store (d + i - 32, c);
-        store (d + i - 16, e);
-    }
+        copy64<load> (s + i - 64, d + i - 64);
 }
 
 // Source 4, 8 or 12 bytes past a 16-byte boundary, destination aligned: each destination block
@@ -123,13 +111,7 @@ void copyUnalignedSource (const Byte* s, Byte* d, std::size_t len)
         default: break;
     }
     for (; len - at >= 64; at += 64)
-    {
-        const __m128i a = loadu (s + at), b = loadu (s + at + 16), c = loadu (s + at + 32), e = loadu (s + at + 48);
-        store (d + at, a);
-        store (d + at + 16, b);
-        store (d + at + 32, c);
-        store (d + at + 48, e);
-    }
+        copy64<loadu> (s + at, d + at);
     copySmall (s + at, d + at, len - at);
 }
 } // namespace
