@@ -4,6 +4,7 @@
 #include "dsp/analysis/CtvrJAudioFileWrapper.h"
 #include "engine/CtvrJAnalysisThread.h"
 #include "engine/CtvrJExactDouble.h"
+#include "engine/CtvrJIndexedChildren.h"
 #include "engine/CtvrJMelodyAnalysisSource.h"
 #include "engine/SharedBufferingAudioReader.h"
 
@@ -29,7 +30,7 @@ CtvrJPositionablePSOLASource::CtvrJPositionablePSOLASource (CtvrJAudioFormatRead
     randomOffset = juce::Random::getSystemRandom().nextDouble();
 
     if (reader != nullptr)
-        ring = makeRing();
+        ring = makeRing (reader);
 
     bindAnalysis (restoring, checkCacheAge, std::move (importRunner));
 }
@@ -43,7 +44,7 @@ CtvrJPositionablePSOLASource::CtvrJPositionablePSOLASource (CtvrJAudioFormatRead
     if (reader != nullptr)
     {
         buildFadeTable();
-        ring = makeRing();
+        ring = makeRing (reader);
     }
 }
 
@@ -206,10 +207,10 @@ void CtvrJPositionablePSOLASource::buildFadeTable()
     }
 }
 
-std::unique_ptr<SharedBufferingAudioReader> CtvrJPositionablePSOLASource::makeRing() const
+std::unique_ptr<SharedBufferingAudioReader> CtvrJPositionablePSOLASource::makeRing (juce::AudioFormatReader* source) const
 {
     const int requested = (int) (sampleRate * 8192.0f / 44100.0f);
-    return std::make_unique<SharedBufferingAudioReader> (reader, false, requested, 2);
+    return std::make_unique<SharedBufferingAudioReader> (source, false, requested, 2);
 }
 
 void CtvrJPositionablePSOLASource::createNotesFromAnalysis (int count)
@@ -1012,7 +1013,7 @@ void CtvrJPositionablePSOLASource::setProvider (CtvrJAudioFormatReaderProviderBa
     std::unique_ptr<SharedBufferingAudioReader> newRing;
     if (newReader != nullptr)
     {
-        newRing = std::make_unique<SharedBufferingAudioReader> (newReader, false, (int) (sampleRate * 8192.0f / 44100.0f), 2);
+        newRing = makeRing (newReader);
         if (preparedRate > 0.0)
             newRing->prepareToPlay (preparedBlockSize, preparedRate);
     }
@@ -1239,39 +1240,6 @@ juce::XmlElement* CtvrJPositionablePSOLASource::createXml (const juce::String& t
     return xml;
 }
 
-namespace
-{
-// The "Pitch_" + i children by index; a count the children cannot back is cut to the highest
-// index present + 1.
-std::vector<const juce::XmlElement*> noteChildren (const juce::XmlElement& element, int count)
-{
-    int highest = -1;
-    for (auto* child : element.getChildIterator())
-    {
-        const auto digits = child->getTagName().fromFirstOccurrenceOf ("Pitch_", false, false);
-        if (! child->getTagName().startsWith ("Pitch_") || digits.isEmpty() || ! digits.containsOnly ("0123456789")
-            || digits.length() > 9)
-            continue;
-        const int index = digits.getIntValue();
-        if (index < count)
-            highest = juce::jmax (highest, index);
-    }
-
-    std::vector<const juce::XmlElement*> children ((size_t) (highest + 1), nullptr);
-    for (auto* child : element.getChildIterator())
-    {
-        const auto digits = child->getTagName().fromFirstOccurrenceOf ("Pitch_", false, false);
-        if (! child->getTagName().startsWith ("Pitch_") || digits.isEmpty() || ! digits.containsOnly ("0123456789")
-            || digits.length() > 9)
-            continue;
-        const int index = digits.getIntValue();
-        if (index <= highest && children[(size_t) index] == nullptr)
-            children[(size_t) index] = child;
-    }
-    return children;
-}
-} // namespace
-
 int CtvrJPositionablePSOLASource::restoreFromXml (const juce::XmlElement* element, int withNotes)
 {
     if (element == nullptr)
@@ -1309,7 +1277,7 @@ int CtvrJPositionablePSOLASource::restoreFromXml (const juce::XmlElement* elemen
     if (withNotes != 0)
     {
         const int stored = juce::jmax (0, element->getIntAttribute ("NumOfPitches", 0));
-        const auto children = noteChildren (*element, stored);
+        const auto children = indexedChildren (*element, "Pitch_", stored);
         const int count = (int) children.size();
         // No stored notes: they come from the analysis, whether it ran now or came from the
         // cache (which builds none by itself while restoring).
