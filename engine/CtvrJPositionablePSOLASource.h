@@ -262,7 +262,8 @@ private:
     void runAnalysisHere();
     void completeBinding();
     void buildFadeTable();
-    std::unique_ptr<SharedBufferingAudioReader> makeRing() const;
+    // The ring the grains are read from, over this reader at the voice's own rate.
+    std::unique_ptr<SharedBufferingAudioReader> makeRing (juce::AudioFormatReader* source) const;
     void updateTuningOffsets();
 
     int renderNotes (int n);
