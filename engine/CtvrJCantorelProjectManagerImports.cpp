@@ -181,6 +181,14 @@ int CtvrJCantorelProjectManager::loadSourceInto (CtvrJPositionableMixerAudioSour
         voice->setPlaybackOffset ((double) position / rate);
     }
 
+    // A restored recording whose entry holds no voice element takes its notes from the
+    // analysis, as an element storing none does, so that the next restore reads back what the
+    // project saves now.
+    if (restoring && voiceElement == nullptr && voiceToReAdd == nullptr)
+        if (auto* recorded = dynamic_cast<CtvrJPositionablePSOLASource*> (voice))
+            if (const std::unique_ptr<juce::XmlElement> own { recorded->createXml ("AudioObject", 1) })
+                recorded->restoreFromXml (own.get(), 1);
+
     if (track < 0)
         mixer.addSourceToTrack (voice, 0, true, true);
     else if (track > maxTrackNumber)

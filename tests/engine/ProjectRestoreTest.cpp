@@ -294,6 +294,9 @@ struct Case
     std::function<void (Processor&, juce::XmlElement& saved)> check;
     // Text edits after the tree was written, for input the framework's writer cannot write.
     std::function<juce::String (juce::String)> textEdit = nullptr;
+    // A voice restored without its element is a new voice each time (its own identifier and
+    // random draw), so only its saved state is a fixed point, not two restores of the input.
+    bool newVoiceEachRestore = false;
 };
 
 std::vector<Case> restoreCases()
@@ -499,6 +502,16 @@ std::vector<Case> restoreCases()
                            for (int e = 0; e < 4; ++e)
                                EXPECT_EQ (voiceOf (saved, 0, e).getIntAttribute ("NumOfPitches"), 4) << e;
                        } });
+
+    // No voice element at all (the melody's, a harmony voice's): notes of the analysis too.
+    for (int entry : { 0, 1 })
+        cases.push_back ({ "a recorded voice's entry without its voice element (entry " + juce::String (entry) + ")",
+                           [entry] (juce::XmlElement& x) { entryOf (x, 0, entry).deleteAllChildElements(); },
+                           [entry] (Processor& p, juce::XmlElement& saved) {
+                               EXPECT_EQ (p.getMixerManager().getMixer (0)->getNumSources(), 5);
+                               EXPECT_EQ (voiceOf (saved, 0, entry).getIntAttribute ("NumOfPitches"), 4);
+                           },
+                           nullptr, true });
     return cases;
 }
 } // namespace
@@ -539,7 +552,8 @@ TEST (ProjectRestore, EveryDocumentRestoresToASoundStateThatSavesBackAsAFixedPoi
                 c.check (p, *firstXml);
 
             restore (p, given);
-            EXPECT_EQ (textOf (saveOf (p)), textOf (first)) << "restoring the same document again";
+            if (! c.newVoiceEachRestore)
+                EXPECT_EQ (textOf (saveOf (p)), textOf (first)) << "restoring the same document again";
             restore (p, first);
             EXPECT_EQ (textOf (saveOf (p)), textOf (first)) << "its own state, in the same instance";
         }
