@@ -120,6 +120,10 @@ void BasicAutomationHandle::setFromHost (float normalized)
     if (std::isnan (normalized))
         return;
     normalized = juce::jlimit (0.0f, 1.0f, normalized);
+    // A subnormal host value is the range's start: no saved state could hold the tiny distance
+    // from it, and a restore would not give it back.
+    if (normalized < std::numeric_limits<float>::min())
+        normalized = 0.0f;
 
     auto* type = parameter->getType();
     bool changed = false;

@@ -32,6 +32,8 @@ public:
         hasModifiers = false;
         for (auto* modifier : modifiers)
             hasModifiers = hasModifiers || modifier != nullptr;
+        lowest = limitStorage (storageParameter != nullptr ? storageParameter->getMinimum() : nullptr);
+        highest = limitStorage (storageParameter != nullptr ? storageParameter->getMaximum() : nullptr);
     }
 
     void rebind (tvrControllableAPI::ParameterValue* value)
@@ -70,9 +72,10 @@ public:
     }
 
     // Stores a number given as the outermost value shows it: through the chain's modifiers,
-    // then straight into the storage, without clamping, setters or change strategy. True when
-    // the stored number changed (a NaN on either side counts as a change). Nothing is
-    // announced here; an unbound shortcut ignores the write.
+    // then straight into the storage, without setters or change strategy. A number the chain's
+    // rounding carried past a limit of the storage lands on that limit, as a restore would
+    // store it. True when the stored number changed (a NaN on either side counts as a change).
+    // Nothing is announced here; an unbound shortcut ignores the write.
     bool write (T value)
     {
         if (storage == nullptr)
@@ -88,6 +91,13 @@ public:
                         value = stored;
                 }
             }
+        }
+        if constexpr (std::is_arithmetic_v<T> && ! std::is_same_v<T, bool>)
+        {
+            if (lowest != nullptr && value < lowest->load (std::memory_order_relaxed))
+                value = lowest->load (std::memory_order_relaxed);
+            if (highest != nullptr && value > highest->load (std::memory_order_relaxed))
+                value = highest->load (std::memory_order_relaxed);
         }
         const T old = storage->exchange (value, std::memory_order_relaxed);
         bool changed = old != value;
@@ -122,6 +132,13 @@ protected:
     }
 
 private:
+    // A defined limit's stored number (limits are set before the host can write).
+    static Storage* limitStorage (tvrControllableAPI::ParameterValue* limit)
+    {
+        auto* value = dynamic_cast<GenericParameterValue<T>*> (limit);
+        return value != nullptr && ! value->isUndefined() ? value->getStorage() : nullptr;
+    }
+
     template <typename ValueClass>
     void append (ValueClass* value)
     {
@@ -131,6 +148,8 @@ private:
     }
 
     Storage* storage = nullptr;
+    Storage* lowest = nullptr;
+    Storage* highest = nullptr;
     bool hasChoices = false;
     bool hasModifiers = false;
     tvrControllableAPI::Parameter* storageParameter = nullptr;

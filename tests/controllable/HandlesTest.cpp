@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace tvrControllableLib;
 using namespace tvrControllableHandle;
 using tvrControllableAPI::ParameterDef;
@@ -87,10 +89,31 @@ TEST (ShortcutValues, FollowForwardingChainsToTheStorage)
     shortcut.rebind (stored->getValue());
     EXPECT_EQ (shortcut.getValues().size(), 1);
 
-    // A write goes past the setters: no clamping to the maximum.
+    // A write goes past the setters, yet within the storage's limits: beyond the maximum it
+    // lands on it.
     EXPECT_TRUE (shortcut.write (5.0));
     EXPECT_FALSE (shortcut.write (5.0));
-    EXPECT_DOUBLE_EQ (stored->getValue()->getDouble(), 5.0);
+    EXPECT_DOUBLE_EQ (stored->getValue()->getDouble(), 2.0);
+}
+
+TEST (ShortcutValues, AWriteTheModifiersRoundPastALimitLandsOnIt)
+{
+    // The decibel modifier's power runs in single precision: +2 dB maps to 1.2589254379,
+    // above a maximum of 10^0.1 = 1.2589254118; -40 dB and below map to 0.
+    auto linear = parameterTypeSingletons().floatType->createParameter ("gain");
+    linear->getMinimum()->setDouble (0.0);
+    linear->getMaximum()->setDouble (std::pow (10.0, 0.1));
+    auto db = linear->createForwardingParameter ("gainDb", nullptr);
+    db->setModifier (new DecibelValueModifier (-40.0, 20.0, 1.0));
+
+    FloatShortcutValue shortcut;
+    shortcut.rebind (db->getValue());
+    EXPECT_TRUE (shortcut.write (2.0));
+    EXPECT_EQ (linear->getValue()->getDouble(), std::pow (10.0, 0.1));
+    EXPECT_TRUE (shortcut.write (-60.0));
+    EXPECT_EQ (linear->getValue()->getDouble(), 0.0);
+    EXPECT_TRUE (shortcut.write (-6.0));
+    EXPECT_EQ (linear->getValue()->getDouble(), 0.5011872053146362) << "inside the range, as the modifier gives it";
 }
 
 TEST (ShortcutValues, ReadAndWriteThroughTheChainsModifiers)

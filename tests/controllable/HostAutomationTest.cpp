@@ -218,12 +218,17 @@ TEST_F (HostAutomation, HostWritesAreLimitedAndIndicesChecked)
     processor->addAutomatedParameter (gain.get(), {}, nullptr);
     processor->addAutomatedParameter (on.get(), {}, nullptr);
     processor->addAutomatedParameter (count.get(), {}, nullptr);
+    auto level = floatParameter ("level", 0.0, 1.0, 0.5);
+    processor->addAutomatedParameter (level.get(), {}, nullptr);
 
     struct Case { int index; float host; double expected; };
     const Case cases[] = {
         { 0, 1.5f, 12.0 },  { 0, -3.0f, -60.0 },  { 0, std::numeric_limits<float>::quiet_NaN(), -60.0 },
         { 1, 0.5f, 0.0 },   { 1, 0.500001f, 1.0 }, { 1, 0.5f, 0.0 },
         { 2, 0.625f, 2.0 }, { 2, 0.375f, 2.0 },   { 2, 0.9f, 4.0 }, // 2.5 and 1.5 round to even
+        // A subnormal host value is the range's start, the smallest normal one is itself.
+        { 3, std::numeric_limits<float>::denorm_min(), 0.0 }, { 3, -std::numeric_limits<float>::denorm_min(), 0.0 },
+        { 3, std::numeric_limits<float>::min(), (double) std::numeric_limits<float>::min() },
     };
     for (const auto& c : cases)
     {
@@ -233,7 +238,7 @@ TEST_F (HostAutomation, HostWritesAreLimitedAndIndicesChecked)
     }
 
     // Beyond the handles: nothing is read or written.
-    for (int index : { 3, 100, -1 })
+    for (int index : { 4, 100, -1 })
     {
         processor->setAutomatedParameterFromHost (index, 0.5f);
         EXPECT_EQ (processor->getAutomatedParameterValue (index), 0.0f);
@@ -264,9 +269,9 @@ TEST_F (HostAutomation, HostWritesGoStraightIntoTheStorage)
     host (0).setValue (0.5f); // equal to what is stored: nothing to announce
     EXPECT_EQ (gainCalls.calls, 1);
 
-    // No limit clamping, no setter.
+    // No setter, but within the limits: a value beyond them lands on the end.
     host (1).setValue (0.3f);
-    EXPECT_DOUBLE_EQ (wild->getValue()->getDouble(), 100.0);
+    EXPECT_DOUBLE_EQ (wild->getValue()->getDouble(), 12.0);
     EXPECT_EQ (wildCalls.calls, 1);
 
     // A NaN on either side is a change every time.
