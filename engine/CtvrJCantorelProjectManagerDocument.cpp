@@ -60,6 +60,17 @@ VoiceKind kindOfType (const juce::String& type)
     return VoiceKind::unknown;
 }
 
+// A transport at rest has no play run: its notes are written as a restore reads them, none
+// active, so that a state saved at rest saves back as it was.
+juce::XmlElement* withoutPlayRun (juce::XmlElement* voice, bool playing)
+{
+    if (! playing)
+        for (auto* note : voice->getChildIterator())
+            if (note->getTagName().startsWith ("Pitch_") && note->hasAttribute ("bWasActive"))
+                note->setAttribute ("bWasActive", 0);
+    return voice;
+}
+
 // Beyond any timeline (over 30 years), yet a whole number of samples at any rate, exact in a
 // double and in 64 bits, so that a stored position reads back as it was written.
 constexpr double maxTransportSeconds = 1.0e9;
@@ -161,7 +172,7 @@ void CtvrJCantorelProjectManager::writeTrackEntries (juce::XmlElement& tracks, C
 
         if (type == midiVoiceType)
         {
-            entry->addChildElement (voice->createXml ("MidiObject", 1));
+            entry->addChildElement (withoutPlayRun (voice->createXml ("MidiObject", 1), transport->isPlaying()));
             return;
         }
 
@@ -170,7 +181,7 @@ void CtvrJCantorelProjectManager::writeTrackEntries (juce::XmlElement& tracks, C
         entry->setAttribute ("FilePath", file.getFullPathName());
         entry->setAttribute ("FileCreationTime", file.existsAsFile() ? file.getCreationTime().toString (true, true, true, false) : juce::String());
         entry->setAttribute ("FileLengthInSamples", juce::String (reader != nullptr ? reader->lengthInSamples : (juce::int64) 0));
-        entry->addChildElement (voice->createXml ("AudioObject", 1));
+        entry->addChildElement (withoutPlayRun (voice->createXml ("AudioObject", 1), transport->isPlaying()));
     });
 }
 
@@ -331,6 +342,10 @@ void CtvrJCantorelProjectManager::readMixerElement (const juce::XmlElement& elem
         mixer.restoreFromXml (mixerXml, 1);
         entries = element.getChildByName ("Tracks");
     }
+
+    // The voices are placed where the document's transport stands as they are built, as in an
+    // instance that holds them already: not first at 0, which would restart a note there.
+    transport->setPosition (readTransportPosition (element), false);
 
     if (entries != nullptr)
         for (auto* entry : entries->getChildIterator())

@@ -835,7 +835,14 @@ juce::XmlElement* CtvrJPitchControllerObject::createXml (const juce::String& tag
     e->setAttribute ("fTremAmp", (double) fTremAmp);
     e->setAttribute ("fBestVibFreq", (double) fBestVibFreq);
     e->setAttribute ("fDrift", (double) fDrift);
-    e->setAttribute ("iCurPlayIdx", iCurPlayIdx);
+    // As a restore reads it back: the renderer leaves a finished note one past its last mark.
+    int playIndex = iCurPlayIdx;
+    if (const int count = numMarks(); count > 0)
+    {
+        const int first = juce::jlimit (0, count - 1, iStartIdx);
+        playIndex = juce::jlimit (first, juce::jlimit (first, count - 1, iStopIdx), playIndex);
+    }
+    e->setAttribute ("iCurPlayIdx", playIndex);
     e->setAttribute ("fOrigPitch", (double) fOrigPitch);
     e->setAttribute ("fOrigVelocity", (double) fOrigVelocity);
     e->setAttribute ("iOrigLength", iOrigLength);

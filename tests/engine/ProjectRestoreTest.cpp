@@ -4,6 +4,7 @@
 // saves back as a fixed point, in the same instance and in a fresh one, and restoring it twice
 // leaves the same state. Then the MIDI voice's times at other host rates, and voices whose
 // notes come from the analysis.
+#include "controllablelib/api/ParameterType.h"
 #include "controllablelib/toolbox/StateBlock.h"
 #include "engine/CtvrJCantorelAudioProcessor.h"
 #include "engine/CtvrJCantorelControllableWiring.h"
@@ -38,6 +39,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -297,7 +299,70 @@ struct Case
     // A voice restored without its element is a new voice each time (its own identifier and
     // random draw), so only its saved state is a fixed point, not two restores of the input.
     bool newVoiceEachRestore = false;
+    // What the host does after handing the document over, before it saves.
+    std::function<void (Processor&)> host = nullptr;
 };
+
+// A host's run: plays from one time to another, stops (the block after says so; the message
+// thread then stops the transport) and goes on calling blocks.
+void playThenStop (Processor& p, double from, double to)
+{
+    testsupport::FakePlayHead head { rate };
+    p.setPlayHead (&head);
+    juce::AudioBuffer<float> buffer (p.getTotalNumOutputChannels(), blockSize);
+    juce::MidiBuffer midi;
+    head.playing = true;
+    for (int n = 0; from + n * blockSize / rate < to; ++n)
+    {
+        head.seconds = from + n * blockSize / rate;
+        midi.clear();
+        p.processBlock (buffer, midi);
+        if (n % 16 == 15)
+            deliverPosted (1);
+    }
+    head.playing = false;
+    for (int n = 0; n < 4; ++n)
+    {
+        midi.clear();
+        p.processBlock (buffer, midi);
+        deliverPosted (1);
+    }
+    p.setPlayHead (nullptr);
+}
+
+// Every saved number setting lies within its parameter's range.
+void expectSettingsWithinRange (Processor& p, juce::XmlElement& saved)
+{
+    auto& wiring = p.getWiring();
+    int seen = 0;
+    for (int t = 0; t < wiring.getNumTracks(); ++t)
+    {
+        const std::pair<juce::String, tvrControllableAPI::Controllable*> sets[] = {
+            { "track" + juce::String (t) + ".volume", wiring.getVolumeSettings (t).get() },
+            { "track" + juce::String (t) + ".detail", wiring.getDetailSettings (t).get() } };
+        for (const auto& [prefix, settings] : sets)
+            for (auto parameter : settings->getParameters())
+            {
+                if (! parameter->getType()->isFloat())
+                    continue;
+                const auto name = parameter->getName();
+                double value = 0.0;
+                try
+                {
+                    value = settingOf (saved, prefix, name).getDoubleAttribute ("value");
+                }
+                catch (const std::runtime_error&)
+                {
+                    continue; // not saved (a view of another setting)
+                }
+                ++seen;
+                // Written with ten decimals.
+                EXPECT_GE (value, parameter->getMinimum()->getDouble() - 1.0e-10) << prefix << " " << name;
+                EXPECT_LE (value, parameter->getMaximum()->getDouble() + 1.0e-10) << prefix << " " << name;
+            }
+    }
+    EXPECT_EQ (seen, 6 * wiring.getNumTracks());
+}
 
 std::vector<Case> restoreCases()
 {
@@ -369,6 +434,25 @@ std::vector<Case> restoreCases()
                            EXPECT_EQ (p.getMixerManager().getNumMixers(), 1);
                            keepsItsVoices (p, saved);
                        } });
+
+    // The host sets every parameter at an end of its range (values beyond it clamp to the end),
+    // plays into the MIDI melody's first note and stops, then from the start into the
+    // recording's third note and stops, then saves.
+    for (const float value : { 1.0f, 2.0f, std::numeric_limits<float>::infinity(), 1.0e30f,
+                               std::numeric_limits<float>::denorm_min() })
+        cases.push_back ({ "every host parameter set to " + juce::String (value) + ", played and stopped",
+                           [] (juce::XmlElement&) {},
+                           [] (Processor& p, juce::XmlElement& saved) {
+                               expectSettingsWithinRange (p, saved);
+                               EXPECT_EQ (p.getMixerManager().getMixer (0)->getNumSources(), 5);
+                           },
+                           nullptr, false,
+                           [value] (Processor& p) {
+                               for (auto* parameter : p.getParameters())
+                                   parameter->setValue (value);
+                               playThenStop (p, midiPlacement, midiPlacement + 0.8);
+                               playThenStop (p, 0.0, 1.0);
+                           } });
 
     // A recording that is away is kept as read, its controller too, once however often it is
     // restored.
@@ -545,6 +629,8 @@ TEST (ProjectRestore, EveryDocumentRestoresToASoundStateThatSavesBackAsAFixedPoi
             prepare (p);
             restore (p, saved);
             restore (p, given);
+            if (c.host)
+                c.host (p);
             first = saveOf (p);
             auto firstXml = xmlOf (first);
             ASSERT_NE (firstXml, nullptr);
@@ -552,8 +638,12 @@ TEST (ProjectRestore, EveryDocumentRestoresToASoundStateThatSavesBackAsAFixedPoi
                 c.check (p, *firstXml);
 
             restore (p, given);
+            if (c.host)
+                c.host (p);
             if (! c.newVoiceEachRestore)
+            {
                 EXPECT_EQ (textOf (saveOf (p)), textOf (first)) << "restoring the same document again";
+            }
             restore (p, first);
             EXPECT_EQ (textOf (saveOf (p)), textOf (first)) << "its own state, in the same instance";
         }
@@ -568,6 +658,8 @@ TEST (ProjectRestore, EveryDocumentRestoresToASoundStateThatSavesBackAsAFixedPoi
             Processor fresh;
             prepare (fresh);
             restore (fresh, given);
+            if (c.host)
+                c.host (fresh);
             const auto own = saveOf (fresh);
             restore (fresh, own);
             EXPECT_EQ (textOf (saveOf (fresh)), textOf (own)) << "a fresh instance's restore";
