@@ -138,7 +138,8 @@ private:
         unreadable,     // an import of a file no format opens
         missing,        // restoring: the file is not there and was not given up
         givenUp,        // restoring: the user gave this file up before
-        analysisFailed  // the voice could not analyse its file
+        analysisFailed, // the voice could not analyse its file
+        doesNotFit      // restoring: the stored region lies beyond the file now at the path
     };
 
     struct RememberedFile

@@ -155,6 +155,8 @@ void CtvrJCantorelProjectManager::writeMixerElement (juce::XmlElement& element, 
     auto* tracks = element.createNewChildElement ("Tracks");
     if (mixer != nullptr)
         writeTrackEntries (*tracks, *mixer);
+    // A voice with nothing to save writes no entry: the count is of the entries written.
+    element.setAttribute ("NumOfTracks", tracks->getNumChildElements());
 }
 
 void CtvrJCantorelProjectManager::writeTrackEntries (juce::XmlElement& tracks, CtvrJPositionableMixerAudioSource& mixer)
@@ -391,10 +393,11 @@ void CtvrJCantorelProjectManager::readTrackEntry (const juce::XmlElement& entry,
     if (loadSourceInto (mixer, path, entry.getIntAttribute ("TrackNum", -1), true, voiceXml, -1, nullptr, nullptr, length, miss) != 0)
         return;
 
-    if (miss != Miss::missing && miss != Miss::analysisFailed)
+    if (miss != Miss::missing && miss != Miss::analysisFailed && miss != Miss::doesNotFit)
         return;
 
-    // Saved work does not vanish because its file is away or would not analyse today.
+    // Saved work does not vanish because its file is away, would not analyse today or is not
+    // the one it was made of.
     keptEntries.keep (&mixer, entry, liveBefore, miss == Miss::missing, path, length,
                       voiceXml != nullptr ? voiceXml->getStringAttribute ("ControllerUUID") : juce::String());
 }

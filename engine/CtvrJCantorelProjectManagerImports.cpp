@@ -171,7 +171,18 @@ int CtvrJCantorelProjectManager::loadSourceInto (CtvrJPositionableMixerAudioSour
     }
 
     if (voiceElement != nullptr)
+    {
         voice->restoreFromXml (voiceElement, 1);
+
+        // Another recording at the path, too short for the stored region, leaves nothing to play
+        // or save: the voice is not built, and the restore keeps its entry as written.
+        if (restoring && voiceToReAdd == nullptr && ! isMidiPath (path) && voice->getUsedLength() <= 0)
+        {
+            delete voice;
+            miss = Miss::doesNotFit;
+            return 0;
+        }
+    }
     else if (position < 0)
         voice->setPlaybackOffset (transport->getCurrentPosition());
     else

@@ -303,6 +303,20 @@ struct Case
     std::function<void (Processor&)> host = nullptr;
 };
 
+// A 48 kHz stereo recording of 1.2 s, at a path where the cache of another recording lies.
+juce::File replacedRecording()
+{
+    static const juce::File file = [] {
+        auto& m = material();
+        const auto replaced = m.folder.file ("replaced.wav");
+        EXPECT_TRUE (juce::File (m.wav.getFullPathName() + ".tva").copyFileTo (juce::File (replaced.getFullPathName() + ".tva")));
+        const auto other = testsupport::noteSequence (testsupport::scaleNotes ({ 62, 65 }, 0.5, 0.05, 0.05), 48000.0, 1.2);
+        EXPECT_TRUE (testsupport::writeAudioFile (replaced, std::vector<std::vector<float>> { other, other }, 48000.0));
+        return replaced;
+    }();
+    return file;
+}
+
 // A host's run: plays from one time to another, stops (the block after says so; the message
 // thread then stops the transport) and goes on calling blocks.
 void playThenStop (Processor& p, double from, double to)
@@ -461,7 +475,10 @@ std::vector<Case> restoreCases()
             EXPECT_EQ (p.getMixerManager().getMixer (0)->getNumSources(), 4);
             EXPECT_EQ (p.getProjectManager().getNumKeptEntries(), 1);
             EXPECT_EQ (mixerOf (saved, 0).getIntAttribute ("NumOfTracks"), 5);
-            EXPECT_EQ (entryOf (saved, 0, 0).getStringAttribute ("FilePath"), path);
+            EXPECT_EQ (mixerOf (saved, 0).getChildByName ("Tracks")->getNumChildElements(), 5);
+            auto* entry = mixerOf (saved, 0).getChildByName ("Tracks")->getChildByName ("0");
+            ASSERT_NE (entry, nullptr);
+            EXPECT_EQ (entry->getStringAttribute ("FilePath"), path);
             EXPECT_EQ (saved.getChildByName ("HarmonizerController")->getIntAttribute ("NumOfMainControllers"), 2);
         };
     };
@@ -474,6 +491,19 @@ std::vector<Case> restoreCases()
                            EXPECT_EQ (entryOf (saved, 0, 0).getNumChildElements(), 1);
                        },
                        [] (juce::String text) { return text.replaceFirstOccurrenceOf ("<AudioObject", "stray<AudioObject"); } });
+    // The melody was an 8 kHz recording of 1.6 s whose region starts at its first note (0.3 s);
+    // a file of another rate, channel count and length now sits at its path, its side-car cache
+    // left from the old one. The stored region does not fit the new file: the voice is not
+    // built, and its entry is kept as written, so that a restore with the right file brings it
+    // back.
+    cases.push_back ({ "the melody's recording replaced by one of another rate, channel count and length",
+                       [path = replacedRecording().getFullPathName()] (juce::XmlElement& x) {
+                           entryOf (x, 0, 0).setAttribute ("FilePath", path);
+                           voiceOf (x, 0, 0).setAttribute ("OriginalFileLength", (int) (1.6 * 8000.0));
+                           voiceOf (x, 0, 0).setAttribute ("Start", 0.3);
+                       },
+                       keptAsRead (replacedRecording().getFullPathName()) });
+
     for (const char* name : { "fifo.wav", "folder.wav" })
     {
         const auto path = m.folder.file (name).getFullPathName();
@@ -495,6 +525,15 @@ std::vector<Case> restoreCases()
                                EXPECT_EQ (mixerOf (saved, 0).getIntAttribute ("NumOfTracks"), 4);
                                EXPECT_EQ (mixerOf (saved, 0).getChildByName ("Tracks")->getNumChildElements(), 4);
                            } });
+
+    // A MIDI voice whose stored region holds nothing has nothing to save: it writes no entry,
+    // and the count says so.
+    cases.push_back ({ "a MIDI voice whose region holds nothing",
+                       [] (juce::XmlElement& x) { voiceOf (x, 0, 4).setAttribute ("Start", 1000.0); },
+                       [] (Processor&, juce::XmlElement& saved) {
+                           EXPECT_EQ (mixerOf (saved, 0).getIntAttribute ("NumOfTracks"), 4);
+                           EXPECT_EQ (mixerOf (saved, 0).getChildByName ("Tracks")->getNumChildElements(), 4);
+                       } });
 
     // A timing above 0 moves the notes once; saved and restored, they stay.
     for (const char* timing : { "0.7", "1.0" })
@@ -634,6 +673,14 @@ TEST (ProjectRestore, EveryDocumentRestoresToASoundStateThatSavesBackAsAFixedPoi
             first = saveOf (p);
             auto firstXml = xmlOf (first);
             ASSERT_NE (firstXml, nullptr);
+            for (auto* mixer : firstXml->getChildIterator())
+            {
+                if (auto* tracks = mixer->getChildByName ("Tracks"))
+                {
+                    EXPECT_EQ (mixer->getIntAttribute ("NumOfTracks"), tracks->getNumChildElements())
+                        << mixer->getTagName() << ": the count is of the entries written";
+                }
+            }
             if (c.check)
                 c.check (p, *firstXml);
 
@@ -666,6 +713,44 @@ TEST (ProjectRestore, EveryDocumentRestoresToASoundStateThatSavesBackAsAFixedPoi
         }
         EXPECT_FALSE (watchdog.hasFired()) << "a restore hung";
     }
+}
+
+TEST (ProjectRestore, AVoiceKeptForAnotherRecordingAtItsPathComesBackWithTheRightOne)
+{
+    auto& m = material();
+    ASSERT_NE (m.base, nullptr);
+    testsupport::TemporaryFolder folder;
+    const auto path = folder.file ("take.wav");
+    const auto stereo = testsupport::noteSequence (testsupport::scaleNotes ({ 62, 65 }, 0.5, 0.05, 0.05), 48000.0, 1.2);
+    ASSERT_TRUE (testsupport::writeAudioFile (path, std::vector<std::vector<float>> { stereo, stereo }, 48000.0));
+
+    // Saved with an 8 kHz take of 1.6 s whose region starts at 0.3 s.
+    juce::XmlElement document (*m.base);
+    entryOf (document, 0, 0).setAttribute ("FilePath", path.getFullPathName());
+    voiceOf (document, 0, 0).setAttribute ("OriginalFileLength", (int) (1.6 * 8000.0));
+    voiceOf (document, 0, 0).setAttribute ("Start", 0.3);
+    juce::MemoryBlock block;
+    StateBlock::write (document, block);
+
+    Processor p;
+    prepare (p);
+    restore (p, block);
+    EXPECT_EQ (p.getMixerManager().getMixer (0)->getNumSources(), 4);
+    const auto kept = saveOf (p);
+
+    // The right take is back at its path (written later than the other one).
+    const auto take = testsupport::noteSequence (testsupport::scaleNotes ({ 60, 64, 67 }, 0.4, 0.05, 0.3), 8000.0, 1.6);
+    ASSERT_TRUE (testsupport::writeAudioFile (path, take, 8000.0));
+    ASSERT_TRUE (path.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::minutes (1)));
+    restore (p, kept);
+    auto* arrangement = p.getMixerManager().getMixer (0);
+    ASSERT_EQ (arrangement->getNumSources(), 5);
+    EXPECT_EQ (p.getProjectManager().getNumKeptEntries(), 0);
+    auto* melody = dynamic_cast<CtvrJPositionablePSOLASource*> (arrangement->getSource (0));
+    ASSERT_NE (melody, nullptr);
+    EXPECT_EQ (melody->getSourceFile(), path);
+    EXPECT_DOUBLE_EQ (melody->getRegionStart(), 0.3);
+    EXPECT_EQ (melody->getNumNotes(), voiceOf (document, 0, 0).getIntAttribute ("NumOfPitches")) << "its stored notes";
 }
 
 namespace

@@ -77,8 +77,9 @@ TEST (ProjectTracks, EntriesCarryTheFileAndTheVoiceAndAZeroLengthVoiceLeavesAGap
     middle->setHeadCut (10.0);
     ASSERT_LE (middle->getUsedLength(), 0);
 
+    // The count is of the entries written; the names keep the voices' places.
     const auto xml = save (rig.processor);
-    EXPECT_EQ (xml->getIntAttribute ("NumOfTracks"), 3);
+    EXPECT_EQ (xml->getIntAttribute ("NumOfTracks"), 2);
     EXPECT_EQ (entryNames (*xml), juce::StringArray ({ "0", "2" }));
 
     const auto* entry = xml->getChildByName ("Tracks")->getChildByName ("2");
