@@ -311,3 +311,56 @@ TEST (PitchTrack, ATrackedPitchHoldsWhenItsOddHarmonicsFade)
         EXPECT_GT (counted, 60) << hz << " Hz";
     }
 }
+
+TEST (PitchTrack, ALeapOfASixthToAToneWithAFaintSubharmonicIsFollowed)
+{
+    // 200 Hz for 0.6 s, then a major sixth up (1.68 times, 336.4 Hz: three harmonics and,
+    // 28 dB down, partials at the odd multiples of half its frequency, as a rough voice has).
+    // The harmonic sum finds that half, but the new pitch lies below 0.9 times the sum of the
+    // last two reported ones (1.8 times the old pitch): the octave check stays out and the
+    // tracker follows the leap. Were the check to start lower (0.8 times, 1.6 times the old
+    // pitch), it would take the half and hold it for the rest of the note.
+    const double p = 200.0, q = 200.0 * std::pow (2.0, 9.0 / 12.0);
+    for (double rate : { 44100.0, 48000.0 })
+    {
+        std::vector<float> tone (static_cast<std::size_t> (rate * 1.2));
+        for (std::size_t n = 0; n < tone.size(); ++n)
+        {
+            const double t = static_cast<double> (n) / rate;
+            double x = 0.0;
+            if (t < 0.6)
+                for (int h = 1; h <= 8; ++h)
+                    x += 1.0 / h * std::sin (2.0 * M_PI * h * p * t);
+            else
+            {
+                for (int h = 1; h <= 3; ++h)
+                    x += 1.0 / h * std::sin (2.0 * M_PI * h * q * t);
+                for (int h = 1; h <= 5; h += 2)
+                    x += 0.04 * std::sin (2.0 * M_PI * h * 0.5 * q * t);
+            }
+            tone[n] = static_cast<float> (0.3 * x);
+        }
+        auto tracker = makeTracker (static_cast<float> (rate));
+        const auto run = track (*tracker, tone);
+        int before = 0, after = 0;
+        for (std::size_t i = 0; i < run.results.size(); ++i)
+        {
+            // Results come every 128 samples at 11025 Hz; the window is 1024 long.
+            const double seconds = static_cast<double> (i) * 128.0 / 11025.0;
+            const auto& r = run.results[i];
+            if (seconds > 0.2 && seconds < 0.5)
+            {
+                ++before;
+                EXPECT_NEAR (r.frequency, p, 0.01 * p) << rate << " Hz, result " << i;
+            }
+            if (seconds > 0.75)
+            {
+                ++after;
+                EXPECT_GT (r.voicing, 0.0f) << rate << " Hz, result " << i;
+                EXPECT_NEAR (r.frequency, q, 0.01 * q) << rate << " Hz, result " << i;
+            }
+        }
+        EXPECT_GT (before, 20) << rate;
+        EXPECT_GT (after, 30) << rate;
+    }
+}
