@@ -6,6 +6,7 @@ CtvrJPitchObjectGatherAction::CtvrJPitchObjectGatherAction (CtvrJPitchDisplay* d
     : noteIndex (object->getNoteIndex()), trackIndex (object->getTrackIndex()), display (d), mixer (currentMixer (d))
 {
     placement.read (voiceOf (d, trackIndex));
+    followers.read (voiceOf (d, trackIndex));
     note.read (object->getModel());
     previous.read (noteIndex > 0 ? voiceNote (d, trackIndex, noteIndex - 1) : nullptr);
     next.read (noteIndex < lastIndexOf (d, trackIndex) ? voiceNote (d, trackIndex, noteIndex + 1) : nullptr);
@@ -27,6 +28,7 @@ bool CtvrJPitchObjectGatherAction::undo()
 {
     auto* d = display.getComponent();
     placement.write (voiceOf (d, trackIndex));
+    followers.write (voiceOf (d, trackIndex));
     previous.write (voiceNote (d, trackIndex, noteIndex - 1), true);
     note.write (noteModel (d, trackIndex, noteIndex), true);
     next.write (voiceNote (d, trackIndex, noteIndex + 1), true);

@@ -1,7 +1,8 @@
-// The record a note gesture starts with: the voice's placement and the bounds, stretch and pitch
-// offset of the note and its neighbours. Undo puts them back exactly, whatever the neighbour
-// rules did meanwhile; perform makes the note object re-read its model, so the gesture starts
-// from the current values.
+// The record a note gesture starts with: the voice's placement and that of the voices that
+// follow its region, and the bounds, stretch and pitch offset of the note and its neighbours.
+// Undo puts them back exactly, whatever the neighbour rules and the model's followers did
+// meanwhile; perform makes the note object re-read its model, so the gesture starts from the
+// current values.
 #pragma once
 
 #include "views/pitch/PitchUndoSupport.h"
@@ -27,6 +28,7 @@ private:
     juce::Component::SafePointer<CtvrJPitchDisplay> display;
     int undone = 0;
     pitchundo::VoicePlacement placement;
+    pitchundo::FollowerPlacements followers;
     pitchundo::NoteBounds previous, note, next;
     CtvrJPositionableMixerAudioSource* mixer;
 

@@ -27,6 +27,7 @@ void CtvrJPitchObjectHandleAction::read (State& state)
 {
     auto* d = display.getComponent();
     state.placement.read (voiceOf (d, trackIndex));
+    state.followers.read (voiceOf (d, trackIndex));
     state.note.read (noteModel (d, trackIndex, noteIndex));
     state.previous.read (noteIndex > 0 ? voiceNote (d, trackIndex, noteIndex - 1) : nullptr);
     state.next.read (noteIndex < lastIndexOf (d, trackIndex) ? voiceNote (d, trackIndex, noteIndex + 1) : nullptr);
@@ -36,6 +37,7 @@ void CtvrJPitchObjectHandleAction::write (const State& state)
 {
     auto* d = display.getComponent();
     state.placement.write (voiceOf (d, trackIndex));
+    state.followers.write (voiceOf (d, trackIndex));
     state.previous.write (voiceNote (d, trackIndex, noteIndex - 1), false);
     state.note.write (noteModel (d, trackIndex, noteIndex), false);
     state.next.write (voiceNote (d, trackIndex, noteIndex + 1), false);

@@ -2,9 +2,10 @@
 // the edit through the note object. Undo writes back the note's whole state from before the
 // gesture (as its object cached it when the gesture began: a drag has changed the note live by
 // the time the action is made), so that typed values, resets and clamped edits come back
-// exactly; the gesture's gather action puts the neighbours and the voice back. Redo applies the
-// edit again and then restores the bounds recorded at undo. The time argument is kept in the voice's own time base, so a redo after a
-// tempo change moves the note by the same stretch of its recording.
+// exactly; the gesture's gather action puts the neighbours, the voice and its followers back.
+// Redo applies the edit again and then restores the bounds and placements recorded at undo.
+// The time argument is kept in the voice's own time base, so a redo after a tempo change moves
+// the note by the same stretch of its recording.
 #pragma once
 
 #include "views/pitch/PitchUndoSupport.h"
@@ -32,6 +33,7 @@ private:
     struct State
     {
         pitchundo::VoicePlacement placement;
+        pitchundo::FollowerPlacements followers;
         pitchundo::NoteBounds previous, note, next;
     };
 

@@ -2,12 +2,17 @@
 // display, and the few values of a note and its voice that bounds edits change.
 #pragma once
 
+#include "engine/CtvrJHarmonizerBaseObj.h"
+#include "engine/CtvrJHarmonizerMainControllerBase.h"
+#include "engine/CtvrJHarmonizerSubCtrlBase.h"
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPitchControllerObject.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "engine/CtvrJPositionablePSOLASource.h"
 #include "views/pitch/CtvrJPitchDisplay.h"
 #include "views/pitch/CtvrJPitchDisplayObject.h"
+
+#include <vector>
 
 namespace pitchundo
 {
@@ -115,6 +120,55 @@ struct VoicePlacement
         voice->setPlaybackOffset (offset);
         voice->setRegionStart (regionStart, 0);
         voice->setRegionEnd (regionEnd, 0);
+    }
+};
+
+// The placements of the voices that follow a melody's region, its harmony voices: the model
+// moves or cuts them when the melody's start, end or offset moves (on the message after the
+// edit), so an edit's undo puts them back with the melody. Found again through the melody's
+// controller at each use, in the controller's order; a voice that is no longer there is skipped.
+struct FollowerPlacements
+{
+    std::vector<VoicePlacement> placements;
+
+    template <typename Function>
+    static void forEachFollower (CtvrJPositionablePSOLASource* melody, Function&& apply)
+    {
+        auto* harmonyVoice = dynamic_cast<CtvrJHarmonizerBaseObj*> (melody);
+        auto* controller = harmonyVoice != nullptr ? harmonyVoice->getMainController() : nullptr;
+        if (controller == nullptr)
+            return;
+        for (int s = 0; s < controller->getNumSubControllers(); ++s)
+            if (auto* sub = controller->getSubController (s))
+                for (int v = 0; v < sub->getNumVoices(); ++v)
+                    apply (sub->getVoice (v));
+    }
+
+    void read (CtvrJPositionablePSOLASource* melody)
+    {
+        placements.clear();
+        forEachFollower (melody, [this] (CtvrJHarmonizerBaseObj* voice) {
+            placements.emplace_back();
+            placements.back().read (dynamic_cast<CtvrJPositionablePSOLASource*> (voice));
+        });
+    }
+
+    // As the model moves them: the offset only when it differs (a voice finds its notes again).
+    void write (CtvrJPositionablePSOLASource* melody) const
+    {
+        size_t i = 0;
+        forEachFollower (melody, [this, &i] (CtvrJHarmonizerBaseObj* voice) {
+            auto* source = dynamic_cast<CtvrJPositionablePSOLASource*> (voice);
+            if (source != nullptr && i < placements.size())
+            {
+                const auto& p = placements[i];
+                if (source->getPlaybackOffset() != p.offset)
+                    voice->followPlaybackOffset (p.offset);
+                source->setRegionStart (p.regionStart, 0);
+                source->setRegionEnd (p.regionEnd, 0);
+            }
+            ++i;
+        });
     }
 };
 
