@@ -64,13 +64,14 @@ private:
     // The source ran out: its position lies past its length and it does not loop. Needs a stage.
     bool stagePastEnd() const;
 
-    // Switched by a MIDI trigger on the audio thread while a save on another thread reads it.
+    // The source and the stages of its chain are switched by a MIDI trigger on the audio thread
+    // while a save or the message thread reads them.
     std::atomic<juce::PositionableAudioSource*> source { nullptr };
     std::unique_ptr<juce::ResamplingAudioSource> resampler;
     std::unique_ptr<juce::BufferingAudioSource> readAhead;
-    juce::PositionableAudioSource* positionable = nullptr;
+    std::atomic<juce::PositionableAudioSource*> positionable { nullptr };
     juce::TimeSliceThread readAheadThread { "BufferingAudioThread" };
-    juce::AudioSource* master = nullptr;
+    std::atomic<juce::AudioSource*> master { nullptr };
     juce::AudioSampleBuffer workBuffer { 2, 0 };
     juce::CriticalSection lock;
     std::atomic<bool> playing { false };
