@@ -85,12 +85,15 @@ template <typename Sample, typename Process>
 void processInOrder (AEffect* effect, Sample** inputs, Sample** outputs, int numSamples, Process process)
 {
     auto& i = instanceOf (effect);
-    const AudioCall call (i);
-    if (! call.held() && playsBlock (i))
     {
-        process (&i.forWrapper, inputs, outputs, numSamples);
-        return;
+        const AudioCall call (i);
+        if (! call.held() && playsBlock (i))
+        {
+            process (&i.forWrapper, inputs, outputs, numSamples);
+            return;
+        }
     }
+    // Only the host's buffers: not counted, so that a waiting suspend is not kept waiting.
     for (int c = 0; c < effect->numOutputs; ++c)
         if (outputs[c] != nullptr)
             std::fill (outputs[c], outputs[c] + std::max (0, numSamples), Sample {});
