@@ -27,8 +27,11 @@ reports=$root/build-tsan/tsan-reports
 rm -rf "$reports"
 mkdir -p "$reports"
 status=0
-# Every report of the run, each process's to its own file (the state maker's too).
-TSAN_OPTIONS="halt_on_error=0 second_deadlock_stack=1 log_path=$reports/report ${TSAN_OPTIONS:-}" \
+# Every report of the run, each process's to its own file (the state maker's too); the exit
+# status is the scenarios' own. No display, as under ctest: JUCE would take ":0" when DISPLAY is
+# unset, and that may be another test's private server.
+DISPLAY=none \
+TSAN_OPTIONS="halt_on_error=0 exitcode=0 second_deadlock_stack=1 log_path=$reports/report ${TSAN_OPTIONS:-}" \
 CANTOREL_PLUGIN=$root/build-tsan/plugin/cantorel2.so \
 CANTOREL_STATE_MAKER=$root/build-tsan/tests/host/host_scenario_states \
   build-tsan/tests/host/plugin_in_host --gtest_filter="$filter" || status=$?
