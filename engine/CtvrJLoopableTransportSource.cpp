@@ -70,7 +70,7 @@ void CtvrJLoopableTransportSource::setSource (juce::PositionableAudioSource* new
 
     {
         const juce::ScopedLock sl (lock);
-        oldMaster = master;
+        oldMaster = master.load();
         oldResampler = std::move (resampler);
         oldReadAhead = std::move (readAhead);
 
@@ -163,12 +163,13 @@ double CtvrJLoopableTransportSource::getCurrentPosition() const
 bool CtvrJLoopableTransportSource::isPastEnd() const
 {
     const juce::ScopedLock sl (lock);
-    return positionable != nullptr && stagePastEnd();
+    return positionable.load() != nullptr && stagePastEnd();
 }
 
 bool CtvrJLoopableTransportSource::stagePastEnd() const
 {
-    return positionable->getNextReadPosition() > positionable->getTotalLength() + 1 && ! positionable->isLooping();
+    auto* stage = positionable.load();
+    return stage->getNextReadPosition() > stage->getTotalLength() + 1 && ! stage->isLooping();
 }
 
 void CtvrJLoopableTransportSource::setLoopEnd (double seconds)
@@ -185,33 +186,36 @@ double CtvrJLoopableTransportSource::getLoopEnd() const
 
 void CtvrJLoopableTransportSource::setNextReadPosition (juce::int64 newPosition)
 {
-    if (positionable == nullptr)
+    auto* stage = positionable.load();
+    if (stage == nullptr)
         return;
 
     if (sampleRate > 0.0 && sourceSampleRate > 0.0)
         newPosition = (juce::int64) std::llround ((double) newPosition * sourceSampleRate / sampleRate);
 
-    positionable->setNextReadPosition (newPosition);
+    stage->setNextReadPosition (newPosition);
 }
 
 juce::int64 CtvrJLoopableTransportSource::getNextReadPosition() const
 {
-    if (positionable == nullptr)
+    auto* stage = positionable.load();
+    if (stage == nullptr)
         return 0;
 
     const double ratio = (sampleRate > 0.0 && sourceSampleRate > 0.0) ? sampleRate / sourceSampleRate : 1.0;
-    return (juce::int64) std::llround ((double) positionable->getNextReadPosition() * ratio);
+    return (juce::int64) std::llround ((double) stage->getNextReadPosition() * ratio);
 }
 
 juce::int64 CtvrJLoopableTransportSource::getTotalLength() const
 {
     const juce::ScopedLock sl (lock);
 
-    if (positionable == nullptr)
+    auto* stage = positionable.load();
+    if (stage == nullptr)
         return 0;
 
     const double ratio = (sampleRate > 0.0 && sourceSampleRate > 0.0) ? sampleRate / sourceSampleRate : 1.0;
-    return (juce::int64) std::llround ((double) positionable->getTotalLength() * ratio);
+    return (juce::int64) std::llround ((double) stage->getTotalLength() * ratio);
 }
 
 void CtvrJLoopableTransportSource::prepareToPlay (int samplesPerBlockExpected, double newSampleRate)
@@ -227,8 +231,8 @@ void CtvrJLoopableTransportSource::prepareToPlay (int samplesPerBlockExpected, d
     sampleRate = newSampleRate;
     blockSize = samplesPerBlockExpected;
 
-    if (master != nullptr)
-        master->prepareToPlay (samplesPerBlockExpected, newSampleRate);
+    if (auto* stage = master.load())
+        stage->prepareToPlay (samplesPerBlockExpected, newSampleRate);
 
     if (resampler != nullptr && sourceSampleRate != 0.0)
         resampler->setResamplingRatio (sourceSampleRate / sampleRate);
@@ -240,8 +244,8 @@ void CtvrJLoopableTransportSource::releaseResources()
 {
     const juce::ScopedLock sl (lock);
 
-    if (master != nullptr)
-        master->releaseResources();
+    if (auto* stage = master.load())
+        stage->releaseResources();
 
     workBuffer.setSize (outputChannels, 0);
     prepared = false;
@@ -275,7 +279,9 @@ void CtvrJLoopableTransportSource::getNextAudioBlock (const juce::AudioSourceCha
         setNextReadPosition (p);
     }
 
-    if (master == nullptr || stopped)
+    auto* const pulled = master.load();
+
+    if (pulled == nullptr || stopped)
     {
         stopped = true;
         return;
@@ -289,7 +295,7 @@ void CtvrJLoopableTransportSource::getNextAudioBlock (const juce::AudioSourceCha
         if ((double) p > loopEndSample)
         {
             setNextReadPosition ((juce::int64) loopStartSample);
-            master->getNextAudioBlock (info);
+            pulled->getNextAudioBlock (info);
         }
         else
         {
@@ -297,7 +303,7 @@ void CtvrJLoopableTransportSource::getNextAudioBlock (const juce::AudioSourceCha
             const int m = n - k;
 
             workBuffer.setSize (juce::jmax (1, channels), n, false, false, true);
-            master->getNextAudioBlock (juce::AudioSourceChannelInfo (&workBuffer, 0, n));
+            pulled->getNextAudioBlock (juce::AudioSourceChannelInfo (&workBuffer, 0, n));
 
             for (int ch = 0; ch < channels; ++ch)
             {
@@ -307,7 +313,7 @@ void CtvrJLoopableTransportSource::getNextAudioBlock (const juce::AudioSourceCha
 
             // Crossfade the samples past the loop end into the loop start.
             setNextReadPosition ((juce::int64) loopStartSample);
-            master->getNextAudioBlock (juce::AudioSourceChannelInfo (&workBuffer, 0, m));
+            pulled->getNextAudioBlock (juce::AudioSourceChannelInfo (&workBuffer, 0, m));
 
             for (int ch = 0; ch < channels; ++ch)
                 buffer.addFromWithRamp (ch, start + k, workBuffer.getReadPointer (ch), m, 0.0f, 1.0f);
@@ -315,7 +321,7 @@ void CtvrJLoopableTransportSource::getNextAudioBlock (const juce::AudioSourceCha
     }
     else
     {
-        master->getNextAudioBlock (info);
+        pulled->getNextAudioBlock (info);
     }
 
     if (! playing)

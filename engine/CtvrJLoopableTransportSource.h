@@ -19,7 +19,7 @@ public:
 
     // Builds the chain outside the lock and swaps it in under the lock; never playing after.
     void setSource (juce::PositionableAudioSource* newSource, int readAheadSize, double sourceSampleRate);
-    juce::PositionableAudioSource* getSource() const noexcept { return source; }
+    juce::PositionableAudioSource* getSource() const noexcept { return source.load(); }
     // Swaps in a source that its owner keeps prepared at this transport's rate and block size:
     // nothing is prepared, released, built or deleted, so the audio thread may switch this way.
     // Refused (false) while the chain has a read-ahead or resampling stage. Never playing after.
@@ -64,12 +64,14 @@ private:
     // The source ran out: its position lies past its length and it does not loop. Needs a stage.
     bool stagePastEnd() const;
 
-    juce::PositionableAudioSource* source = nullptr;
+    // The source and the stages of its chain are switched by a MIDI trigger on the audio thread
+    // while a save or the message thread reads them.
+    std::atomic<juce::PositionableAudioSource*> source { nullptr };
     std::unique_ptr<juce::ResamplingAudioSource> resampler;
     std::unique_ptr<juce::BufferingAudioSource> readAhead;
-    juce::PositionableAudioSource* positionable = nullptr;
+    std::atomic<juce::PositionableAudioSource*> positionable { nullptr };
     juce::TimeSliceThread readAheadThread { "BufferingAudioThread" };
-    juce::AudioSource* master = nullptr;
+    std::atomic<juce::AudioSource*> master { nullptr };
     juce::AudioSampleBuffer workBuffer { 2, 0 };
     juce::CriticalSection lock;
     std::atomic<bool> playing { false };

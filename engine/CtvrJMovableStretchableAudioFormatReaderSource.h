@@ -10,6 +10,7 @@
 #pragma once
 
 #include "engine/CtvrJAudioFormatReaderProviderBase.h"
+#include "engine/CtvrJRelaxedAtomic.h"
 #include "engine/CtvrJXMLProperties.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -110,8 +111,9 @@ public:
 protected:
     juce::AudioFormatReader* reader = nullptr;
     CtvrJAudioFormatReaderProviderBase* provider = nullptr;
-    // On the timeline, which runs for hours: 64 bits.
-    juce::int64 playbackOffset = 0;
+    // On the timeline, which runs for hours: 64 bits. The views move a voice on the message
+    // thread while the render reads where it starts; a block that sees the old place is harmless.
+    CtvrJRelaxedAtomic<juce::int64> playbackOffset { 0 };
     int headCut = 0;
     int tailCut = 0;
     int originalFileLength = 0;

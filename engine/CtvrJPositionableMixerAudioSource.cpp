@@ -279,17 +279,27 @@ float CtvrJPositionableMixerAudioSource::getTrackLevel (int track, int channel) 
     if (channel == 1)
         return levels1[track];
 
-    return juce::jmax (levels0[track], levels1[track]);
+    return juce::jmax (levels0[track].load(), levels1[track].load());
 }
 
 //==============================================================================
-void CtvrJPositionableMixerAudioSource::prepareVoice (juce::PositionableAudioSource* voice)
+int CtvrJPositionableMixerAudioSource::prepareVoice (juce::PositionableAudioSource* voice)
 {
-    if (sampleRate != 0.0)
+    double rate;
+    int block, preparation;
     {
-        voice->prepareToPlay (blockSize, sampleRate);
-        voice->setNextReadPosition (readPosition);
+        const juce::ScopedLock sl (lock);
+        rate = sampleRate.load();
+        block = blockSize;
+        preparation = preparations;
     }
+
+    if (rate != 0.0)
+    {
+        voice->prepareToPlay (block, rate);
+        voice->setNextReadPosition (readPosition.load());
+    }
+    return preparation;
 }
 
 void CtvrJPositionableMixerAudioSource::attachVoice (juce::PositionableAudioSource* voice, int track)
@@ -321,23 +331,29 @@ void CtvrJPositionableMixerAudioSource::addSourceToTrack (juce::PositionableAudi
     if (voice == nullptr || sources.contains (voice))
         return;
 
-    prepareVoice (voice);
-
     if (track < 0)
     {
         insertSource (voice, sources.size(), -1, owned);
         return;
     }
 
+    int preparation = prepareVoice (voice);
+
     if (trim)
         if (auto* readerSource = dynamic_cast<ReaderSource*> (voice))
             resolveOverlaps (readerSource, track);
 
+    // A preparation of the mixer that came in between did not see the voice: it is prepared
+    // again at the rate that one left.
+    for (;; preparation = prepareVoice (voice))
     {
         const juce::ScopedLock sl (lock);
+        if (preparation != preparations)
+            continue;
         sources.add (voice);
         sourceTracks.add (track);
         sourceOwned.add (owned);
+        break;
     }
 
     attachVoice (voice, track);
@@ -355,11 +371,13 @@ void CtvrJPositionableMixerAudioSource::insertSource (juce::PositionableAudioSou
     if (voice == nullptr || sources.contains (voice))
         return;
 
-    prepareVoice (voice);
     const bool withOwnTrack = track < 0;
 
+    for (int preparation = prepareVoice (voice);; preparation = prepareVoice (voice))
     {
         const juce::ScopedLock sl (lock);
+        if (preparation != preparations)
+            continue;
 
         if (withOwnTrack)
         {
@@ -376,6 +394,7 @@ void CtvrJPositionableMixerAudioSource::insertSource (juce::PositionableAudioSou
             sourceTracks.insert (listPosition, track);
             sourceOwned.insert (listPosition, owned);
         }
+        break;
     }
 
     if (withOwnTrack)
@@ -638,6 +657,7 @@ void CtvrJPositionableMixerAudioSource::prepareToPlay (int samplesPerBlockExpect
     tempBuffer.setSize (2, samplesPerBlockExpected);
     sampleRate = newSampleRate;
     blockSize = samplesPerBlockExpected;
+    ++preparations;
 
     for (auto* voice : sources)
         voice->prepareToPlay (samplesPerBlockExpected, newSampleRate);
@@ -652,6 +672,7 @@ void CtvrJPositionableMixerAudioSource::releaseResources()
 
     sampleRate = 0.0;
     blockSize = 0;
+    ++preparations;
 }
 
 void CtvrJPositionableMixerAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
@@ -731,10 +752,10 @@ void CtvrJPositionableMixerAudioSource::getNextAudioBlock (const juce::AudioSour
             trackGains (volumes[t], pans[t], gains[0], gains[1]);
 
             const int tempChannels = tempBuffer.getNumChannels();
-            setInside (levels0, t, juce::jmax (levels0[t], tempBuffer.getMagnitude (0, 0, n) * gains[0]));
+            setInside (levels0, t, juce::jmax (levels0[t].load(), tempBuffer.getMagnitude (0, 0, n) * gains[0]));
 
             if (tempChannels > 1)
-                setInside (levels1, t, juce::jmax (levels1[t], tempBuffer.getMagnitude (1, 0, n) * gains[1]));
+                setInside (levels1, t, juce::jmax (levels1[t].load(), tempBuffer.getMagnitude (1, 0, n) * gains[1]));
 
             for (int ch = 0; ch < mixChannels; ++ch)
                 buffer.addFrom (ch, start, tempBuffer, ch, 0, n, gains[ch]);

@@ -3,6 +3,7 @@
 // stereo mix each track's signal, before volume and pan, can go to its own output channel pair.
 #pragma once
 
+#include "engine/CtvrJRelaxedAtomic.h"
 #include "engine/CtvrJXMLProperties.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -89,7 +90,7 @@ public:
     int getTrackState (int track) const;
     juce::Colour getTrackColour (int track) const;
     juce::String getTrackName (int track) const;
-    bool isAnyTrackSoloed() const noexcept { return anySolo != 0; }
+    bool isAnyTrackSoloed() const noexcept { return anySolo.load() != 0; }
 
     // Channel 0 or 1 of the last block; -1 gives the larger of the two.
     float getTrackLevel (int track, int channel) const;
@@ -120,12 +121,14 @@ public:
     bool isHostTempoSyncEnabled() const noexcept { return tempoSync; }
     void pushSettingsToSources();
 
-    double getSampleRate() const noexcept { return sampleRate; }
+    double getSampleRate() const noexcept { return sampleRate.load(); }
     const juce::CriticalSection& getLock() const noexcept { return lock; }
 
 private:
     void attachVoice (juce::PositionableAudioSource* voice, int track);
-    void prepareVoice (juce::PositionableAudioSource* voice);
+    // Prepares a voice that is not listed yet at the rate in force; returns the count of
+    // preparations that rate came from, which the listing compares under the lock.
+    int prepareVoice (juce::PositionableAudioSource* voice);
     void appendTrack (const juce::String& name, int active);
     void resolveOverlaps (CtvrJMovableStretchableAudioFormatReaderSource* newVoice, int track);
     CtvrJMovableStretchableAudioFormatReaderSource* takeSplitCopy (CtvrJMovableStretchableAudioFormatReaderSource* original);
@@ -139,13 +142,15 @@ private:
     juce::Array<int> sourceTracks;
     juce::Array<bool> sourceOwned;
 
-    juce::Array<float> volumes;
-    juce::Array<float> pans;
+    // The controls and meters the render reads or writes while the message thread writes or
+    // reads them; the lists themselves change only under the lock.
+    juce::Array<CtvrJRelaxedAtomic<float>> volumes;
+    juce::Array<CtvrJRelaxedAtomic<float>> pans;
     juce::Array<int> states;
-    juce::Array<float> levels0;
-    juce::Array<float> levels1;
-    juce::Array<int> mutes;
-    juce::Array<int> solos;
+    juce::Array<CtvrJRelaxedAtomic<float>> levels0;
+    juce::Array<CtvrJRelaxedAtomic<float>> levels1;
+    juce::Array<CtvrJRelaxedAtomic<int>> mutes;
+    juce::Array<CtvrJRelaxedAtomic<int>> solos;
     juce::Array<int> visibles;
     juce::Array<int> actives;
     juce::StringArray names;
@@ -153,12 +158,16 @@ private:
 
     juce::CriticalSection lock;
     juce::AudioSampleBuffer tempBuffer { 2, 0 };
-    double sampleRate = 0.0;
+    std::atomic<double> sampleRate { 0.0 };
     int blockSize = 0;
-    // 64-bit: at 44.1 kHz, 2^31 samples are only 13.5 hours.
-    juce::int64 readPosition = 0;
+    // Preparations and releases so far (under the lock): a voice prepared outside the lock is
+    // listed only if none came in between.
+    int preparations = 0;
+    // 64-bit: at 44.1 kHz, 2^31 samples are only 13.5 hours. Read by the message thread to
+    // stamp live input while the render advances it.
+    std::atomic<juce::int64> readPosition { 0 };
     int activeTrack = -1;
-    int anySolo = 0;
+    CtvrJRelaxedAtomic<int> anySolo { 0 };
     bool showOnlyActive = false;
     bool soloFollowsActivation = false;
     int multiTrackOutput = 0;

@@ -107,6 +107,18 @@ float BasicAutomationHandle::normalize (tvrControllableAPI::ParameterValue& valu
 
 float BasicAutomationHandle::getNormalizedValue()
 {
+    // The host reads on its own threads: the number the shortcut reaches without a lock, not
+    // the value's getter, which would bring a forwarding value up to date (a write) and announce
+    // that on the host's thread.
+    auto* type = parameter->getType();
+    if (type->isFloat() && doubleShortcut.isBound())
+        return normalizer->toNormalized (doubleShortcut.read(), parameter->getMinimum()->getDouble(),
+                                         parameter->getMaximum()->getDouble());
+    if (type->isInt() && intShortcut.isBound())
+        return normalizer->toNormalized ((double) intShortcut.read(), parameter->getMinimum()->getDouble(),
+                                         parameter->getMaximum()->getDouble());
+    if (type->isBool() && boolShortcut.isBound())
+        return boolShortcut.read() ? 1.0f : 0.0f;
     return normalize (*parameter->getValue());
 }
 

@@ -30,6 +30,7 @@ public:
     void sendBool (bool value) override;
     void sendInt (int value) override;
     void sendDouble (double value) override;
+    // Host thread: reads the stored number through the shortcut; writes and announces nothing.
     float getNormalizedValue() override;
     float getNormalizedDefault() override;
     // Host thread: no lock but the type queue's, no allocation. NaN is ignored, the rest is

@@ -1,5 +1,6 @@
 #include "controllablelib/lib/PostponedChangeScope.h"
 
+#include "controllablelib/lib/InformOnChangeStrategy.h"
 #include "controllablelib/lib/PostponingChangeListenerStrategy.h"
 
 #include <vector>
@@ -16,8 +17,21 @@ void PostponedChangeScope::postponeParameter (tvrControllableAPI::Parameter* par
 {
     if (parameter == nullptr)
         return;
-    savedStrategies.add (parameter->getChangeStrategy());
-    parameter->setChangeStrategy (new PostponingChangeListenerStrategy (parameter));
+    auto strategy = parameter->getChangeStrategy();
+    // A parameter's own strategy is held in place: a host thread may be announcing through it
+    // right now, and must never meet a strategy that is being replaced or deleted.
+    if (auto* informing = dynamic_cast<InformOnChangeStrategy*> (strategy.get()))
+    {
+        informing->hold();
+        holdingStrategies.add (strategy);
+        savedStrategies.add (nullptr);
+    }
+    else
+    {
+        holdingStrategies.add (nullptr);
+        savedStrategies.add (strategy);
+        parameter->setChangeStrategy (new PostponingChangeListenerStrategy (parameter));
+    }
     parameters.add (parameter);
 }
 
@@ -29,25 +43,45 @@ void PostponedChangeScope::postponeControllable (tvrControllableAPI::Controllabl
 
 void PostponedChangeScope::restoreAndAnnounce()
 {
-    // Restored from the last entry back, so that a parameter entered twice gets its original
-    // strategy back rather than the first postponing one.
-    std::vector<tvrControllableAPI::ChangeListenerStrategy::Ptr> postponing ((size_t) parameters.size());
+    // What each entry announces: its parameter, or its postponing strategy as it dies.
+    struct Pending
+    {
+        tvrControllableAPI::Parameter::Ptr parameter;
+        tvrControllableAPI::ChangeListenerStrategy::Ptr postponing;
+    };
+
+    // From the last entry back, so that a parameter entered twice ends its holds in the order
+    // they began, or gets its original strategy back rather than the first postponing one.
+    std::vector<Pending> pending ((size_t) parameters.size());
     for (int i = parameters.size(); --i >= 0;)
     {
         auto* parameter = parameters.getObjectPointerUnchecked (i);
-        postponing[(size_t) i] = parameter->getChangeStrategy();
-        parameter->setChangeStrategy (savedStrategies.getObjectPointerUnchecked (i));
+        if (auto* holding = dynamic_cast<InformOnChangeStrategy*> (holdingStrategies.getObjectPointerUnchecked (i)))
+        {
+            if (holding->release())
+                pending[(size_t) i].parameter = parameter;
+        }
+        else
+        {
+            pending[(size_t) i].postponing = parameter->getChangeStrategy();
+            parameter->setChangeStrategy (savedStrategies.getObjectPointerUnchecked (i));
+        }
     }
 
     for (int i = parameters.size(); --i >= 0;)
     {
         parameters.remove (i);
+        holdingStrategies.remove (i);
         savedStrategies.remove (i);
     }
 
-    // Each postponing strategy announces as it dies: the last postponed first.
-    while (! postponing.empty())
-        postponing.pop_back();
+    // The last postponed first, each parameter at most once.
+    while (! pending.empty())
+    {
+        if (auto parameter = pending.back().parameter)
+            parameter->sendChange (false);
+        pending.pop_back();
+    }
 }
 
 } // namespace tvrControllableLib

@@ -19,6 +19,9 @@ public:
 
 private:
     juce::ReferenceCountedArray<tvrControllableAPI::Parameter> parameters;
+    // At each parameter's index, one of the two: the strategy that holds it (its own, which it
+    // keeps), or the strategy it had before a postponing one took its place.
+    juce::ReferenceCountedArray<tvrControllableAPI::ChangeListenerStrategy> holdingStrategies;
     juce::ReferenceCountedArray<tvrControllableAPI::ChangeListenerStrategy> savedStrategies;
 
     JUCE_DECLARE_NON_COPYABLE (PostponedChangeScope)

@@ -3,6 +3,8 @@
 
 #include "controllablelib/lib/AutomationNormalizers.h"
 #include "controllablelib/lib/BasicControllable.h"
+#include "controllablelib/lib/DecibelValueConverter.h"
+#include "controllablelib/lib/DecibelValueModifier.h"
 #include "controllablelib/lib/ParameterTypes.h"
 #include "controllablelib/lib/UnitAppendingConverter.h"
 #include "controllablelib/toolbox/AutomatedAudioProcessor.h"
@@ -15,6 +17,7 @@
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <random>
 #include <dlfcn.h>
 #include <pthread.h>
 #include <thread>
@@ -102,6 +105,26 @@ struct HostListener : juce::AudioProcessorParameter::Listener
     void parameterGestureChanged (int index, bool starting) override { gestures.add ({ index, starting }); }
     juce::Array<std::pair<int, float>> values;
     juce::Array<std::pair<int, bool>> gestures;
+};
+
+// A linear gain from 0 to 1 and its transient view in decibels, as a voice's volume settings
+// hold them: the host sees the decibels, whose values follow the gain's.
+struct GainSettings
+{
+    GainSettings()
+    {
+        gain = settings->addParameter (parameterTypeSingletons().floatType->createParameter ("gain").get(), false);
+        gain->getMinimum()->setDouble (0.0);
+        gain->getMaximum()->setDouble (1.0);
+        gain->getValue()->setDouble (0.5);
+        gainDb = settings->addParameter (gain->createForwardingParameter ("gainDb", nullptr).get(), true);
+        gainDb->setConverter (new DecibelValueConverter (-40.0, 1));
+        gainDb->setModifier (new DecibelValueModifier (-40.0, 20.0, 1.0));
+        gainDb->getValue()->getDouble(); // the decibels follow the gain from here on
+    }
+
+    BasicControllable::Ptr settings { new BasicControllable() };
+    ParameterDef::Ptr gain, gainDb;
 };
 
 class HostAutomation : public ::testing::Test
@@ -338,6 +361,89 @@ TEST_F (HostAutomation, HostWriteFromAnotherThreadAllocatesNothingAndLocksOnlyTh
     gain->removeListener (&immediate, true);
     gain->removeListener (&later, false);
     on->removeListener (&onLater, false);
+}
+
+TEST_F (HostAutomation, AHostReadWritesAndAnnouncesNothing)
+{
+    // The host writes the gain through its decibel view and reads it back on its own thread: the
+    // read gives the number written, and the decibel view, whose copy of the gain is stale now,
+    // is neither brought up to date nor announced there.
+    GainSettings g;
+    processor->addAutomatedParameter (g.gainDb.get(), {}, nullptr);
+    CountingListener decibels;
+    g.gainDb->addListener (&decibels, true);
+
+    float read = -1.0f;
+    int announced = -1;
+    std::thread hostThread ([&] {
+        host (0).setValue (0.25f);
+        const int before = decibels.calls;
+        read = host (0).getValue();
+        host (0).getValue();
+        announced = decibels.calls - before;
+    });
+    hostThread.join();
+    EXPECT_FLOAT_EQ (read, 0.25f);
+    EXPECT_EQ (announced, 0);
+    // On the message thread the view follows the gain as ever.
+    EXPECT_NEAR (g.gainDb->getValue()->getDouble(), -30.0, 1e-5);
+
+    g.gainDb->removeListener (&decibels, true);
+}
+
+TEST_F (HostAutomation, HostCallsOnOtherThreadsMeetRestoresOfTheState)
+{
+    // The message thread restores two states in turn (each changes the gain, so every restore
+    // postpones and then announces) while a host thread writes and reads both parameters as
+    // fast as it can. Nothing the host calls may meet what a restore puts in or takes away.
+    GainSettings g;
+    processor->addAutomatedParameter (g.gainDb.get(), {}, nullptr);
+    processor->addAutomatedParameter (g.gain.get(), {}, nullptr);
+    CountingListener later;
+    g.gain->addListener (&later, false);
+    g.gainDb->addListener (&later, false);
+
+    XmlStateSerializer::Ptr serializer (new XmlStateSerializer());
+    serializer->addControllable (g.settings.get(), "volume");
+    std::unique_ptr<juce::XmlElement> states[2];
+    for (int k = 0; k < 2; ++k)
+    {
+        g.gain->getValue()->setDouble (k == 0 ? 0.25 : 0.75);
+        states[k] = serializer->createStateXml();
+    }
+
+    // In rounds of fewer writes than the parameter type's queue holds: the message thread
+    // drains it between them.
+    for (int round = 0; round < 10; ++round)
+    {
+        std::atomic<bool> hostDone { false };
+        std::thread hostThread ([&] {
+            std::minstd_rand random ((unsigned) round + 1);
+            for (int call = 0; call < 20000; ++call)
+            {
+                const int index = (int) (random() % 2);
+                host (index).setValue ((float) (random() % 101) / 100.0f);
+                const float value = host (index).getValue();
+                EXPECT_TRUE (value >= 0.0f && value <= 1.0f) << value;
+            }
+            hostDone = true;
+        });
+        int restores = 0;
+        for (; ! hostDone.load(); ++restores)
+            serializer->restoreFromXml (*states[restores % 2]);
+        hostThread.join();
+        EXPECT_GT (restores, 0);
+        ASSERT_TRUE (testsupport::drainPostedMessages());
+    }
+
+    // The last restore holds once the host has stopped.
+    serializer->restoreFromXml (*states[0]);
+    EXPECT_DOUBLE_EQ (g.gain->getValue()->getDouble(), 0.25);
+    EXPECT_NEAR (g.gainDb->getValue()->getDouble(), -12.0412, 1e-4);
+
+    ASSERT_TRUE (testsupport::drainPostedMessages());
+    g.gain->removeListener (&later, false);
+    g.gainDb->removeListener (&later, false);
 }
 
 TEST_F (HostAutomation, SendsAndGesturesReachTheHost)

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <utility>
 
 using testsupport::TestVoice;
 
@@ -222,6 +224,43 @@ TEST (Mixer, ReadPositionReachesVoicesAndAdvances)
     EXPECT_EQ (late->prepareCount, 1);
     EXPECT_EQ (late->lastPreparedBlock, block);
     EXPECT_EQ (late->position, 1000 + block);
+}
+
+TEST (Mixer, AVoiceAddedBesideAPreparationPlaysAtTheRateInForce)
+{
+    // The host prepares the mixer at a new rate on its own thread while the message thread adds
+    // a voice: here, just as the voice is being prepared at the old rate, before it is listed.
+    struct RateVoice : TestVoice
+    {
+        void prepareToPlay (int samplesPerBlock, double sampleRate) override
+        {
+            TestVoice::prepareToPlay (samplesPerBlock, sampleRate);
+            preparedRate = sampleRate;
+            if (std::exchange (firstPreparation, false))
+                std::thread ([this] { mixer->prepareToPlay (256, 48000.0); }).join();
+        }
+        CtvrJPositionableMixerAudioSource* mixer = nullptr;
+        bool firstPreparation = true;
+        double preparedRate = 0.0;
+    };
+
+    for (const bool inserted : { false, true })
+    {
+        SCOPED_TRACE (inserted ? "inserted" : "added");
+        CtvrJPositionableMixerAudioSource mixer (juce::Colours::red);
+        mixer.prepareToPlay (block, rate);
+        auto* voice = new RateVoice();
+        voice->mixer = &mixer;
+        if (inserted)
+            mixer.insertSource (voice, 0, 0, true);
+        else
+            mixer.addSourceToTrack (voice, 0, false, true);
+
+        ASSERT_EQ (mixer.getNumSources(), 1);
+        EXPECT_EQ (mixer.getSampleRate(), 48000.0);
+        EXPECT_EQ (voice->preparedRate, 48000.0);
+        EXPECT_EQ (voice->lastPreparedBlock, 256);
+    }
 }
 
 TEST (Mixer, TrackActivationAndChangeMessages)

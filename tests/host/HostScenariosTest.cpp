@@ -1,8 +1,11 @@
 // The plug-in library in a host of our own, written against fst's headers alone: the call orders,
 // threads and input that hosts give a plug-in. States restored from the host's own thread while
 // the audio thread plays snapshot triggers; blocks asked for after a suspend; malformed MIDI
-// floods followed by a save; a melody ten hours into the session at 96 kHz; and renders faster
-// than real time, whose notes must leave stamped at their own time.
+// floods followed by a save; a melody ten hours into the session at 96 kHz; renders faster
+// than real time, whose notes must leave stamped at their own time; and the host's threads
+// meeting each other: parameter calls from an automation thread and the audio thread during
+// restores, suspends and resumes beside the block in hand, MIDI sent to a suspended plug-in,
+// and a rate change beside a restore.
 // Needs CANTOREL_PLUGIN (the library) and CANTOREL_STATE_MAKER (host_scenario_states, which
 // writes the projects the scenarios restore).
 #include <pluginterfaces/fst/fst.h>
@@ -23,6 +26,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -124,6 +128,19 @@ public:
     void resume() { dispatch (effMainsChanged, 0, 1); }
     void suspend() { dispatch (effMainsChanged, 0, 0); }
 
+    // As hosts change the rate: suspended, the new rate given, resumed.
+    void changeRate (double rate)
+    {
+        suspend();
+        sampleRate = rate;
+        dispatch (effSetSampleRate, 0, 0, nullptr, (float) rate);
+        resume();
+    }
+
+    int numParameters() const { return effect->numParams; }
+    void setParameter (int index, float value) { effect->setParameter (effect, index, value); }
+    float getParameter (int index) { return effect->getParameter (effect, index); }
+
     bool setState (const std::vector<char>& block)
     {
         auto copy = block;
@@ -201,7 +218,8 @@ public:
         return ons;
     }
 
-    const double sampleRate;
+    // Changed by a rate change on the host's thread, read by the audio thread's blocks.
+    std::atomic<double> sampleRate;
     const int blockSize;
     std::vector<SentEvent> sent;
 
@@ -215,7 +233,7 @@ private:
         {
             case audioMasterVersion: return 2400;
             case audioMasterGetTime: return self != nullptr ? (t_fstPtrInt) &self->time : 0;
-            case audioMasterGetSampleRate: return self != nullptr ? (t_fstPtrInt) self->sampleRate : 0;
+            case audioMasterGetSampleRate: return self != nullptr ? (t_fstPtrInt) self->sampleRate.load() : 0;
             case audioMasterGetBlockSize: return self != nullptr ? self->blockSize : 0;
             case audioMasterGetCurrentProcessLevel: return self != nullptr ? self->processLevel : 0;
             case audioMasterProcessEvents:
@@ -593,6 +611,229 @@ TEST (PluginInHost, AnOfflineRenderAtFullSpeedStampsEveryNoteOnWithinABlockOfIts
             channels.push_back (n.channel);
         EXPECT_EQ (*std::min_element (channels.begin(), channels.end()), 1);
         EXPECT_EQ (*std::max_element (channels.begin(), channels.end()), 4);
+        expectEachNoteOnWithinABlockOfItsNote (plugin, notes, 0.0);
+    }
+}
+
+TEST (PluginInHost, HostParameterCallsFromOtherThreadsMeetRestores)
+{
+    // The host's own thread restores and saves; its automation thread sets a parameter and
+    // reads it back every 0.5 to 2 ms; its audio thread plays automation between blocks. The
+    // restores bring back values the automation moved, so every one of them announces changes.
+    const auto many = readFile (statePath ("trigger-many.bin"));
+    const auto few = readFile (statePath ("trigger-few.bin"));
+    ASSERT_FALSE (many.empty());
+    ASSERT_FALSE (few.empty());
+
+    Plugin plugin (44100.0, 256);
+    ASSERT_TRUE (plugin.loaded());
+    const int numParameters = plugin.numParameters();
+    ASSERT_EQ (numParameters, 24);
+    plugin.resume();
+
+    std::atomic<bool> running { true };
+    std::atomic<int> automationCalls { 0 }, blocks { 0 };
+    std::thread automation ([&] {
+        std::minstd_rand random (1);
+        while (running.load())
+        {
+            const int index = (int) (random() % (unsigned) numParameters);
+            plugin.setParameter (index, (float) (random() % 1001) / 1000.0f);
+            const float read = plugin.getParameter (index);
+            EXPECT_TRUE (read >= 0.0f && read <= 1.0f) << read;
+            ++automationCalls;
+            // The pace of a host's automation (the message thread drains what it announces).
+            std::this_thread::sleep_for (std::chrono::microseconds (500 + random() % 1500));
+        }
+    });
+    std::thread audio ([&] {
+        std::minstd_rand random (2);
+        auto nextChange = std::chrono::steady_clock::now();
+        for (long long at = 0; running.load(); at += plugin.blockSize)
+        {
+            // Blocks come faster than real time; their automation at a host's pace.
+            if (std::chrono::steady_clock::now() >= nextChange)
+            {
+                plugin.setParameter ((int) (random() % (unsigned) numParameters), (float) (random() % 1001) / 1000.0f);
+                nextChange += std::chrono::milliseconds (2);
+            }
+            plugin.process (at, true);
+            ++blocks;
+        }
+    });
+
+    for (int r = 0; r < 200; ++r)
+    {
+        plugin.setState (r % 2 == 0 ? many : few);
+        EXPECT_FALSE (plugin.getState().empty());
+    }
+    // Both threads had their turn beside the restores.
+    const auto deadline = std::chrono::steady_clock::now() + hangGuard;
+    while ((automationCalls.load() < 100 || blocks.load() < 10) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    running = false;
+    automation.join();
+    audio.join();
+    EXPECT_GE (automationCalls.load(), 100);
+    EXPECT_GE (blocks.load(), 10);
+
+    // What a host sets, it reads back.
+    for (int i = 0; i < numParameters; ++i)
+    {
+        plugin.setParameter (i, 0.25f);
+        EXPECT_NEAR (plugin.getParameter (i), 0.25f, 1e-4f) << i;
+    }
+}
+
+TEST (PluginInHost, SuspendAndResumeFromTheHostsThreadBesideTheBlockInHand)
+{
+    // The host's thread sets the state, saves it, sets a parameter and every fourth round
+    // suspends and resumes, while its audio thread plays snapshot triggers.
+    const auto many = readFile (statePath ("trigger-many.bin"));
+    const auto few = readFile (statePath ("trigger-few.bin"));
+    ASSERT_FALSE (many.empty());
+    ASSERT_FALSE (few.empty());
+
+    Plugin plugin (44100.0, 512);
+    ASSERT_TRUE (plugin.loaded());
+    plugin.resume();
+    plugin.setState (many);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+    std::thread audio ([&] {
+        long long at = 0;
+        for (int b = 0; running.load(); ++b, at += plugin.blockSize)
+        {
+            const unsigned char note = (unsigned char) (60 + b % 4), last = (unsigned char) (60 + (b + 3) % 4);
+            plugin.queueMidi ({ { 0x90, note, 100 }, { 0x80, last, 0 } });
+            plugin.process (at, true);
+            ++blocks;
+        }
+    });
+
+    for (int r = 0; r < 80; ++r)
+    {
+        plugin.setState (r % 2 == 0 ? few : many);
+        EXPECT_FALSE (plugin.getState().empty());
+        plugin.setParameter (r % plugin.numParameters(), (float) (r % 10) / 10.0f);
+        if (r % 4 == 3)
+        {
+            plugin.suspend();
+            plugin.resume();
+        }
+    }
+    const auto deadline = std::chrono::steady_clock::now() + hangGuard;
+    while (blocks.load() < 10 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    running = false;
+    audio.join();
+    EXPECT_GE (blocks.load(), 10);
+
+    // The instance still takes each state and gives back what it took: three mixers, then five.
+    const struct
+    {
+        const std::vector<char>& state;
+        const char* mixers;
+    } givenBack[] = { { few, "NumOfMixers=\"3\"" }, { many, "NumOfMixers=\"5\"" } };
+    for (const auto& g : givenBack)
+    {
+        plugin.setState (g.state);
+        const auto saved = plugin.getState();
+        EXPECT_NE (std::string (saved.begin(), saved.end()).find (g.mixers), std::string::npos) << g.mixers;
+    }
+
+
+}
+
+TEST (PluginInHost, HostMidiNeverComesBackFromASuspendedPlugin)
+{
+    // Notes, the pitch wheel and bytes no MIDI wire carries, sent with every block after a
+    // suspend: the blocks are silent and nothing goes back to the host, in real time and
+    // offline; after a resume the voices' notes come again.
+    const auto harmonized = readFile (statePath ("harmonized.bin"));
+    ASSERT_FALSE (harmonized.empty());
+    const std::vector<std::array<unsigned char, 3>> input { { 0x90, 0x40, 0x64 }, { 0xe0, 0x00, 0x40 }, { 0x80, 0xff, 0xff },
+                                                            { 0x80, 0x40, 0x00 } };
+
+    for (const int level : { kVstProcessLevelRealtime, kVstProcessLevelOffline })
+    {
+        SCOPED_TRACE (level == kVstProcessLevelOffline ? "offline" : "real time");
+        Plugin plugin (44100.0, 512, level);
+        ASSERT_TRUE (plugin.loaded());
+        plugin.resume();
+        plugin.setState (harmonized);
+
+        long long at = 0;
+        for (int b = 0; b < 20; ++b, at += plugin.blockSize)
+        {
+            plugin.queueMidi (input);
+            plugin.process (at, true);
+        }
+
+        plugin.suspend();
+        const auto sentBefore = plugin.sent.size();
+        for (int b = 0; b < 50; ++b, at += plugin.blockSize)
+        {
+            plugin.queueMidi (input);
+            plugin.process (at, true);
+            EXPECT_EQ (plugin.lastBlockPeak(), 0.0f) << "block " << b;
+            EXPECT_EQ (plugin.sent.size(), sentBefore) << "block " << b;
+        }
+
+        plugin.resume();
+        const auto noteOnsBefore = plugin.noteOns().size();
+        const auto guardEnd = std::chrono::steady_clock::now() + hangGuard;
+        for (int b = 0; (b < 200 || plugin.noteOns().size() == noteOnsBefore) && std::chrono::steady_clock::now() < guardEnd;
+             ++b, at += plugin.blockSize)
+            plugin.process (at, true);
+        EXPECT_GT (plugin.noteOns().size(), noteOnsBefore);
+    }
+}
+
+TEST (PluginInHost, VoicesRestoredBesideARateChangePlayAtTheNewRate)
+{
+    // One host thread restores a harmonized melody (four voices) while another changes the
+    // rate; the change starts at a different point of the restore in each round. Afterwards
+    // every voice plays at the rate in force: each note leaves within a block of its own time,
+    // at its pitch, on its track's channel (a voice left at the previous rate is off by 48/44.1).
+    const auto harmonized = readFile (statePath ("harmonized.bin"));
+    const auto notes = readNotes ("harmonized");
+    ASSERT_FALSE (harmonized.empty());
+    ASSERT_GE (notes.size(), 20u);
+    double last = 0.0;
+    for (const auto& n : notes)
+        last = std::max (last, n.start);
+
+    // Offline, so that the notes leave with their blocks.
+    Plugin plugin (44100.0, 512, kVstProcessLevelOffline);
+    ASSERT_TRUE (plugin.loaded());
+    plugin.resume();
+    const auto restoreStart = std::chrono::steady_clock::now();
+    plugin.setState (harmonized);
+    const auto restoreTime = std::chrono::steady_clock::now() - restoreStart;
+
+    constexpr int rounds = 24;
+    for (int r = 0; r < rounds; ++r)
+    {
+        const double rate = r % 2 == 0 ? 48000.0 : 44100.0;
+        SCOPED_TRACE ("round " + std::to_string (r) + " to " + std::to_string (rate));
+        std::atomic<bool> go { false };
+        std::thread rateChange ([&] {
+            while (! go.load())
+                std::this_thread::yield();
+            // Only spreads the change over the restore; nothing waits on it.
+            std::this_thread::sleep_for (restoreTime * r / rounds);
+            plugin.changeRate (rate);
+        });
+        go = true;
+        plugin.setState (harmonized);
+        rateChange.join();
+
+        plugin.sent.clear();
+        const long long blocks = (long long) std::ceil ((last + 1.0) * rate / plugin.blockSize);
+        for (long long b = 0; b < blocks; ++b)
+            plugin.process (b * plugin.blockSize, true);
         expectEachNoteOnWithinABlockOfItsNote (plugin, notes, 0.0);
     }
 }
