@@ -348,5 +348,6 @@ void CtvrJLoopableTransportSource::getNextAudioBlock (const juce::AudioSourceCha
     // The play run ends with the block that faded out: the voices are placed again where they
     // stand, as a restore of a project saved now places them (a note there starts afresh).
     if (stopped)
-        positionable->setNextReadPosition (positionable->getNextReadPosition());
+        if (auto* stage = positionable.load())
+            stage->setNextReadPosition (stage->getNextReadPosition());
 }
