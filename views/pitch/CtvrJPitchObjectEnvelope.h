@@ -26,7 +26,7 @@ private:
     juce::Component::SafePointer<juce::Component> ownerDisplay;
     int trackIndex;
     CtvrJPitchDisplayObject* noteObject;
-    CtvrJPitchControllerObject* model = nullptr;
+    juce::WeakReference<CtvrJPitchControllerObject> model; // null once the note is deleted
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJPitchObjectEnvelope)
