@@ -4,7 +4,9 @@
 // through the X server, while the state alternates between a fresh state and a harmonized
 // four-voice project. Nothing may crash or be reported by a sanitizer, and afterwards the piano
 // roll must show the restored project's notes (a screenshot, inspected here). The scenario runs
-// for CANTOREL_EDITOR_RESTORE_SECONDS per case (20 unless set).
+// for CANTOREL_EDITOR_RESTORE_SECONDS per case (20 unless set); CANTOREL_HANG_GUARD_SECONDS (120
+// unless set) is how long the UI thread may stay inside one call of the plug-in's (a build with
+// ThreadSanitizer paints the editor ten times slower and needs longer).
 // Needs CANTOREL_PLUGIN, CANTOREL_STATE_MAKER (host_scenario_states) and an X display (DISPLAY;
 // run through run-with-display.sh).
 #include <pluginterfaces/fst/fst.h>
@@ -42,8 +44,15 @@ using std::chrono::milliseconds;
 constexpr double sampleRate = 44100.0;
 constexpr int blockSize = 512;
 constexpr int numOutputs = 10;
+std::chrono::seconds secondsFromEnvironment (const char* name, int otherwise)
+{
+    const char* text = std::getenv (name);
+    const int seconds = text != nullptr ? std::atoi (text) : 0;
+    return std::chrono::seconds (seconds > 0 ? seconds : otherwise);
+}
+
 // Generous: a sanitizer build on a machine whose every core is busy.
-constexpr auto hangGuard = std::chrono::seconds (120);
+const auto hangGuard = secondsFromEnvironment ("CANTOREL_HANG_GUARD_SECONDS", 120);
 
 // Where the editor's view tabs lie (the toolbar's tab buttons), and the piano roll's canvas
 // between its keyboard column and its scroll bar, above the settings tabs.
@@ -73,12 +82,6 @@ std::vector<char> readFile (const std::string& path)
     return std::vector<char> ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
 }
 
-int secondsPerCase()
-{
-    const char* text = std::getenv ("CANTOREL_EDITOR_RESTORE_SECONDS");
-    const int seconds = text != nullptr ? std::atoi (text) : 0;
-    return seconds > 0 ? seconds : 20;
-}
 
 // The host's transport: plays from 0 to 5 s over and over, so the playhead keeps crossing the
 // project's notes. Read by the host callback on whatever thread asks.
@@ -355,7 +358,7 @@ TEST (EditorThroughRestores, TheViewsFollowTheRestoresWhileTheAudioThreadPlays)
 {
     const auto harmonized = readFile (statesFolder + "/harmonized.bin");
     ASSERT_FALSE (harmonized.empty());
-    const int seconds = secondsPerCase();
+    const int seconds = (int) secondsFromEnvironment ("CANTOREL_EDITOR_RESTORE_SECONDS", 20).count();
 
     const struct
     {
