@@ -502,6 +502,7 @@ TEST (EditorThroughRestores, TheViewsFollowTheRestoresWhileTheAudioThreadPlays)
         EXPECT_GT (blocks.load(), 100);
         std::printf ("[ %s ] %d restores, %d tab clicks, %d reopens, %d blocks in %d s\n", c.name, restores.load(), clicks,
                      reopens, blocks.load(), seconds);
+        std::fflush (stdout);
 
         // Afterwards: the piano roll of a fresh state shows no note; that of the project shows
         // its notes once the views have caught up.
