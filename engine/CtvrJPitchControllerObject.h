@@ -280,5 +280,8 @@ private:
     void sendBounds (const char* name, float start, float end);
     void mendRestoredValues();
 
+    // The views hold the notes they show through weak references: a restore or an edit may
+    // delete a note while a view that does not show is still bound to it.
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CtvrJPitchControllerObject)
     JUCE_DECLARE_NON_COPYABLE (CtvrJPitchControllerObject)
 };

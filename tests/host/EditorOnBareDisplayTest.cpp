@@ -12,8 +12,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/fst/fst.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+// Last: Xlib's macros (None, Bool) would break the headers above.
+#include "HostXClient.h"
+
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -33,6 +34,9 @@
 
 namespace
 {
+using hosttest::pixelsUnlikeTheCorner;
+using hosttest::XClient;
+
 constexpr int hangGuardMs = 60000;
 
 juce::String environment (const char* name)
@@ -105,118 +109,6 @@ public:
 private:
     pid_t pid = -1;
 };
-
-// The X calls the test makes itself, opened at run time; it interns nothing.
-class XClient
-{
-public:
-    explicit XClient (const std::string& displayName)
-    {
-        x11 = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_LOCAL);
-        if (x11 == nullptr)
-            return;
-        auto openDisplay = reinterpret_cast<Display* (*) (const char*)> (dlsym (x11, "XOpenDisplay"));
-        load ("XCloseDisplay", closeDisplay);
-        load ("XInternAtom", internAtom);
-        load ("XCreateSimpleWindow", createWindow);
-        load ("XDestroyWindow", destroyWindow);
-        load ("XMapWindow", mapWindow);
-        load ("XSync", sync);
-        load ("XGetImage", getImage);
-        load ("XDefaultRootWindow", defaultRoot);
-        if (openDisplay != nullptr && closeDisplay != nullptr && internAtom != nullptr && createWindow != nullptr
-            && destroyWindow != nullptr && mapWindow != nullptr && sync != nullptr && getImage != nullptr && defaultRoot != nullptr)
-            display = openDisplay (displayName.c_str());
-    }
-
-    ~XClient()
-    {
-        if (display != nullptr)
-            closeDisplay (display);
-        if (x11 != nullptr)
-            dlclose (x11);
-    }
-
-    bool isOpen() const { return display != nullptr; }
-
-    // Whether the window-manager protocol atom exists on the server (looked up, not made).
-    bool hasWindowManagerAtoms() { return internAtom (display, "WM_PROTOCOLS", True) != None; }
-
-    ::Window makeWindow (int width, int height)
-    {
-        const ::Window w = createWindow (display, defaultRoot (display), 0, 0, (unsigned) width, (unsigned) height, 0, 0, 0);
-        mapWindow (display, w);
-        sync (display, False);
-        return w;
-    }
-
-    void removeWindow (::Window w)
-    {
-        destroyWindow (display, w);
-        sync (display, False);
-    }
-
-    // The window as the server shows it, the windows inside it included.
-    juce::Image grab (::Window w, int width, int height)
-    {
-        sync (display, False);
-        XImage* x = getImage (display, w, 0, 0, (unsigned) width, (unsigned) height, AllPlanes, ZPixmap);
-        if (x == nullptr)
-            return {};
-        juce::Image image (juce::Image::RGB, width, height, false);
-        for (int y = 0; y < height; ++y)
-            for (int px = 0; px < width; ++px)
-            {
-                const unsigned long v = x->f.get_pixel (x, px, y);
-                image.setPixelAt (px, y, juce::Colour (channel (v, x->red_mask), channel (v, x->green_mask), channel (v, x->blue_mask)));
-            }
-        x->f.destroy_image (x);
-        return image;
-    }
-
-private:
-    template <typename Function>
-    void load (const char* name, Function& function)
-    {
-        function = reinterpret_cast<Function> (dlsym (x11, name));
-    }
-
-    static juce::uint8 channel (unsigned long pixel, unsigned long mask)
-    {
-        if (mask == 0)
-            return 0;
-        while ((mask & 1u) == 0)
-        {
-            mask >>= 1;
-            pixel >>= 1;
-        }
-        return (juce::uint8) (pixel & mask);
-    }
-
-    void* x11 = nullptr;
-    Display* display = nullptr;
-    int (*closeDisplay) (Display*) = nullptr;
-    Atom (*internAtom) (Display*, const char*, Bool) = nullptr;
-    ::Window (*createWindow) (Display*, ::Window, int, int, unsigned, unsigned, unsigned, unsigned long, unsigned long) = nullptr;
-    int (*destroyWindow) (Display*, ::Window) = nullptr;
-    int (*mapWindow) (Display*, ::Window) = nullptr;
-    int (*sync) (Display*, Bool) = nullptr;
-    XImage* (*getImage) (Display*, Drawable, int, int, unsigned, unsigned, unsigned long, int) = nullptr;
-    ::Window (*defaultRoot) (Display*) = nullptr;
-};
-
-// How many of a coarse grid's pixels differ from the top left one: a window that shows nothing
-// (or only its background) has none.
-int pixelsUnlikeTheCorner (const juce::Image& image)
-{
-    int count = 0;
-    const auto first = image.getPixelAt (0, 0);
-    for (int y = 0; y < image.getHeight(); y += 7)
-        for (int x = 0; x < image.getWidth(); x += 7)
-            if (image.getPixelAt (x, y) != first)
-                ++count;
-    return count;
-}
 
 // The developer host as a child process on the given display: commands to its stdin, answers
 // from its stdout, its stderr into a file.

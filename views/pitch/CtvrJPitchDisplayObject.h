@@ -35,7 +35,8 @@ public:
 
     //==============================================================================
     // Binds the note (and its envelope) to an engine note; null detaches it, after which the
-    // object catches no mouse, draws nothing and ignores its timer and change messages.
+    // object catches no mouse, draws nothing and ignores its timer and change messages. A note
+    // deleted while bound detaches it the same way.
     void setModel (CtvrJPitchControllerObject* model, int noteIndex);
     CtvrJPitchControllerObject* getModel() const;
     CtvrJPitchDisplay* getOwnerDisplay() const;
@@ -128,7 +129,9 @@ protected:
     CtvrJPitchObjectCursor* cursor = nullptr;       // owned child
     int trackIndex;
     int noteIndex;
-    CtvrJPitchControllerObject* model = nullptr;
+    // Weak: the display rebinds its objects only while it shows, and a hidden one's timer,
+    // started before its tab was left, may fire after a restore deleted the note.
+    juce::WeakReference<CtvrJPitchControllerObject> model;
     juce::CriticalSection lock;
 
     float cachedPitch = 0.0f, cachedDrift = 0.0f, cachedTransitionInTime = 0.0f, cachedTransitionOutTime = 0.0f;

@@ -27,9 +27,15 @@ CtvrJPitchControllerObject* CtvrJPitchObjectEnvelope::getModel() const
 
 void CtvrJPitchObjectEnvelope::paint (juce::Graphics& g)
 {
-    const juce::ScopedLock sl (lock);
     auto* display = dynamic_cast<CtvrJPitchDisplay*> (ownerDisplay.getComponent());
-    if (model == nullptr || display == nullptr || noteObject == nullptr || ! noteObject->isDrawable())
+    if (display == nullptr || noteObject == nullptr || ! noteObject->isDrawable())
+        return;
+    // Asked before the envelope's lock is taken: the display rebinds the model under its own
+    // lock, which it takes first.
+    const bool active = display->isTrackActive (trackIndex);
+
+    const juce::ScopedLock sl (lock);
+    if (model == nullptr)
         return;
 
     const float h = (float) getHeight(), w = (float) getWidth();
@@ -39,7 +45,7 @@ void CtvrJPitchObjectEnvelope::paint (juce::Graphics& g)
 
     const auto light = getColourProperty (this, "light_envelope_color", true, juce::Colours::black);
     auto dark = getColourProperty (this, "dark_envelope_color", true, juce::Colours::black);
-    if (! display->isTrackActive (trackIndex))
+    if (! active)
         dark = dark.withAlpha (0.3f);
 
     const float mid = h * 0.5f;

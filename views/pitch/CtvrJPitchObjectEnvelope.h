@@ -14,7 +14,8 @@ public:
     CtvrJPitchObjectEnvelope (CtvrJPitchDisplay* owner, int trackIndex, CtvrJPitchDisplayObject* note);
     ~CtvrJPitchObjectEnvelope() override = default;
 
-    // The display replaces the model while it rebuilds; painting reads it under the same lock.
+    // The display replaces the model while it rebuilds, holding its own lock; painting reads it
+    // under the same lock and asks the display nothing while it holds it.
     void setModel (CtvrJPitchControllerObject* model);
     CtvrJPitchControllerObject* getModel() const;
     void setTrackIndex (int index) noexcept { trackIndex = index; }
@@ -26,7 +27,7 @@ private:
     juce::Component::SafePointer<juce::Component> ownerDisplay;
     int trackIndex;
     CtvrJPitchDisplayObject* noteObject;
-    CtvrJPitchControllerObject* model = nullptr;
+    juce::WeakReference<CtvrJPitchControllerObject> model; // null once the note is deleted
     juce::CriticalSection lock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CtvrJPitchObjectEnvelope)
