@@ -63,6 +63,15 @@ const juce::Rectangle<int> canvas { 62, 147, 906, 281 };
 // window (the dark look colour (80,81,90) at 0.9 over everything outside its box).
 const juce::Point<int> welcomeButton { 758, 524 };
 
+// The selected view tab is drawn white, the others in the dark look colour.
+bool pianoRollTabSelected (const juce::Image& image)
+{
+    for (const auto p : { juce::Point<int> (140, 45), juce::Point<int> (178, 62) })
+        if (image.getPixelAt (p.x, p.y).getBrightness() < 0.9f)
+            return false;
+    return true;
+}
+
 bool welcomeShows (const juce::Image& image)
 {
     for (const auto p : { juce::Point<int> (20, 60), juce::Point<int> (500, 600), juce::Point<int> (950, 400) })
@@ -506,12 +515,23 @@ TEST (EditorThroughRestores, TheViewsFollowTheRestoresWhileTheAudioThreadPlays)
 
         // Afterwards: the piano roll of a fresh state shows no note; that of the project shows
         // its notes once the views have caught up.
+        // A click right after the random ones can land while a tab still handles the last
+        // one: clicked again until the piano roll's tab shows as selected.
+        const auto since = Clock::now();
+        do
+        {
+            x.click (window, tabs[pianoRollTab].x, tabs[pianoRollTab].y);
+            idle (300);
+        } while (! pianoRollTabSelected (screen()) && Clock::now() - since < hangGuard);
         x.moveTo (window, 990, 670);
-        x.click (window, tabs[pianoRollTab].x, tabs[pianoRollTab].y);
         host.setState (fresh);
-        const auto empty = idleUntil ([] (const juce::Image& i) { return voiceColoursOnCanvas (i).total() < 50; });
+        const auto empty = idleUntil ([] (const juce::Image& i) {
+            return pianoRollTabSelected (i) && voiceColoursOnCanvas (i).total() < 50;
+        });
         host.setState (harmonized);
-        const auto shot = idleUntil ([] (const juce::Image& i) { return voiceColoursOnCanvas (i).fewest() >= 500; });
+        const auto shot = idleUntil ([] (const juce::Image& i) {
+            return pianoRollTabSelected (i) && voiceColoursOnCanvas (i).fewest() >= 500;
+        });
         running = false;
         audio.join();
 
@@ -519,6 +539,7 @@ TEST (EditorThroughRestores, TheViewsFollowTheRestoresWhileTheAudioThreadPlays)
         EXPECT_TRUE (testsupport::writeScreenshot (empty, name + "-fresh").existsAsFile());
         EXPECT_TRUE (testsupport::writeScreenshot (shot, name).existsAsFile());
         const auto before = voiceColoursOnCanvas (empty), after = voiceColoursOnCanvas (shot);
+        EXPECT_TRUE (pianoRollTabSelected (shot)) << "the piano roll is not the view shown";
         EXPECT_LT (before.total(), 50) << "the fresh state shows notes";
         EXPECT_GE (after.fewest(), 500) << "the piano roll does not show the notes of all four voices: yellow " << after.yellow
                                         << ", red " << after.red << ", blue " << after.blue << ", green " << after.green;
