@@ -7,6 +7,7 @@
 #include "engine/CtvrJEditorServices.h"
 #include "engine/CtvrJHarmonizationManager.h"
 #include "engine/CtvrJLoopableTransportSource.h"
+#include "engine/CtvrJMessageThreadScope.h"
 #include "engine/CtvrJMixerManager.h"
 #include "engine/CtvrJPositionableMixerAudioSource.h"
 #include "engine/CtvrJTimedMidiCollector.h"
@@ -26,20 +27,6 @@ std::atomic<CtvrJCantorelAudioProcessor::InstanceHook> addedHook { nullptr };
 std::atomic<CtvrJCantorelAudioProcessor::InstanceHook> removedHook { nullptr };
 std::atomic<CtvrJCantorelAudioProcessor::EditorFactory> editorFactory { nullptr };
 std::atomic<CtvrJCantorelAudioProcessor::ContentFactory> contentFactory { nullptr };
-
-// The state calls arrive on whatever thread the host uses; timers and listeners of the engine
-// run on the message thread. Off that thread, hold the message manager for the duration.
-struct MessageThreadScope
-{
-    MessageThreadScope()
-    {
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        if (mm != nullptr && ! mm->isThisTheMessageThread())
-            lock = std::make_unique<juce::MessageManagerLock>();
-    }
-
-    std::unique_ptr<juce::MessageManagerLock> lock;
-};
 
 // What a MIDI wire can carry: a status byte, then data bytes below 128, as many as the status
 // asks for (a system-exclusive message ends with its end byte). Anything else is dropped at the
@@ -682,7 +669,7 @@ void CtvrJCantorelAudioProcessor::restoreProjectXml (const juce::XmlElement& pro
 
 void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
-    const MessageThreadScope onMessageThread;
+    const CtvrJMessageThreadScope onMessageThread;
     // The mixer's copy of the host parameters must match the "state" element written with it.
     wiring->applyPendingChanges();
     if (auto project = createProjectXml())
@@ -691,7 +678,7 @@ void CtvrJCantorelAudioProcessor::getStateInformation (juce::MemoryBlock& destin
 
 void CtvrJCantorelAudioProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    const MessageThreadScope onMessageThread;
+    const CtvrJMessageThreadScope onMessageThread;
     const AudioHold holdAudio (*this);
     undoManager->clearUndoHistory();
 

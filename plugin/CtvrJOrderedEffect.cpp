@@ -1,5 +1,7 @@
 #include "plugin/CtvrJOrderedEffect.h"
 
+#include "engine/CtvrJMessageThreadScope.h"
+
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
@@ -56,21 +58,6 @@ struct Hold
     }
     ~Hold() { instance.holds.fetch_sub (1); }
     Instance& instance;
-};
-
-// As the state calls are ordered: off the message thread, the message manager is held for the
-// duration, so that nothing on the message thread (timers, views, a restore) sees a suspend or
-// a preparation half done.
-struct MessageThreadScope
-{
-    MessageThreadScope()
-    {
-        auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-        if (mm != nullptr && ! mm->isThisTheMessageThread())
-            lock = std::make_unique<juce::MessageManagerLock>();
-    }
-
-    std::unique_ptr<juce::MessageManagerLock> lock;
 };
 
 // Whether the wrapper plays this block; false writes silence instead.
@@ -137,7 +124,9 @@ t_fstPtrInt dispatcher (AEffect* effect, int opcode, int index, t_fstPtrInt valu
         }
         case effMainsChanged:
         {
-            const MessageThreadScope orderedWithTheStateCalls;
+            // As the state calls are ordered: nothing on the message thread (timers, views, a
+            // restore) sees a suspend or a preparation half done.
+            const CtvrJMessageThreadScope orderedWithTheStateCalls;
             const Hold hold (*i);
             const auto result = i->dispatcher (&i->forWrapper, opcode, index, value, ptr, opt);
             if (value != 0)
